@@ -1,0 +1,8 @@
+#include "core/USqliteQuillary.h"
+
+TApp* TSqliteQuillary::GetApp()
+{
+    if (!AppObject)
+        new TSqliteQuillary();  // registers itself as the application object
+    return AppObject;
+}

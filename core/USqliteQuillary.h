@@ -1,0 +1,12 @@
+#pragma once
+#include "core/UQuillary.h"
+
+// The concrete application object that the entry creates.
+class TSqliteQuillary : public TQuillary {
+public:
+    // The application object, constructed on the first call.
+    static TApp* GetApp();
+
+protected:
+    TSqliteQuillary() = default;
+};

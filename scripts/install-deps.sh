@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs what the project needs on Debian 12 and does nothing when all of it
+# is there. Runs as root, or through sudo when that is available.
+set -eu
+
+PACKAGES="build-essential cmake ninja-build pkg-config npm
+qt6-base-dev libgl-dev libqscintilla2-qt6-dev libssh-dev
+libgtest-dev libgmock-dev openssh-server openssh-client xvfb x11-utils
+sqlite3 time"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+# npm may come with Node.js from elsewhere; only ask Debian for it when absent.
+case " $missing " in
+  *" npm "*) command -v npm >/dev/null 2>&1 && missing=$(echo "$missing" | sed 's/ npm / /; s/ npm$//') ;;
+esac
+[ -z "$(echo "$missing" | tr -d ' ')" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+echo "Installing:$missing"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
