@@ -1,0 +1,37 @@
+#include "db/UPasswordCipher.h"
+
+#include "db/UDesCipher.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+namespace {
+std::string PassPhrase = DefaultStoredPasswordPassPhrase;
+
+std::string StoredPasswordKeyText()
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArray(PassPhrase.data(), static_cast<qsizetype>(PassPhrase.size())), QCryptographicHash::Md5);
+    return digest.toHex().toStdString();
+}
+}
+
+void SetStoredPasswordPassPhrase(const std::string& passPhrase)
+{
+    PassPhrase = passPhrase.empty() ? std::string(DefaultStoredPasswordPassPhrase) : passPhrase;
+}
+
+std::string GetStoredPasswordPassPhrase()
+{
+    return PassPhrase;
+}
+
+std::string EncryptPassword(const std::string& password)
+{
+    return DesEncryptHex(password, StoredPasswordKeyText());
+}
+
+std::string DecryptPassword(const std::string& hexText)
+{
+    return DesDecryptHex(hexText, StoredPasswordKeyText());
+}
