@@ -15,6 +15,8 @@
 //   Prepare; unless SkipConversion: Start, the record loop, Finish; Close.
 //   Close always runs, also when an earlier step raised; that exception then
 //   leaves Execute (the caller, an executor, turns it into an outputer line).
+//   When Close itself fails after such an error, its message is logged on
+//   "Global" at error level and the earlier error is the one that leaves.
 // The record loop:
 //   while HasNext() and not ShouldStop: Next(); ConvertOneRecord(); then
 //   Processed is updated, OnProgress fires and, at most about once a second,

@@ -1,19 +1,10 @@
 #include "transfer/UOutputer.h"
 
-#include "core/UAppUtils.h"
-
-#include <cstdio>
-#include <exception>
+#include "core/UFileLogAppender.h"
 
 void TOutputer::WriteLine(const std::string& line)
 {
-    if (LogFileName.empty())
-        return;
-    try {
-        AppendLogLine(LogFileName, line);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n%s\n", e.what(), line.c_str());
-    } catch (...) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
+    // The file appender writes the same line format and never throws: a line
+    // it cannot write goes to stderr with the reason.
+    TFileLogAppender(LogFileName).Append(line);
 }
