@@ -1,0 +1,142 @@
+#include "transfer/UIterativeConverter.h"
+
+#include "core/ULog.h"
+#include "core/ULogger.h"
+
+#include <QCoreApplication>
+
+TIterativeConverter::~TIterativeConverter()
+{
+    Stop();
+}
+
+bool TIterativeConverter::Execute()
+{
+    try {
+        Prepare();
+        if (!SkipConversion()) {
+            Start();
+            RunLoop();
+            Finish();
+        }
+    } catch (...) {
+        CloseAfterError();
+        throw;
+    }
+    Close();
+    return true;
+}
+
+void TIterativeConverter::CloseAfterError()
+{
+    // The error that ended the run is the one to report; a failing Close
+    // after it is only logged.
+    try {
+        Close();
+    } catch (const std::exception& e) {
+        TLog::Global()->Error(e.what());
+    } catch (...) {
+        TLog::Global()->Error("Unknown error while closing the job.");
+    }
+}
+
+void TIterativeConverter::Start()
+{
+    Stopped = false;
+    LoggedErrorCount = 0;
+    GetTotalCount();
+    Status.Start();
+}
+
+void TIterativeConverter::Finish()
+{
+    if (!Stopped)
+        Status.AlignTotal();
+    Status.Finish();
+}
+
+void TIterativeConverter::RunLoop()
+{
+    RecordCount = 0;
+    LastRefreshTick = CurrentTick();
+    while (HasNext() && !ShouldStop()) {
+        Next();
+        ConvertOneRecord();
+        DoAfterConvertSome();
+        ++RecordCount;
+    }
+    AfterLoop();
+}
+
+bool TIterativeConverter::ShouldStop()
+{
+    if (Stopped)
+        return true;
+    if (IsMaxErrorExceeded()) {
+        ReportMaxErrorExceeded();
+        return true;
+    }
+    return IsTotalReached();
+}
+
+bool TIterativeConverter::IsMaxErrorExceeded() const
+{
+    return MaxErrorCount > 0 && Status.Failed > MaxErrorCount;
+}
+
+void TIterativeConverter::ReportMaxErrorExceeded()
+{
+    Status.AbortText = "Maxinum error count (" + std::to_string(MaxErrorCount) + ") exceeded. ";
+    TLog::Global()->Info(Status.AbortText);
+    Status.FireAbort();
+}
+
+bool TIterativeConverter::IsTotalReached()
+{
+    return !IsTotalUnknown() && Status.Total < RecordCount;
+}
+
+void TIterativeConverter::DoAfterConvertSome()
+{
+    UpdateProcessed();
+    Status.FireProgress();
+    const double now = CurrentTick();
+    if (now - LastRefreshTick > RefreshIntervalMs) {
+        // In either mode there is at most one application object; without one
+        // there is nothing to process.
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        LastRefreshTick = now;
+    }
+}
+
+void TIterativeConverter::UpdateProcessed()
+{
+    const int processed = RecordCount + 1 - Status.Failed;
+    Status.Processed = processed < 0 ? 0 : processed;
+}
+
+void TIterativeConverter::RecordError(const std::string& prefix, const std::exception& e)
+{
+    RecordError(prefix, std::string(e.what()));
+}
+
+void TIterativeConverter::RecordError(const std::string& prefix, const std::string& message)
+{
+    Status.LastErrorText = prefix + "\r\n" + message;
+    Status.FireRecordError();
+    LogRecordError(message);
+}
+
+void TIterativeConverter::LogRecordError(const std::string& message)
+{
+    if (LoggedErrorCount >= MaxLoggedErrors)
+        return;
+    TLog::Global()->Error(message);
+    ++LoggedErrorCount;
+}
+
+double TIterativeConverter::CurrentTick() const
+{
+    return CurrentTickMs();
+}
