@@ -207,7 +207,7 @@ void TSshPortForwarder::Run()
                                                    ssh_channel_is_closed(client.Channel)))) {
                 client.RemoteEof = true;
                 progress = true;
-            } else if (n < 0) {
+            } else if (n < 0 && n != SSH_AGAIN) {
                 client.Done = true;
                 return true;
             } else {

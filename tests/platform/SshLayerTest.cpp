@@ -105,6 +105,17 @@ protected:
         session.Connect("127.0.0.1", port ? port : sshd.Port(), sshd.UserName(), 10, Store.File("known_hosts"));
     }
 
+    // Logs session in and forwards a free loopback port to destPort.
+    void StartForwarding(TSshSession& session, TSshPortForwarder& forwarder, const TTestSshd& sshd, int destPort)
+    {
+        Connect(session, sshd);
+        session.AuthenticateWithKeyFile(sshd.UserKeyFile(), "");
+        std::string error;
+        if (!forwarder.Listen(0, error))
+            throw std::runtime_error("cannot listen: " + error);
+        forwarder.Start(session.GetHandle(), "127.0.0.1", destPort, 10);
+    }
+
     TTempDir Store;
 };
 
@@ -188,13 +199,9 @@ TEST_F(SshLayerTest, ForwarderCarriesConcurrentStreamsAndStopsCleanly)
     sshd.Start();
     TTestEchoServer echo;
     TSshSession session;
-    Connect(session, sshd);
-    session.AuthenticateWithKeyFile(sshd.UserKeyFile(), "");
     TSshPortForwarder forwarder;
-    std::string error;
-    ASSERT_TRUE(forwarder.Listen(0, error)) << error;
+    StartForwarding(session, forwarder, sshd, echo.Port());
     const int port = forwarder.GetListenPort();
-    forwarder.Start(session.GetHandle(), "127.0.0.1", echo.Port(), 10);
     EXPECT_TRUE(forwarder.IsRunning());
 
     const std::string payloads[] = {"hello", TestPayload(1 << 20), TestPayload(100000), ""};
@@ -208,19 +215,16 @@ TEST_F(SshLayerTest, ForwarderCarriesConcurrentStreamsAndStopsCleanly)
     }
 
     // A destination nobody listens on: the client is closed, the tunnel stays.
-    TSshPortForwarder refused;
-    ASSERT_TRUE(refused.Listen(0, error)) << error;
     TSshSession second;
-    Connect(second, sshd);
-    second.AuthenticateWithKeyFile(sshd.UserKeyFile(), "");
-    refused.Start(second.GetHandle(), "127.0.0.1", FreeLoopbackPort(), 10);
+    TSshPortForwarder refused;
+    StartForwarding(second, refused, sshd, FreeLoopbackPort());
     EXPECT_EQ(EchoRoundTrip(refused.GetListenPort(), "lost", 10), "");
     EXPECT_TRUE(refused.IsRunning());
 
     // Stop with a client still connected and idle.
     const int idle = OpenLoopbackConnection(port);
     ASSERT_GE(idle, 0);
-    ASSERT_TRUE(WaitFor([&] { return EchoRoundTrip(port, "x", 10) == "x"; }, 10));
+    EXPECT_EQ(EchoRoundTrip(port, "x", 10), "x");  // the idle client has been taken on by now
     forwarder.Stop();
     EXPECT_FALSE(forwarder.IsRunning());
     EXPECT_TRUE(forwarder.GetEndReason().empty());
@@ -237,13 +241,9 @@ TEST_F(SshLayerTest, ForwarderEndsWhenTheServerDropsTheConnection)
     // The server closes a connection that has had no channel for a second.
     sshd.Start(0, "UnusedConnectionTimeout 1");
     TSshSession session;
-    Connect(session, sshd);
-    session.AuthenticateWithKeyFile(sshd.UserKeyFile(), "");
     TSshPortForwarder forwarder;
-    std::string error;
-    ASSERT_TRUE(forwarder.Listen(0, error)) << error;
+    StartForwarding(session, forwarder, sshd, 9);
     const int port = forwarder.GetListenPort();
-    forwarder.Start(session.GetHandle(), "127.0.0.1", 9, 10);
     ASSERT_TRUE(WaitFor([&] { return !forwarder.IsRunning(); }, 20));
     EXPECT_NE(forwarder.GetEndReason().find("The SSH connection was closed."), std::string::npos)
         << forwarder.GetEndReason();
