@@ -1,0 +1,71 @@
+#pragma once
+// The SSH tunnel of a database logon: an SSH connection to HostName:Port and
+// a local port forwarding from 127.0.0.1:LocalPort to DestPort on the SSH
+// server host (destination host HostName, as the server resolves it).
+//
+// The listener binds the loopback interface only, so no other machine can
+// use the tunnel. Host keys are checked against a known-hosts file in
+// KeyStoragePath: a known key passes, an unknown key is trusted only when
+// ConfirmHostKey says so (and is then stored), a changed key is refused.
+#include <functional>
+#include <memory>
+#include <string>
+
+class TSshSession;
+class TSshPortForwarder;
+
+// Answers the question whether to trust a host key that is not stored yet;
+// true trusts it. An empty function refuses every unknown key.
+using TSSHHostKeyConfirm = std::function<bool(const std::string& question)>;
+
+class TSSHConnection {
+public:
+    static constexpr int DefaultLocalPort = 4217;
+    static constexpr int BindAttempts = 3;
+    // Connect, login and channel-open time-out.
+    static constexpr int TimeoutSeconds = 15;
+    static constexpr const char* KnownHostsFileName = "ssh_known_hosts";
+    static constexpr const char* BindErrorText = "Can not use SSH tunneling: bind listen port error.";
+
+    TSSHConnection();
+    ~TSSHConnection();
+    TSSHConnection(const TSSHConnection&) = delete;
+    TSSHConnection& operator=(const TSSHConnection&) = delete;
+
+    // Stops what runs, connects and logs in to the SSH server, checks its
+    // host key, then listens on LocalPort; when that port cannot be bound it
+    // tries the next port, three attempts in all. LocalPort keeps the port in
+    // use (or the one after the last attempt). Throws std::runtime_error.
+    void Start();
+    // Closes the forwarding channels, the listener and the SSH connection.
+    // Safe when nothing is open and when called twice.
+    void Stop();
+    // True while the tunnel forwards (false once the SSH connection is lost).
+    bool IsConnected() const;
+
+    // The question asked for an unknown host key.
+    static std::string HostKeyQuestion(const std::string& md5Fingerprint, int bits);
+    std::string GetKnownHostsFile() const;
+
+    std::string HostName;
+    int Port = 0;
+    std::string UserName;
+    // "Password" selects password authentication; any other text selects
+    // public-key authentication with PrivateKeyFile (Password, when set,
+    // is then the key file's passphrase).
+    std::string Authentication = "Password";
+    std::string Password;
+    int LocalPort = DefaultLocalPort;
+    int DestPort = 0;
+    std::string PrivateKeyFile;
+    // Folder of the known-hosts file; the configuration folder by default.
+    std::string KeyStoragePath;
+    TSSHHostKeyConfirm ConfirmHostKey;
+
+private:
+    void Login();
+    void CheckServerKey();
+
+    std::unique_ptr<TSshSession> Client;
+    std::unique_ptr<TSshPortForwarder> Channel;
+};
