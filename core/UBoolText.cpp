@@ -1,18 +1,10 @@
 #include "core/UBoolText.h"
 
+#include "core/UStringUtils.h"
+
 #include <cctype>
 
 namespace {
-bool SameTextAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // A decimal number: optional sign, digits with an optional "." fraction, an
 // optional exponent; nothing else (no blanks, no hexadecimal, no "inf").
 // Tells whether the text is one and, if so, whether it is not zero.
@@ -76,9 +68,9 @@ bool TextToBool(std::string_view text, bool defaultValue)
     bool nonZero = false;
     if (ParseNumber(text, nonZero))
         return nonZero;
-    if (SameTextAscii(text, "true"))
+    if (SameText(text, "true"))
         return true;
-    if (SameTextAscii(text, "false"))
+    if (SameText(text, "false"))
         return false;
     return defaultValue;
 }

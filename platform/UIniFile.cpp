@@ -11,16 +11,6 @@
 #include <stdexcept>
 
 namespace {
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // A value on one line: each CR LF, CR or LF becomes one blank.
 std::string OneLine(const std::string& value)
 {
@@ -113,7 +103,7 @@ TIniFile::TLine TIniFile::ParseLine(const std::string& text)
 int TIniFile::FindSection(const std::string& section) const
 {
     for (size_t i = 0; i < Lines.size(); ++i)
-        if (Lines[i].Kind == TLine::Section && SameName(Lines[i].Name, section))
+        if (Lines[i].Kind == TLine::Section && SameText(Lines[i].Name, section))
             return static_cast<int>(i);
     return -1;
 }
@@ -133,7 +123,7 @@ int TIniFile::FindKey(const std::string& section, const std::string& key) const
         return -1;
     const size_t end = SectionEnd(static_cast<size_t>(header));
     for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i)
-        if (Lines[i].Kind == TLine::Key && SameName(Lines[i].Name, key))
+        if (Lines[i].Kind == TLine::Key && SameText(Lines[i].Name, key))
             return static_cast<int>(i);
     return -1;
 }
@@ -221,7 +211,7 @@ TStringList TIniFile::ReadSections() const
             continue;
         bool known = false;
         for (const std::string& name : names)
-            known = known || SameName(name, line.Name);
+            known = known || SameText(name, line.Name);
         if (!known)
             names.push_back(line.Name);
     }
@@ -240,7 +230,7 @@ TStringList TIniFile::ReadSection(const std::string& section) const
             continue;
         bool known = false;
         for (const std::string& key : keys)
-            known = known || SameName(key, Lines[i].Name);
+            known = known || SameText(key, Lines[i].Name);
         if (!known)
             keys.push_back(Lines[i].Name);
     }

@@ -234,8 +234,9 @@ TEST(BlockTextReader, FilesAroundOneBlockReadToTheirEnd)
 }
 
 // Over 100 MiB of UTF-8 text with multi-byte characters, many of them cut by
-// the 4 MiB block edges; every line comes back whole and in order.
-TEST(BlockTextReader, LargeFileReadBlockByBlock)
+// the 4 MiB block edges; every line comes back whole and in order. Takes a
+// few seconds ("Slow" in its name lets a quick run leave it out).
+TEST(BlockTextReader, SlowLargeFileReadBlockByBlock)
 {
     TTempDir dir;
     const std::string name = dir.File("large.txt");
@@ -265,12 +266,16 @@ TEST(BlockTextReader, LargeFileReadBlockByBlock)
         std::fclose(file);
     }
     // The premise: block edges fall inside characters.
-    const std::string bytes = ReadWholeFile(name);
-    ASSERT_GT(bytes.size(), size_t(100) * 1048576);
+    QFile file(QString::fromStdString(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_GT(file.size(), qint64(100) * 1048576);
     int cutCharacters = 0;
-    for (size_t edge = Block; edge < bytes.size(); edge += Block)
-        if ((static_cast<unsigned char>(bytes[edge]) & 0xC0) == 0x80)
+    for (qint64 edge = qint64(Block); edge < file.size(); edge += qint64(Block)) {
+        char byte = 0;
+        ASSERT_TRUE(file.seek(edge) && file.getChar(&byte));
+        if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80)
             ++cutCharacters;
+    }
     EXPECT_GE(cutCharacters, 5);
 
     TBlockTextReader reader;

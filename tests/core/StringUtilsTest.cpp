@@ -136,3 +136,14 @@ TEST(StringUtils, PadRightPartCutRightRemoveTrailingChar)
     EXPECT_TRUE(StringToBytes("").empty());
     EXPECT_EQ(StringToBytes(std::string("a\0\xff", 3)), (std::vector<unsigned char>{'a', 0, 0xff}));
 }
+
+TEST(StringUtils, TrimTextAndSameText)
+{
+    EXPECT_EQ(TrimText(" \t\r\n\x01 a b \x1f\x20"), "a b");
+    EXPECT_EQ(TrimText("   "), "");
+    EXPECT_EQ(TrimText("\xC3\xA4"), "\xC3\xA4");  // bytes above 127 are not blanks
+    EXPECT_TRUE(SameText("SourceDB", "sourcedb"));
+    EXPECT_TRUE(SameText("", ""));
+    EXPECT_FALSE(SameText("App", "Apps"));
+    EXPECT_FALSE(SameText("\xC3\x84", "\xC3\xA4"));  // ASCII letters only
+}
