@@ -101,12 +101,13 @@ void TBlockTextReader::Open(const std::string& fileName)
     SetEncodingName(EncodingAutoDetect);
     File.close();
     File.setFileName(ToQ(fileName));
-    if (!File.open(QIODevice::ReadOnly))
-        throw std::runtime_error(FileOpenErrorText(fileName, FromQ(File.errorString())));
-    FSize = File.size();
+    const bool opened = File.open(QIODevice::ReadOnly);
+    FSize = opened ? File.size() : 0;
     ResetBlockState();
     FLineNumber = 0;
     FCurrentLine.clear();
+    if (!opened)
+        throw std::runtime_error(FileOpenErrorText(fileName, FromQ(File.errorString())));
 }
 
 void TBlockTextReader::SetEncodingName(const std::string& name)
