@@ -42,7 +42,7 @@ std::string GetAppDataDir()
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.config");
-    return FromQ(base) + "/SqliteQuillary/";
+    return FromQ(QDir::cleanPath(base)) + "/SqliteQuillary/";
 }
 
 bool EnsureAppDataDir()

@@ -1,5 +1,7 @@
 #include "core/UStringUtils.h"
 
+#include <cctype>
+
 std::string TrimText(std::string_view text)
 {
     size_t start = 0;
@@ -115,4 +117,14 @@ std::string RemoveTrailingChar(const std::string& text, char ch)
 std::vector<unsigned char> StringToBytes(const std::string& text)
 {
     return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }

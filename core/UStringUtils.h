@@ -27,3 +27,5 @@ std::vector<unsigned char> StringToBytes(const std::string& text);
 
 // Removes bytes 0-32 at both ends (the trim of the texts above).
 std::string TrimText(std::string_view text);
+// Equal without regard to ASCII letter case.
+bool SameText(std::string_view a, std::string_view b);

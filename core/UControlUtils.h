@@ -1,0 +1,35 @@
+#pragma once
+// Small operations on dialog controls.
+#include <QObject>
+
+#include <string>
+
+class QComboBox;
+class QWidget;
+
+// The object of that objectName among the owner's descendants; raises
+// std::runtime_error "Can not find '<name>' in '<owner's objectName>'" when
+// there is none (or, for the typed form, when it is not a T).
+QObject* FindComponentOrRaise(const QObject* owner, const std::string& name);
+template <class T>
+T* FindComponentOrRaise(const QObject* owner, const std::string& name);
+
+// Selects the first item whose text equals the text without regard to
+// letter case; when none does, the selection stays as it was.
+void SelectComboItem(QComboBox* combo, const std::string& text);
+// Gives the control the input focus only when it is enabled and visible.
+void TrySetFocus(QWidget* control);
+// Widens the drop-down list to the larger of its current width and the
+// widest item text (in the combo box's font), plus the width of "ok".
+void FitComboDropDownWidth(QComboBox* combo);
+
+[[noreturn]] void RaiseComponentNotFound(const QObject* owner, const std::string& name);
+
+template <class T>
+T* FindComponentOrRaise(const QObject* owner, const std::string& name)
+{
+    T* component = qobject_cast<T*>(FindComponentOrRaise(owner, name));
+    if (!component)
+        RaiseComponentNotFound(owner, name);
+    return component;
+}

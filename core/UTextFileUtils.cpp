@@ -1,0 +1,212 @@
+#include "core/UTextFileUtils.h"
+
+#include "core/UBlockTextReader.h"
+#include "core/UTextConv.h"
+#include "core/UTextEncodingDetect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace {
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                           QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return FromQ(text);
+}
+}
+
+std::string FileOpenErrorText(const std::string& fileName, const std::string& reason)
+{
+    return "Cannot open file \"" + fileName + "\". " + reason;
+}
+
+std::string FileReadErrorText(const std::string& fileName, const std::string& reason)
+{
+    return "Cannot read file \"" + fileName + "\". " + reason;
+}
+
+std::string FileWriteErrorText(const std::string& fileName, const std::string& reason)
+{
+    return "Cannot write file \"" + fileName + "\". " + reason;
+}
+
+std::string ReadFileBytes(const std::string& fileName)
+{
+    QFile file(ToQ(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(FileOpenErrorText(fileName, FromQ(file.errorString())));
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 got = file.read(buffer, sizeof buffer);
+        if (got < 0)
+            throw std::runtime_error(FileReadErrorText(fileName, FromQ(file.errorString())));
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    return bytes;
+}
+
+void SplitTextLines(std::string_view text, TStringList& lines)
+{
+    lines.clear();
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+}
+
+std::string JoinTextLines(const TStringList& lines)
+{
+    size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string LoadTextFile(const std::string& fileName)
+{
+    const std::string bytes = ReadFileBytes(fileName);
+    const std::string bom = DetectBomOfBytes(bytes.data(), bytes.size());
+    std::string_view body(bytes);
+    std::string decoded;
+    if (bom == BomUtf8) {
+        body.remove_prefix(3);
+    } else if (bom == BomUnicode || bom == BomUnicodeBigEndian) {
+        decoded = DecodeUtf16(body.substr(2), bom == BomUnicodeBigEndian);
+        body = decoded;
+    }
+    TStringList lines;
+    SplitTextLines(body, lines);
+    return JoinTextLines(lines);
+}
+
+void SaveFileAtomically(const std::string& fileName, std::string_view bytes, bool ownerOnly)
+{
+    QSaveFile file(ToQ(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(FileOpenErrorText(fileName, FromQ(file.errorString())));
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        throw std::runtime_error(FileWriteErrorText(fileName, FromQ(file.errorString())));
+    }
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        const std::string reason = FromQ(file.errorString());
+        file.cancelWriting();
+        throw std::runtime_error(FileWriteErrorText(fileName, reason));
+    }
+    if (!file.commit())
+        throw std::runtime_error(FileWriteErrorText(fileName, FromQ(file.errorString())));
+}
+
+void WriteStringToFile(const std::string& text, const std::string& fileName)
+{
+    if (fileName.empty())
+        return;
+    SaveFileAtomically(fileName, text, false);
+}
+
+std::string TryCreateEmptyFile(const std::string& fileName)
+{
+    try {
+        WriteStringToFile(std::string(), fileName);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
+std::string ExtractFileExt(const std::string& fileName)
+{
+    const std::string name = TextAfterLastChar(fileName, '/');
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return std::string();
+    return name.substr(dot);
+}
+
+std::string ExtractFileNameWithoutExt(const std::string& fileName)
+{
+    std::string name = TextAfterLastChar(fileName, '/');
+    const std::string ext = ExtractFileExt(name);
+    if (!ext.empty())
+        name.erase(name.find(ext), ext.size());
+    return name;
+}
+
+std::string StripLeadingDot(const std::string& text)
+{
+    return !text.empty() && text.front() == '.' ? text.substr(1) : text;
+}
+
+void CreateNestedFolders(const std::string& path)
+{
+    const TStringList pieces = SplitString(path, "/");
+    std::string folder;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        // An absolute path keeps its leading "/": its first piece is empty.
+        folder = i == 0 ? pieces[0] : folder + "/" + pieces[i];
+        if (folder.empty())
+            continue;
+        const QString name = ToQ(folder);
+        if (!QFileInfo(name).isDir())
+            QDir().mkdir(name);
+    }
+}
+
+std::string GetFileEncodingName(const std::string& fileName)
+{
+    const std::string bom = DetectBom(fileName);
+    return bom != BomEmpty ? BomToEncodingName(bom) : GuessUtf16Encoding(fileName);
+}
+
+TCountLineResult CountFileLines(const std::string& fileName)
+{
+    return TTxtFileLineCounter::CountLines(fileName);
+}
+
+void ReadFirstLines(const std::string& fileName, int count, TStringList& lines, const std::string& encodingName)
+{
+    TBlockTextReader reader;
+    reader.Open(fileName);
+    reader.SetEncodingName(encodingName);
+    reader.Seek(0);
+    lines.clear();
+    while (static_cast<int>(lines.size()) < count && reader.HasNext()) {
+        reader.Next();
+        const std::string& line = reader.CurrentLine();
+        size_t end = line.size();
+        while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 32)
+            --end;
+        lines.push_back(line.substr(0, end));
+    }
+}
+
+std::string ReadFirstLinesText(const std::string& fileName, int count)
+{
+    TStringList lines;
+    ReadFirstLines(fileName, count, lines, GetFileEncodingName(fileName));
+    return JoinTextLines(lines);
+}

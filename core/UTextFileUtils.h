@@ -1,0 +1,65 @@
+#pragma once
+// Whole-file reading and writing of texts, file-name helpers, folder chains,
+// and the first lines of large text files.
+//
+// File names are UTF-8 texts with "/" as the folder delimiter. A file that
+// cannot be opened raises std::runtime_error with
+// 'Cannot open file "<name>". <reason>'.
+#include "core/UStringUtils.h"
+#include "core/UTxtFileLineCounter.h"
+
+#include <string>
+#include <string_view>
+
+// The text of the file: every line followed by CR LF, the last one included;
+// lines break at CR, LF or CR LF. A UTF-8, UTF-16 LE or UTF-16 BE byte-order
+// mark selects the decoding and is dropped; a file without a mark is taken as
+// UTF-8 and its bytes are kept as they stand.
+std::string LoadTextFile(const std::string& fileName);
+// Writes the text byte for byte (no mark, no line end added) in place of the
+// file's contents; does nothing for an empty file name. The file is replaced
+// atomically: when writing fails the old contents stay whole, and the error
+// raises std::runtime_error naming the file.
+void WriteStringToFile(const std::string& text, const std::string& fileName);
+// The atomic replacement behind WriteStringToFile; ownerOnly gives the new
+// file mode 0600 (files that may hold a password). An existing file keeps its
+// permissions otherwise.
+void SaveFileAtomically(const std::string& fileName, std::string_view bytes, bool ownerOnly);
+// Creates or empties the file; returns the error message instead of raising
+// (empty on success and for an empty file name).
+std::string TryCreateEmptyFile(const std::string& fileName);
+
+// The extension of the file-name part (behind the last "/"): from its last
+// "." to the end, dot included; empty when the name has no dot or its only
+// dot is its first character (".profile").
+std::string ExtractFileExt(const std::string& fileName);
+// The file-name part with the first occurrence of its extension removed
+// ("a.gz.b.gz" gives "a.b.gz"); case-sensitive.
+std::string ExtractFileNameWithoutExt(const std::string& fileName);
+// The text without a leading ".".
+std::string StripLeadingDot(const std::string& text);
+// Creates every missing folder along the path, shortest first; failures are
+// passed over (the caller meets them when it writes into the folder).
+void CreateNestedFolders(const std::string& path);
+
+// "UTF-8", "Unicode" or "Unicode Big Endian": from the byte-order mark, else
+// from the zero-byte guess of GuessUtf16Encoding.
+std::string GetFileEncodingName(const std::string& fileName);
+TCountLineResult CountFileLines(const std::string& fileName);
+// The first count lines through the block reader in the given encoding,
+// each without its trailing bytes 0-32 (blanks, tabs, CR).
+void ReadFirstLines(const std::string& fileName, int count, TStringList& lines, const std::string& encodingName);
+// ReadFirstLines in the file's own encoding, each line followed by CR LF.
+std::string ReadFirstLinesText(const std::string& fileName, int count);
+
+// Splits a text into lines at CR, LF or CR LF; text behind the last line
+// break is a last line, an empty tail is not.
+void SplitTextLines(std::string_view text, TStringList& lines);
+// Each line followed by CR LF.
+std::string JoinTextLines(const TStringList& lines);
+// The whole file as bytes.
+std::string ReadFileBytes(const std::string& fileName);
+
+std::string FileOpenErrorText(const std::string& fileName, const std::string& reason);
+std::string FileReadErrorText(const std::string& fileName, const std::string& reason);
+std::string FileWriteErrorText(const std::string& fileName, const std::string& reason);
