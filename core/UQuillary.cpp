@@ -4,6 +4,7 @@
 #include "core/UExceptions.h"
 #include "core/ULog.h"
 #include "core/ULogger.h"
+#include "transfer/USessionManager.h"
 
 #include <stdexcept>
 
@@ -35,10 +36,17 @@ TQuillary::~TQuillary()
 
 void TQuillary::CreateMembers()
 {
+    SessionManager = std::make_unique<TSessionManager>();
 }
 
 void TQuillary::FreeMembers()
 {
+    SessionManager.reset();
+}
+
+TQuillary* TQuillary::InstanceOrNull()
+{
+    return dynamic_cast<TQuillary*>(AppObject);
 }
 
 TQuillary* TQuillary::Instance()

@@ -1,6 +1,10 @@
 #pragma once
 #include "core/UDataApp.h"
 
+#include <memory>
+
+class TSessionManager;
+
 // The application object and service locator of the program.
 class TQuillary : public TDataApp {
 public:
@@ -8,6 +12,10 @@ public:
 
     // The application object as TQuillary; throws "TQuillary not create.".
     static TQuillary* Instance();
+    // The application object, or none (for code that also runs without one).
+    static TQuillary* InstanceOrNull();
+
+    TSessionManager* GetSessionManager() const { return SessionManager.get(); }
 
     // Inherited run, then the application object is freed.
     int Run() override;
@@ -25,4 +33,6 @@ protected:
 private:
     void CreateMembers();
     void FreeMembers();
+
+    std::unique_ptr<TSessionManager> SessionManager;
 };

@@ -1,0 +1,139 @@
+#include "TestSupport.h"
+
+#include "platform/UIniFile.h"
+#include "transfer/ULobExportSession.h"
+#include "transfer/ULobImportSession.h"
+#include "transfer/UMRUListFileStore.h"
+
+#include <gtest/gtest.h>
+
+TEST(TaskSession, ImportKeysRoundTripAndDefaults)
+{
+    TTempDir dir;
+    const std::string file = dir.File("job.ilt");
+    TLobImportSession session;
+    session.Schema = "main";
+    session.Table = "docs";
+    session.LobField = "data";
+    session.LoadFolder = "/data/in";
+    session.IncludeSubFolder = true;
+    session.NameField = "name";
+    session.IncludeNameExt = true;
+    session.ImportType = 1;
+    session.ExtType = 2;
+    session.Ext = "pdf";
+    session.UseMoreOptions = true;
+    session.ExtensionField = "ext";
+    session.FolderField = "folder";
+    session.AfterLoadFolder = true;
+    session.SaveToFile(file);
+
+    TLobImportSession loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_TRUE(loaded.SameAs(session));
+    EXPECT_EQ(loaded.GetFileName(), file);
+    EXPECT_FALSE(loaded.IsModified());
+    loaded.AfterLoadFolder = false;
+    EXPECT_TRUE(loaded.IsModified());
+
+    // Booleans "1"/"0", integers in decimal, in the order of the keys.
+    const std::string text = ReadWholeFile(file);
+    EXPECT_NE(text.find("[Import]\nSchema=main\nTable=docs\nLobField=data\nLoadFolder=/data/in\n"
+                        "IncludeSubFolder=1\nNameField=name\nIncludeNameExt=1\nImportType=1\nExtType=2\n"
+                        "Ext=pdf\nUseMoreOptions=1\nExtensionField=ext\nFolderField=folder\nAfterLoadFolder=1\n"),
+              std::string::npos)
+        << text;
+
+    // A file without the keys gives the defaults; UseMoreOptions defaults to true.
+    WriteWholeFile(dir.File("empty.ilt"), "[Import]\nImportType=x\n");
+    TLobImportSession defaults;
+    defaults.LoadFromFile(dir.File("empty.ilt"));
+    EXPECT_TRUE(defaults.UseMoreOptions);
+    EXPECT_EQ(defaults.ImportType, 0);
+    EXPECT_EQ(defaults.Table, "");
+}
+
+TEST(TaskSession, SavingKeepsOtherSectionsAndLeavesABackup)
+{
+    TTempDir dir;
+    const std::string file = dir.File("job.ilt");
+    WriteWholeFile(file, "[SourceDB]\nDatabase=/x/y.db\n\n[Import]\nTable=old\n");
+    TLobImportSession session;
+    session.Table = "new";
+    session.SaveToFile(file);
+    EXPECT_EQ(ReadWholeFile(file + ".bak"), "[SourceDB]\nDatabase=/x/y.db\n\n[Import]\nTable=old\n");
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("SourceDB", "Database"), "/x/y.db");
+    EXPECT_EQ(ini.ReadString("Import", "Table"), "new");
+}
+
+TEST(TaskSession, ExportSubFolderTypeAndOneLineTexts)
+{
+    TTempDir dir;
+    const struct {
+        const char* Keys;
+        int Expected;
+    } cases[] = {
+        {"CreateSubFolder=1\n", 1},
+        {"CreateSubFolder=0\n", 0},
+        {"", 0},
+        {"SubFolderCreateType=5\nCreateSubFolder=1\n", 0},
+        {"SubFolderCreateType=2\n", 2},
+        {"SubFolderCreateType=-1\nCreateSubFolder=1\n", 1},
+    };
+    for (const auto& c : cases) {
+        WriteWholeFile(dir.File("t.elt"), std::string("[Export]\n") + c.Keys);
+        TLobExportSession session;
+        session.LoadFromFile(dir.File("t.elt"));
+        EXPECT_EQ(session.GetSubFolderCreateType(), c.Expected) << c.Keys;
+    }
+
+    TLobExportSession session;
+    session.Where = "a = 1\r\nand b = 2\nor c = 3\rx";
+    session.Query = "select *\r\nfrom t";
+    session.SaveToFile(dir.File("q.elt"));
+    TLobExportSession loaded;
+    loaded.LoadFromFile(dir.File("q.elt"));
+    EXPECT_EQ(loaded.Where, "a = 1 and b = 2 or c = 3 x");
+    EXPECT_EQ(loaded.Query, "select * from t");
+    EXPECT_EQ(loaded.GetSubFolderCreateType(), 0);
+}
+
+TEST(TaskSession, CaptionDescriptionAndBlank)
+{
+    TLobExportSession exportSession;
+    exportSession.FromType = 1;
+    exportSession.Query = "select x from t";
+    exportSession.UnloadFolder = "/out";
+    EXPECT_EQ(exportSession.GetCaption(), "From : select x from t\r\nTo : /out");
+    exportSession.FromType = 7;
+    EXPECT_EQ(exportSession.GetDescription(), "\r\nTo : /out");
+    EXPECT_FALSE(exportSession.IsBlank());
+    exportSession.UnloadFolder = "select a directory";
+    EXPECT_TRUE(exportSession.IsBlank());
+
+    TLobImportSession importSession;
+    importSession.LoadFolder = "/in";
+    importSession.Table = "docs";
+    EXPECT_EQ(importSession.GetDescription(), "From : /in\r\nTo : docs");
+    EXPECT_TRUE(importSession.IsModified());  // no file yet
+}
+
+TEST(TaskSession, SavedTaskListGetsEachFileOnce)
+{
+    TTempDir dir;
+    TMRUListFileStore list(dir.File("saved_tasks.txt"), 5);
+    TLobImportSession session;
+    session.SetSavedTaskList(&list);
+    session.SaveToFile(dir.File("a.ilt"));
+    session.SaveToFile(dir.File("a.ilt"));
+    TLobImportSession other;
+    other.SetSavedTaskList(&list);
+    other.LoadFromFile(dir.File("b.ilt"));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(0), dir.File("b.ilt"));
+
+    // A file name the list cannot hold is not an error of the save.
+    EXPECT_NO_THROW(session.SaveToFile(dir.File("c\nd.ilt")));
+    EXPECT_EQ(list.Count(), 2);
+}

@@ -1,0 +1,87 @@
+#include "transfer/ULobExportSession.h"
+
+#include "platform/UIniFile.h"
+
+TLobExportSession::TLobExportSession() : TTaskSession("Export Lob Task (*.elt)|*.elt", "elt", "Export") {}
+
+void TLobExportSession::SetSubFolderCreateType(int value)
+{
+    SubFolderCreateType = (value == 1 || value == 2) ? value : 0;
+}
+
+bool TLobExportSession::SameAs(const TTaskSession& other) const
+{
+    const auto* o = dynamic_cast<const TLobExportSession*>(&other);
+    return o && FromType == o->FromType && Schema == o->Schema && Table == o->Table && Where == o->Where &&
+           Query == o->Query && LobField == o->LobField && NameType == o->NameType && NameField == o->NameField &&
+           ExtType == o->ExtType && ExtField == o->ExtField && Ext == o->Ext && UnloadFolder == o->UnloadFolder &&
+           SubFolderCreateType == o->SubFolderCreateType && SubCount == o->SubCount && SubField == o->SubField;
+}
+
+void TLobExportSession::WriteKeys(const std::string& fileName) const
+{
+    TIniFile ini(fileName);
+    const std::string& s = GetSection();
+    ini.WriteInteger(s, "FromType", FromType);
+    ini.WriteString(s, "Schema", Schema);
+    ini.WriteString(s, "Table", Table);
+    // The INI file keeps every value on one line: a line break becomes a blank.
+    ini.WriteString(s, "Where", Where);
+    ini.WriteString(s, "Query", Query);
+    ini.WriteString(s, "LobField", LobField);
+    ini.WriteInteger(s, "NameType", NameType);
+    ini.WriteString(s, "NameField", NameField);
+    ini.WriteInteger(s, "ExtType", ExtType);
+    ini.WriteString(s, "ExtField", ExtField);
+    ini.WriteString(s, "Ext", Ext);
+    ini.WriteString(s, "UnloadFolder", UnloadFolder);
+    ini.WriteInteger(s, "SubFolderCreateType", SubFolderCreateType);
+    ini.WriteInteger(s, "SubCount", SubCount);
+    ini.WriteString(s, "SubField", SubField);
+    ini.UpdateFile();
+}
+
+void TLobExportSession::ReadKeys(const std::string& fileName)
+{
+    const TIniFile ini(fileName);
+    const std::string& s = GetSection();
+    FromType = ini.ReadInteger(s, "FromType", 0);
+    Schema = ini.ReadString(s, "Schema");
+    Table = ini.ReadString(s, "Table");
+    Where = ini.ReadString(s, "Where");
+    Query = ini.ReadString(s, "Query");
+    LobField = ini.ReadString(s, "LobField");
+    NameType = ini.ReadInteger(s, "NameType", 0);
+    NameField = ini.ReadString(s, "NameField");
+    ExtType = ini.ReadInteger(s, "ExtType", 0);
+    ExtField = ini.ReadString(s, "ExtField");
+    Ext = ini.ReadString(s, "Ext");
+    UnloadFolder = ini.ReadString(s, "UnloadFolder");
+    const int subFolderCreateType = ini.ReadInteger(s, "SubFolderCreateType", -1);
+    if (subFolderCreateType == -1)
+        SubFolderCreateType = ini.ReadBool(s, "CreateSubFolder", false) ? 1 : 0;
+    else
+        SetSubFolderCreateType(subFolderCreateType);
+    SubCount = ini.ReadInteger(s, "SubCount", 0);
+    SubField = ini.ReadString(s, "SubField");
+}
+
+bool TLobExportSession::IsBlank() const
+{
+    return GetFileName().empty() && IsBlankFolder(UnloadFolder);
+}
+
+std::unique_ptr<TTaskSession> TLobExportSession::CreateEmpty() const
+{
+    return std::make_unique<TLobExportSession>();
+}
+
+std::string TLobExportSession::GetDescription() const
+{
+    std::string from;
+    if (FromType == 0)
+        from = "From : " + Table;
+    else if (FromType == 1)
+        from = "From : " + Query;
+    return from + "\r\nTo : " + UnloadFolder;
+}
