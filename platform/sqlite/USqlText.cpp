@@ -169,3 +169,91 @@ bool OnlyBlanksAndComments(std::string_view text)
         text = SkipBlanksAndComments(text.substr(1));
     return text.empty();
 }
+
+namespace {
+struct TToken {
+    size_t Start = 0;
+    size_t End = 0;
+    bool Word = false;  // a bare word (letters, digits, "_")
+};
+
+// The next token at or after pos, skipping blanks and comments; false at the end.
+bool NextToken(std::string_view sql, size_t& pos, TToken& token)
+{
+    pos = static_cast<size_t>(SkipBlanksAndComments(sql.substr(pos)).data() - sql.data());
+    if (pos >= sql.size())
+        return false;
+    token.Start = pos;
+    token.Word = false;
+    const char c = sql[pos];
+    size_t end = pos + 1;
+    if (c == '\'' || c == '"' || c == '`') {
+        end = QuotedEnd(sql, pos, c);
+        if (end == std::string_view::npos)
+            end = sql.size();
+    } else if (c == '[') {
+        end = sql.find(']', pos);
+        end = end == std::string_view::npos ? sql.size() : end + 1;
+    } else if ((c == 'x' || c == 'X') && end < sql.size() && sql[end] == '\'') {
+        end = QuotedEnd(sql, end, '\'');  // a blob literal
+        if (end == std::string_view::npos)
+            end = sql.size();
+    } else if (IsIdChar(c)) {
+        while (end < sql.size() && IsIdChar(sql[end]))
+            ++end;
+        token.Word = true;
+    }
+    token.End = end;
+    pos = end;
+    return true;
+}
+}
+
+std::string MaskSecretsInSql(const std::string& sql)
+{
+    const std::string_view text(sql);
+    enum { None, Pragma, PragmaDot, PragmaName, KeyValue, Attach } state = None;
+    std::string result;
+    size_t copied = 0;
+    size_t pos = 0;
+    TToken token;
+    while (NextToken(text, pos, token)) {
+        const std::string_view word = text.substr(token.Start, token.End - token.Start);
+        const std::string lower = token.Word ? LowerCaseAscii(word) : std::string();
+        if (word == ";") {
+            state = None;
+            continue;
+        }
+        switch (state) {
+        case None:
+            state = lower == "pragma" ? Pragma : lower == "attach" ? Attach : None;
+            break;
+        case Pragma:
+        case PragmaDot:
+            if (token.Word && (lower == "key" || lower == "rekey" || lower == "hexkey" || lower == "hexrekey"))
+                state = PragmaName;
+            else if (token.Word && state == Pragma)
+                state = PragmaDot;  // perhaps a schema name
+            else if (word == "." && state == PragmaDot)
+                state = Pragma;
+            else
+                state = None;
+            break;
+        case PragmaName:
+            state = word == "=" || word == "(" ? KeyValue : None;
+            break;
+        case KeyValue:
+            result.append(text.substr(copied, token.Start - copied));
+            result += "'***'";
+            copied = token.End;
+            state = None;
+            break;
+        case Attach:
+            if (lower == "key")
+                state = KeyValue;
+            break;
+        }
+    }
+    result.append(text.substr(copied));
+    return result;
+}

@@ -15,3 +15,6 @@ std::string_view SkipBlanksAndComments(std::string_view text);
 // True when the text holds nothing but blanks, ";" and comments (a zero
 // byte counts as content).
 bool OnlyBlanksAndComments(std::string_view text);
+// The text with the values of "PRAGMA key", "rekey", "hexkey", "hexrekey"
+// and of "ATTACH ... KEY" replaced by '***', for logs.
+std::string MaskSecretsInSql(const std::string& sql);
