@@ -9,6 +9,7 @@
 #include "platform/sqlite/UDbMetaData.h"
 #include "platform/sqlite/UDbQuery.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace {

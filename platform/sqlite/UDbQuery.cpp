@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -41,6 +40,7 @@ void TDbQuery::SetConnection(TDbConnection* connection)
 void TDbQuery::SetSql(const std::string& sql)
 {
     Unprepare();
+    FileBuffers.clear();
     Sql = sql;
 }
 
@@ -147,6 +147,13 @@ void TDbQuery::ResetIfRun()
     }
 }
 
+sqlite3_stmt* TDbQuery::BindTarget()
+{
+    sqlite3_stmt* stmt = Statement();
+    ResetIfRun();
+    return stmt;
+}
+
 void TDbQuery::CheckBind(int rc, int index)
 {
     if (rc == SQLITE_OK)
@@ -158,65 +165,38 @@ void TDbQuery::CheckBind(int rc, int index)
 
 void TDbQuery::BindNull(int index)
 {
-    sqlite3_stmt* stmt = Statement();
-    ResetIfRun();
-    CheckBind(sqlite3_bind_null(stmt, index), index);
+    CheckBind(sqlite3_bind_null(BindTarget(), index), index);
 }
 
 void TDbQuery::BindInt64(int index, std::int64_t value)
 {
-    sqlite3_stmt* stmt = Statement();
-    ResetIfRun();
-    CheckBind(sqlite3_bind_int64(stmt, index, value), index);
+    CheckBind(sqlite3_bind_int64(BindTarget(), index, value), index);
 }
 
 void TDbQuery::BindDouble(int index, double value)
 {
-    sqlite3_stmt* stmt = Statement();
-    ResetIfRun();
-    CheckBind(sqlite3_bind_double(stmt, index, value), index);
+    CheckBind(sqlite3_bind_double(BindTarget(), index, value), index);
 }
 
-void TDbQuery::BindText(int index, std::string_view text)
+void TDbQuery::BindTextAs(int index, std::string_view text, bool copy)
 {
-    sqlite3_stmt* stmt = Statement();
-    ResetIfRun();
-    CheckBind(sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_TRANSIENT,
-                                  SQLITE_UTF8),
+    CheckBind(sqlite3_bind_text64(BindTarget(), index, text.empty() ? "" : text.data(), text.size(),
+                                  copy ? SQLITE_TRANSIENT : SQLITE_STATIC, SQLITE_UTF8),
               index);
 }
 
-void TDbQuery::BindBlob(int index, const void* data, size_t size)
+void TDbQuery::BindBlobAs(int index, const void* data, size_t size, bool copy)
 {
-    sqlite3_stmt* stmt = Statement();
-    ResetIfRun();
+    sqlite3_stmt* stmt = BindTarget();
+    // A blob of no bytes stays a blob: a null pointer would bind NULL.
     CheckBind(size == 0 ? sqlite3_bind_zeroblob(stmt, index, 0)
-                        : sqlite3_bind_blob64(stmt, index, data, size, SQLITE_TRANSIENT),
-              index);
-}
-
-void TDbQuery::BindTextStatic(int index, std::string_view text)
-{
-    sqlite3_stmt* stmt = Statement();
-    ResetIfRun();
-    CheckBind(sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
-                                  SQLITE_UTF8),
-              index);
-}
-
-void TDbQuery::BindBlobStatic(int index, const void* data, size_t size)
-{
-    sqlite3_stmt* stmt = Statement();
-    ResetIfRun();
-    CheckBind(size == 0 ? sqlite3_bind_zeroblob(stmt, index, 0)
-                        : sqlite3_bind_blob64(stmt, index, data, size, SQLITE_STATIC),
+                        : sqlite3_bind_blob64(stmt, index, data, size, copy ? SQLITE_TRANSIENT : SQLITE_STATIC),
               index);
 }
 
 void TDbQuery::BindFile(int index, const std::string& fileName, bool asText)
 {
-    Statement();
-    ResetIfRun();
+    BindTarget();
     if (index < 1 || index > static_cast<int>(ParamNames.size()))
         RaiseDataAccessError("no parameter number " + std::to_string(index) + " in the statement");
     if (FileBuffers.size() < ParamNames.size())
@@ -262,9 +242,7 @@ void TDbQuery::BindFile(int index, const std::string& fileName, bool asText)
 
 void TDbQuery::ClearParams()
 {
-    sqlite3_stmt* stmt = Statement();
-    ResetIfRun();
-    sqlite3_clear_bindings(stmt);
+    sqlite3_clear_bindings(BindTarget());
 }
 
 std::int64_t TDbQuery::Execute()

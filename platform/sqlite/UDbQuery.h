@@ -45,7 +45,8 @@ public:
     void SetConnection(TDbConnection* connection);
     TDbConnection* GetConnection() const { return Connection; }
 
-    // A new text closes the query and drops the prepared statement.
+    // A new text closes the query and drops the prepared statement and the
+    // file buffers.
     void SetSql(const std::string& sql);
     const std::string& GetSql() const { return Sql; }
 
@@ -69,12 +70,12 @@ public:
     void BindNull(int index);
     void BindInt64(int index, std::int64_t value);
     void BindDouble(int index, double value);
-    // Copied.
-    void BindText(int index, std::string_view text);
-    void BindBlob(int index, const void* data, size_t size);
-    // Not copied (see above). A size of 0 binds an empty value, never NULL.
-    void BindTextStatic(int index, std::string_view text);
-    void BindBlobStatic(int index, const void* data, size_t size);
+    // Copied. A size of 0 binds an empty value, never NULL.
+    void BindText(int index, std::string_view text) { BindTextAs(index, text, true); }
+    void BindBlob(int index, const void* data, size_t size) { BindBlobAs(index, data, size, true); }
+    // Not copied (see above).
+    void BindTextStatic(int index, std::string_view text) { BindTextAs(index, text, false); }
+    void BindBlobStatic(int index, const void* data, size_t size) { BindBlobAs(index, data, size, false); }
     // The whole file, read into a buffer that the query keeps for this
     // parameter and reuses for the next file. asText stores the bytes as text
     // (for text column kinds), otherwise as a blob.
@@ -135,7 +136,11 @@ public:
 private:
     sqlite3_stmt* Statement();
     void ResetIfRun();
+    // The prepared statement, ready for binding (a run in progress ended).
+    sqlite3_stmt* BindTarget();
     void CheckBind(int rc, int index);
+    void BindTextAs(int index, std::string_view text, bool copy);
+    void BindBlobAs(int index, const void* data, size_t size, bool copy);
     void CheckRow(int index) const;
     void Step();
     void LoadFieldTypes();

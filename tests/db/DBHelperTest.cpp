@@ -1,3 +1,5 @@
+#include "DbTestSupport.h"
+
 #include "db/UDBHelper.h"
 #include "db/UDBHelperFactory.h"
 #include "db/USqliteDBHelper.h"
@@ -15,17 +17,6 @@ public:
     bool SupportsStringToDate() const override { return Supports; }
     bool Supports = false;
 };
-
-template <typename F>
-std::string ErrorOf(F call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 }
 
 TEST(SqliteDBHelper, QuotesNamesSafely)

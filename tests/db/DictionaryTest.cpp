@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "DbTestSupport.h"
 
 #include "core/UDebugHelper.h"
 #include "core/UNameValueList.h"
@@ -16,25 +16,11 @@
 #include <string>
 
 namespace {
-template <typename F>
-std::string ErrorOf(F call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-class DictionaryTest : public ::testing::Test {
+class DictionaryTest : public TDbFileTest {
 protected:
     void SetUp() override
     {
-        Connection.SetProviderName("SQLite");
-        Connection.SetDatabase(Dir.File("dict.db"));
-        Connection.SetSpecificOption("ForceCreateDatabase", "True");
-        Connection.Connect();
+        TDbFileTest::SetUp();
         Executor.SetConnection(&Connection);
         Dictionary.SetConnection(&Connection);
         Executor.Execute(
@@ -49,16 +35,6 @@ protected:
             "create view v_items as select id, name from items;");
     }
 
-    std::string Scalar(const std::string& sql)
-    {
-        TDbQuery query(&Connection);
-        query.SetSql(sql);
-        query.Open();
-        return query.GetString(0);
-    }
-
-    TTempDir Dir;
-    TDbConnection Connection;
     TUniSqlExecutor Executor;
     TSqliteDBDictionary Dictionary;
 };
@@ -73,8 +49,8 @@ TEST_F(DictionaryTest, TablesViewsAndTexts)
     EXPECT_EQ(Dictionary.GetDefaultSchema(), "");
     EXPECT_FALSE(Dictionary.SupportsSchema());
     EXPECT_EQ(Dictionary.GetProviderName(), "SQLite");
-    EXPECT_EQ(Dictionary.GetDatabaseName(), Dir.File("dict.db"));
-    EXPECT_EQ(Dictionary.GetConnectionCaption(), Dir.File("dict.db"));
+    EXPECT_EQ(Dictionary.GetDatabaseName(), DatabaseFile());
+    EXPECT_EQ(Dictionary.GetConnectionCaption(), DatabaseFile());
     EXPECT_EQ(Dictionary.GetDropTableSql("", "my table"), "drop table [my table]");
     EXPECT_EQ(Dictionary.GetSelectAllSql("any", "t"), "select * from [t]");
     EXPECT_EQ(Dictionary.QuoteName("a]b"), "\"a]b\"");
@@ -147,12 +123,12 @@ TEST_F(DictionaryTest, TableInfoWithKeysIndexesAndAutoIncrement)
 
 TEST_F(DictionaryTest, MissingTablesAreErrorsThatChangeNothing)
 {
-    const std::string before = ReadWholeFile(Dir.File("dict.db"));
+    const std::string before = ReadWholeFile(DatabaseFile());
     for (const std::string name : {"nosuch", "x'); drop table items; --", "a]b", "semi;colon"}) {
         EXPECT_EQ(ErrorOf([&] { Dictionary.GetTableInfo("", name); }), "data-access: no such table: " + name);
         EXPECT_EQ(ErrorOf([&] { Dictionary.GetUniqueIndexFields("", name); }), "data-access: no such table: " + name);
     }
-    EXPECT_EQ(ReadWholeFile(Dir.File("dict.db")), before);
+    EXPECT_EQ(ReadWholeFile(DatabaseFile()), before);
     EXPECT_EQ(Scalar("select count(*) from items"), "0");
 }
 

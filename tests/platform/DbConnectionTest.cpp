@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "DbTestSupport.h"
 
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbQuery.h"
@@ -13,18 +13,6 @@
 #include <string>
 
 namespace {
-// The message of what call raises; empty when it raises nothing.
-template <typename F>
-std::string ErrorOf(F call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 void UseFile(TDbConnection& connection, const std::string& file, bool create = false)
 {
     connection.SetProviderName("SQLite");

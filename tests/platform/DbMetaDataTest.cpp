@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "DbTestSupport.h"
 
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbMetaData.h"
@@ -11,16 +11,12 @@
 #include <vector>
 
 namespace {
-class DbMetaDataTest : public ::testing::Test {
+class DbMetaDataTest : public TDbFileTest {
 protected:
     void SetUp() override
     {
-        Connection.SetProviderName("SQLite");
-        Connection.SetDatabase(Dir.File("m.db"));
-        Connection.SetSpecificOption("ForceCreateDatabase", "True");
-        Connection.Connect();
-        TDbScript script(&Connection);
-        script.SetSql(
+        TDbFileTest::SetUp();
+        Run(
             "create table items(id integer primary key autoincrement, name varchar(50) not null default 'x',"
             " price decimal(10,2), data blob);"
             "insert into items(name) values ('a');"
@@ -29,7 +25,6 @@ protected:
             "create index ix_two on items(price, name);"
             "create view v_items as select id, name from items;"
             "create table \"it's; [odd]\"(\"co\"\"l\" text);");
-        script.Execute();
     }
 
     // Rows of one kind as "field=value|field=value" texts over the given fields.
@@ -56,9 +51,6 @@ protected:
         meta.Close();
         return rows;
     }
-
-    TTempDir Dir;
-    TDbConnection Connection;
 };
 
 using TRows = std::vector<std::string>;
@@ -71,7 +63,7 @@ TEST_F(DbMetaDataTest, TablesAndViews)
     EXPECT_EQ(Rows("Tables", {"TABLE_NAME"}, "", "VIEW"), (TRows{"v_items"}));
     EXPECT_EQ(Rows("Tables", {"TABLE_NAME"}).size(), 5u);
     EXPECT_EQ(Rows("Tables", {"TABLE_NAME", "TABLE_SCHEMA"}, "ITEMS"), (TRows{"items|main"}));
-    EXPECT_EQ(Rows("Tables", {"TABLE_CATALOG"}, "items"), (TRows{Dir.File("m.db")}));
+    EXPECT_EQ(Rows("Tables", {"TABLE_CATALOG"}, "items"), (TRows{DatabaseFile()}));
     EXPECT_TRUE(Rows("Tables", {"TABLE_NAME"}, "", "SYSTEM TABLE").empty());
 }
 

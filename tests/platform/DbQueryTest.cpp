@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "DbTestSupport.h"
 
 #include "core/UNameValueList.h"
 #include "platform/sqlite/UDbConnection.h"
@@ -14,47 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-template <typename F>
-std::string ErrorOf(F call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-class DbQueryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Connection.SetProviderName("SQLite");
-        Connection.SetDatabase(Dir.File("q.db"));
-        Connection.SetSpecificOption("ForceCreateDatabase", "True");
-        Connection.Connect();
-    }
-
-    void Run(const std::string& sql)
-    {
-        TDbScript script(&Connection);
-        script.SetSql(sql);
-        script.Execute();
-    }
-
-    std::string Scalar(const std::string& sql)
-    {
-        TDbQuery query(&Connection);
-        query.SetSql(sql);
-        query.Open();
-        return query.IsNull(0) ? "NULL" : query.GetString(0);
-    }
-
-    TTempDir Dir;
-    TDbConnection Connection;
-};
-}
+using DbQueryTest = TDbFileTest;
 
 TEST_F(DbQueryTest, ParametersByNameAndPosition)
 {
