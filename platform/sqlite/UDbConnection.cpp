@@ -1,0 +1,209 @@
+#include "platform/sqlite/UDbConnection.h"
+
+#include "core/UNameValueList.h"
+#include "platform/sqlite/UDbError.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool FileExists(const std::string& fileName)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(fileName), error);
+}
+}
+
+TDbConnection::~TDbConnection()
+{
+    try {
+        Disconnect();
+    } catch (...) {
+        // Closing never throws; nothing may escape a destructor anyway.
+    }
+    const std::vector<TDbConnectionClient*> clients = Clients;
+    Clients.clear();
+    for (TDbConnectionClient* client : clients)
+        client->ConnectionDestroyed();
+}
+
+std::string TDbConnection::GetSpecificOption(const std::string& name) const
+{
+    return GetListValue(Options, name);
+}
+
+void TDbConnection::SetSpecificOption(const std::string& name, const std::string& value)
+{
+    SetListValue(Options, name, value);
+}
+
+bool TDbConnection::GetUseUnicode() const
+{
+    return TextToBoolDef(TrimText(GetSpecificOption("UseUnicode")), false);
+}
+
+void TDbConnection::SetBusyTimeout(int milliseconds)
+{
+    BusyTimeout = milliseconds;
+    if (Db)
+        sqlite3_busy_timeout(Db, BusyTimeout);
+}
+
+const std::vector<std::string>& TDbConnection::CipherNames()
+{
+    static const std::vector<std::string> names = {"chacha20", "aes256cbc", "aes128cbc", "sqlcipher", "ascon128", "rc4"};
+    return names;
+}
+
+void TDbConnection::Connect()
+{
+    if (Db)
+        return;
+    if (LowerCaseAscii(ProviderName) != "sqlite") {
+        if (ProviderName.empty())
+            RaiseDataAccessError("the connection has no provider name");
+        RaiseDataAccessError("no provider for the database kind " + QuotedForMessage(ProviderName) +
+                             "; only SQLite database files can be opened");
+    }
+    if (Database.empty())
+        RaiseDataAccessError("no database file name is given");
+
+    const bool create = TextToBoolDef(TrimText(GetSpecificOption("ForceCreateDatabase")), false);
+    if (!create && !FileExists(Database))
+        RaiseDataAccessError("the database file " + QuotedForMessage(Database) + " does not exist");
+
+    std::string key = GetSpecificOption("EncryptionKey");
+    if (key.empty())
+        key = Password;
+    std::vector<std::string> ciphers;
+    if (key.empty()) {
+        ciphers.push_back(std::string());
+    } else {
+        const std::string algorithm = LowerCaseAscii(TrimText(GetSpecificOption("EncryptionAlgorithm")));
+        if (algorithm.empty()) {
+            ciphers = CipherNames();
+        } else {
+            const auto& known = CipherNames();
+            if (std::find(known.begin(), known.end(), algorithm) == known.end())
+                RaiseDataAccessError("unknown encryption algorithm " + QuotedForMessage(algorithm) +
+                                     " (known: chacha20, aes256cbc, aes128cbc, sqlcipher, ascon128, rc4)");
+            ciphers.push_back(algorithm);
+        }
+    }
+
+    std::string error;
+    int errorCode = SQLITE_OK;
+    for (const std::string& cipher : ciphers) {
+        Db = OpenWith(cipher, key, create, error, errorCode);
+        if (Db)
+            return;
+        // Only a cipher or key that does not fit is worth another attempt.
+        if ((errorCode & 0xff) != SQLITE_NOTADB)
+            break;
+    }
+    std::string hint;
+    if ((errorCode & 0xff) == SQLITE_NOTADB)
+        hint = key.empty() ? " (not a database, or an encrypted one opened without its key)"
+                           : " (wrong key or encryption algorithm, or not a database)";
+    RaiseDataAccessError("cannot open the database file " + QuotedForMessage(Database) + ": " + error + hint);
+}
+
+sqlite3* TDbConnection::OpenWith(const std::string& cipher, const std::string& key, bool create, std::string& error,
+                                 int& errorCode)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE |
+                      (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(Database.c_str(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, BusyTimeout);
+        if (!key.empty()) {
+            if (sqlite3mc_config(db, "cipher", sqlite3mc_cipher_index(cipher.c_str())) < 0)
+                rc = SQLITE_ERROR;
+            else
+                rc = sqlite3_key_v2(db, "main", key.data(), static_cast<int>(key.size()));
+        }
+        // Reading the schema once proves the key and the file.
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        return db;
+    errorCode = rc;
+    error = db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return nullptr;
+}
+
+void TDbConnection::Disconnect()
+{
+    if (!Db)
+        return;
+    const std::vector<TDbConnectionClient*> clients = Clients;
+    for (TDbConnectionClient* client : clients)
+        client->ReleaseStatements();
+    sqlite3_close_v2(Db);
+    Db = nullptr;
+}
+
+std::string TDbConnection::GetServerVersion() const
+{
+    return sqlite3_libversion();
+}
+
+sqlite3* TDbConnection::GetHandle() const
+{
+    if (!Db)
+        RaiseDataAccessError("not connected to a database");
+    return Db;
+}
+
+void TDbConnection::ExecSimple(const char* sql, const char* what)
+{
+    sqlite3* db = GetHandle();
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        RaiseSqliteError(db, rc, what);
+}
+
+void TDbConnection::StartTransaction()
+{
+    ExecSimple("BEGIN", "cannot start a transaction");
+}
+
+void TDbConnection::Commit()
+{
+    if (InTransaction())
+        ExecSimple("COMMIT", "cannot commit the transaction");
+}
+
+void TDbConnection::Rollback()
+{
+    if (InTransaction())
+        ExecSimple("ROLLBACK", "cannot roll back the transaction");
+}
+
+bool TDbConnection::InTransaction() const
+{
+    return Db && sqlite3_get_autocommit(Db) == 0;
+}
+
+std::int64_t TDbConnection::GetLastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(GetHandle());
+}
+
+void TDbConnection::AddClient(TDbConnectionClient* client)
+{
+    if (std::find(Clients.begin(), Clients.end(), client) == Clients.end())
+        Clients.push_back(client);
+}
+
+void TDbConnection::RemoveClient(TDbConnectionClient* client)
+{
+    Clients.erase(std::remove(Clients.begin(), Clients.end(), client), Clients.end());
+}

@@ -1,0 +1,126 @@
+#pragma once
+// A connection to one SQLite database file (SQLite3 Multiple Ciphers build).
+//
+// Settings, read when Connect runs:
+// - ProviderName: the database kind; only "SQLite" (letter case ignored) has
+//   a provider here, any other name fails on Connect.
+// - Database: the database file. Server, Port and Username are kept for the
+//   connection text and mean nothing to SQLite.
+// - Password: the key of an encrypted file (empty: not encrypted), unless the
+//   option "EncryptionKey" is set, which then wins.
+// - SpecificOptions, a list of name=value entries (names without regard to
+//   case):
+//     "ForceCreateDatabase"  True: create the file when it does not exist
+//                            (never created otherwise);
+//     "EncryptionAlgorithm"  cipher of an encrypted file: one of CipherNames()
+//                            ("chacha20", "aes256cbc", "aes128cbc", "sqlcipher",
+//                            "ascon128", "rc4"); empty: each of them in turn
+//                            (a new file gets the first);
+//     "EncryptionKey"        see Password;
+//     "UseUnicode"           True: text columns get the wide field kinds.
+//   Other options ("Direct", "NativeDate", "LockingMode", ...) are kept and
+//   ignored.
+// Connect opens the file and reads its schema once, so that a wrong key, a
+// file that is not a database or a locked file fails here. Every error carries
+// the marker "data-access" and SQLite's own message.
+#include "core/UStringUtils.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+class TDbConnection;
+
+// Something that holds prepared statements of a connection (query, metadata).
+// The connection tells it to finish them before it closes, and tells it when
+// the connection itself goes away.
+class TDbConnectionClient {
+public:
+    virtual ~TDbConnectionClient() = default;
+    // Finish every prepared statement now (the connection is about to close).
+    virtual void ReleaseStatements() = 0;
+    // The connection is being destroyed: forget it.
+    virtual void ConnectionDestroyed() = 0;
+};
+
+class TDbConnection {
+public:
+    TDbConnection() = default;
+    explicit TDbConnection(const std::string& providerName) : ProviderName(providerName) {}
+    ~TDbConnection();
+    TDbConnection(const TDbConnection&) = delete;
+    TDbConnection& operator=(const TDbConnection&) = delete;
+
+    const std::string& GetProviderName() const { return ProviderName; }
+    void SetProviderName(const std::string& name) { ProviderName = name; }
+    const std::string& GetServer() const { return Server; }
+    void SetServer(const std::string& server) { Server = server; }
+    int GetPort() const { return Port; }
+    void SetPort(int port) { Port = port; }
+    const std::string& GetDatabase() const { return Database; }
+    void SetDatabase(const std::string& database) { Database = database; }
+    const std::string& GetUsername() const { return Username; }
+    void SetUsername(const std::string& username) { Username = username; }
+    const std::string& GetPassword() const { return Password; }
+    void SetPassword(const std::string& password) { Password = password; }
+
+    TStringList& SpecificOptions() { return Options; }
+    const TStringList& SpecificOptions() const { return Options; }
+    std::string GetSpecificOption(const std::string& name) const;
+    void SetSpecificOption(const std::string& name, const std::string& value);
+    // The option "UseUnicode" read as a Boolean (false when unset).
+    bool GetUseUnicode() const;
+
+    // Milliseconds to wait for a lock held by another connection (5000 by
+    // default); applies right away when connected.
+    int GetBusyTimeout() const { return BusyTimeout; }
+    void SetBusyTimeout(int milliseconds);
+
+    // Opens the database; nothing happens when already connected.
+    void Connect();
+    // Finishes the statements of every query and metadata object on the
+    // connection, then closes it (an open transaction is rolled back).
+    // Nothing happens when not connected.
+    void Disconnect();
+    bool IsConnected() const { return Db != nullptr; }
+    // The SQLite version, such as "3.53.4".
+    std::string GetServerVersion() const;
+
+    // Transactions: Commit and Rollback do nothing outside a transaction.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    std::int64_t GetLastInsertRowId() const;
+
+    // The open handle; raises "data-access: not connected ..." when closed.
+    sqlite3* GetHandle() const;
+
+    // The cipher names that "EncryptionAlgorithm" accepts, in the order
+    // tried when it is empty.
+    static const std::vector<std::string>& CipherNames();
+
+    // Registry of the objects that use this connection (queries, metadata).
+    void AddClient(TDbConnectionClient* client);
+    void RemoveClient(TDbConnectionClient* client);
+
+private:
+    // One attempt; returns the open handle, or null with the error text and
+    // code when the schema could not be read with this cipher.
+    sqlite3* OpenWith(const std::string& cipher, const std::string& key, bool create, std::string& error,
+                      int& errorCode);
+    void ExecSimple(const char* sql, const char* what);
+
+    std::string ProviderName;
+    std::string Server;
+    int Port = 0;
+    std::string Database;
+    std::string Username;
+    std::string Password;
+    TStringList Options;
+    int BusyTimeout = 5000;
+    sqlite3* Db = nullptr;
+    std::vector<TDbConnectionClient*> Clients;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Runs a text of SQL statements one after another on a connection. The first
+// statement that fails stops the run with a data-access error carrying
+// SQLite's message; the statements before it stay done (the script opens no
+// transaction of its own). Rows that a statement returns are passed over.
+#include "platform/sqlite/UDbConnection.h"
+
+#include <string>
+
+class TDbScript {
+public:
+    explicit TDbScript(TDbConnection* connection = nullptr) : Connection(connection) {}
+
+    void SetConnection(TDbConnection* connection) { Connection = connection; }
+    TDbConnection* GetConnection() const { return Connection; }
+    void SetSql(const std::string& sql) { Sql = sql; }
+    const std::string& GetSql() const { return Sql; }
+
+    void Execute();
+
+    // Of the last run: the number of statements that ran to their end, and
+    // the text of the last statement that returned rows (empty when none did).
+    int GetStatementCount() const { return StatementCount; }
+    const std::string& GetLastRowsSql() const { return LastRowsSql; }
+
+private:
+    TDbConnection* Connection = nullptr;
+    std::string Sql;
+    int StatementCount = 0;
+    std::string LastRowsSql;
+};

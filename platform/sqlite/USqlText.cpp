@@ -1,0 +1,259 @@
+#include "platform/sqlite/USqlText.h"
+
+#include "core/UNameValueList.h"
+
+#include <algorithm>
+
+namespace {
+bool IsIdChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// End (one past) of a literal or identifier quoted with q that starts at
+// start; a doubled q stands for itself. npos when it is not closed.
+size_t QuotedEnd(std::string_view sql, size_t start, char q)
+{
+    size_t i = start + 1;
+    while (i < sql.size()) {
+        if (sql[i] == q) {
+            if (i + 1 < sql.size() && sql[i + 1] == q) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+// Length of a comment starting at i; 0 when none starts there.
+size_t CommentLength(std::string_view sql, size_t i)
+{
+    if (sql.substr(i, 2) == "--") {
+        const size_t end = sql.find('\n', i);
+        return (end == std::string_view::npos ? sql.size() : end + 1) - i;
+    }
+    if (sql.substr(i, 2) == "/*") {
+        const size_t end = sql.find("*/", i + 2);
+        return (end == std::string_view::npos ? sql.size() : end + 2) - i;
+    }
+    return 0;
+}
+
+int AddNamedParameter(std::vector<std::string>& names, int& maxIndex, const std::string& name)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!names[i].empty() && SameTextAscii(names[i], name))
+            return static_cast<int>(i) + 1;
+    names.resize(static_cast<size_t>(++maxIndex));
+    names.back() = name;
+    return maxIndex;
+}
+
+}
+
+std::string TranslateParameters(std::string_view sql, std::vector<std::string>& names)
+{
+    std::string out;
+    out.reserve(sql.size() + 16);
+    names.clear();
+    int maxIndex = 0;
+    size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        size_t skip = 0;
+        if (c == '\'' || c == '"' || c == '`') {
+            const size_t end = QuotedEnd(sql, i, c);
+            skip = (end == std::string_view::npos ? sql.size() : end) - i;
+        } else if (c == '[') {
+            const size_t end = sql.find(']', i);
+            skip = (end == std::string_view::npos ? sql.size() : end + 1) - i;
+        } else {
+            skip = CommentLength(sql, i);
+        }
+        if (skip > 0) {
+            out.append(sql.substr(i, skip));
+            i += skip;
+            continue;
+        }
+        if (c == '?') {
+            size_t j = i + 1;
+            while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9')
+                ++j;
+            int index = 0;
+            if (j == i + 1) {
+                index = ++maxIndex;
+                names.resize(static_cast<size_t>(maxIndex));
+            } else {
+                const std::string digits(sql.substr(i + 1, j - i - 1));
+                if (digits.size() > 6) {  // far beyond any parameter limit: let SQLite refuse it
+                    out.append(sql.substr(i, j - i));
+                    i = j;
+                    continue;
+                }
+                index = std::stoi(digits);
+                maxIndex = std::max(maxIndex, index);
+                if (names.size() < static_cast<size_t>(maxIndex))
+                    names.resize(static_cast<size_t>(maxIndex));
+            }
+            out += '?';
+            out += std::to_string(index);
+            i = j;
+            continue;
+        }
+        if (c == ':' || c == '@' || c == '$') {
+            size_t j = i + 1;
+            std::string name;
+            bool found = false;
+            if (j < sql.size() && sql[j] == '[') {
+                const size_t end = sql.find(']', j);
+                if (end != std::string_view::npos) {
+                    name = std::string(sql.substr(j + 1, end - j - 1));
+                    j = end + 1;
+                    found = true;
+                }
+            } else if (j < sql.size() && sql[j] == '"') {
+                const size_t end = QuotedEnd(sql, j, '"');
+                if (end != std::string_view::npos) {
+                    for (size_t k = j + 1; k + 1 < end; ++k) {
+                        name += sql[k];
+                        if (sql[k] == '"')
+                            ++k;
+                    }
+                    j = end;
+                    found = true;
+                }
+            } else {
+                while (j < sql.size() && IsIdChar(sql[j]))
+                    ++j;
+                found = j > i + 1;
+                name = std::string(sql.substr(i + 1, j - i - 1));
+            }
+            if (found) {
+                out += '?';
+                out += std::to_string(AddNamedParameter(names, maxIndex, name));
+                i = j;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+
+std::string_view SkipBlanksAndComments(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '\0' && static_cast<unsigned char>(text[i]) <= 32) {
+            ++i;
+            continue;
+        }
+        const size_t comment = CommentLength(text, i);
+        if (comment == 0)
+            break;
+        i += comment;
+    }
+    return text.substr(i);
+}
+
+bool OnlyBlanksAndComments(std::string_view text)
+{
+    text = SkipBlanksAndComments(text);
+    while (!text.empty() && text.front() == ';')
+        text = SkipBlanksAndComments(text.substr(1));
+    return text.empty();
+}
+
+namespace {
+struct TToken {
+    size_t Start = 0;
+    size_t End = 0;
+    bool Word = false;  // a bare word (letters, digits, "_")
+};
+
+// The next token at or after pos, skipping blanks and comments; false at the end.
+bool NextToken(std::string_view sql, size_t& pos, TToken& token)
+{
+    pos = static_cast<size_t>(SkipBlanksAndComments(sql.substr(pos)).data() - sql.data());
+    if (pos >= sql.size())
+        return false;
+    token.Start = pos;
+    token.Word = false;
+    const char c = sql[pos];
+    size_t end = pos + 1;
+    if (c == '\'' || c == '"' || c == '`') {
+        end = QuotedEnd(sql, pos, c);
+        if (end == std::string_view::npos)
+            end = sql.size();
+    } else if (c == '[') {
+        end = sql.find(']', pos);
+        end = end == std::string_view::npos ? sql.size() : end + 1;
+    } else if ((c == 'x' || c == 'X') && end < sql.size() && sql[end] == '\'') {
+        end = QuotedEnd(sql, end, '\'');  // a blob literal
+        if (end == std::string_view::npos)
+            end = sql.size();
+    } else if (IsIdChar(c)) {
+        while (end < sql.size() && IsIdChar(sql[end]))
+            ++end;
+        token.Word = true;
+    }
+    token.End = end;
+    pos = end;
+    return true;
+}
+}
+
+std::string MaskSecretsInSql(const std::string& sql)
+{
+    const std::string_view text(sql);
+    enum { None, Pragma, PragmaDot, PragmaName, KeyValue, Attach } state = None;
+    std::string result;
+    size_t copied = 0;
+    size_t pos = 0;
+    TToken token;
+    while (NextToken(text, pos, token)) {
+        const std::string_view word = text.substr(token.Start, token.End - token.Start);
+        const std::string lower = token.Word ? LowerCaseAscii(word) : std::string();
+        if (word == ";") {
+            state = None;
+            continue;
+        }
+        switch (state) {
+        case None:
+            state = lower == "pragma" ? Pragma : lower == "attach" ? Attach : None;
+            break;
+        case Pragma:
+        case PragmaDot:
+            if (token.Word && (lower == "key" || lower == "rekey" || lower == "hexkey" || lower == "hexrekey"))
+                state = PragmaName;
+            else if (token.Word && state == Pragma)
+                state = PragmaDot;  // perhaps a schema name
+            else if (word == "." && state == PragmaDot)
+                state = Pragma;
+            else
+                state = None;
+            break;
+        case PragmaName:
+            state = word == "=" || word == "(" ? KeyValue : None;
+            break;
+        case KeyValue:
+            result.append(text.substr(copied, token.Start - copied));
+            result += "'***'";
+            copied = token.End;
+            state = None;
+            break;
+        case Attach:
+            if (lower == "key")
+                state = KeyValue;
+            break;
+        }
+    }
+    result.append(text.substr(copied));
+    return result;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Reading SQL text the way SQLite's tokenizer does, for the few things the
+// data-access layer needs: parameters, and what follows a statement.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Rewrites every parameter of the text as "?N" and returns the new text;
+// names[N-1] is the name of parameter N (empty for a positional one). The
+// parameter forms are those described in UDbQuery.h. String literals, quoted
+// identifiers and comments are copied unchanged.
+std::string TranslateParameters(std::string_view sql, std::vector<std::string>& names);
+// The text after its leading blanks and comments.
+std::string_view SkipBlanksAndComments(std::string_view text);
+// True when the text holds nothing but blanks, ";" and comments (a zero
+// byte counts as content).
+bool OnlyBlanksAndComments(std::string_view text);
+// The text with the values of "PRAGMA key", "rekey", "hexkey", "hexrekey"
+// and of "ATTACH ... KEY" replaced by '***', for logs.
+std::string MaskSecretsInSql(const std::string& sql);

@@ -1,0 +1,59 @@
+#pragma once
+// Helpers of the database tests: a connection on a new database file in a
+// temporary folder, and the message of an exception.
+#include "TestSupport.h"
+
+#include "platform/sqlite/UDbConnection.h"
+#include "platform/sqlite/UDbQuery.h"
+#include "platform/sqlite/UDbScript.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+// The message of what call raises; empty when it raises nothing.
+template <typename F>
+std::string ErrorOf(F call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A fixture connected to the new file "test.db".
+class TDbFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Connection.SetProviderName("SQLite");
+        Connection.SetDatabase(DatabaseFile());
+        Connection.SetSpecificOption("ForceCreateDatabase", "True");
+        Connection.Connect();
+    }
+
+    std::string DatabaseFile() const { return Dir.File("test.db"); }
+
+    // Runs statements as a script.
+    void Run(const std::string& sql)
+    {
+        TDbScript script(&Connection);
+        script.SetSql(sql);
+        script.Execute();
+    }
+
+    // The first value of a query as text ("NULL" for NULL).
+    std::string Scalar(const std::string& sql)
+    {
+        TDbQuery query(&Connection);
+        query.SetSql(sql);
+        query.Open();
+        return query.IsNull(0) ? "NULL" : query.GetString(0);
+    }
+
+    TTempDir Dir;
+    TDbConnection Connection;
+};
