@@ -6,11 +6,6 @@
 #include <string>
 #include <string_view>
 
-// Texts equal when ASCII letters are compared without regard to case.
-bool SameTextAscii(std::string_view a, std::string_view b);
-// The text with ASCII letters A-Z lowered.
-std::string LowerCaseAscii(std::string_view text);
-
 // The name part of an entry (before the first "="; the whole entry without one).
 std::string NameOfEntry(std::string_view entry);
 // The value part of an entry (after the first "="; empty without one).
@@ -22,8 +17,3 @@ std::string GetListValue(const TStringList& list, std::string_view name);
 // Replaces the first entry with the name by name=value (the name as given
 // now), or appends such an entry. An empty value is kept as "name=".
 void SetListValue(TStringList& list, const std::string& name, const std::string& value);
-
-// The Boolean text form written "-1"/"0": "0" and "False" (any letter case)
-// are false, "True" (any letter case) and any other whole number are true;
-// any other text gives the default.
-bool TextToBoolDef(std::string_view text, bool defaultValue);

@@ -128,3 +128,12 @@ bool SameText(std::string_view a, std::string_view b)
             return false;
     return true;
 }
+
+std::string LowerCaseAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}

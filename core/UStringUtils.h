@@ -29,3 +29,5 @@ std::vector<unsigned char> StringToBytes(const std::string& text);
 std::string TrimText(std::string_view text);
 // Equal without regard to ASCII letter case.
 bool SameText(std::string_view a, std::string_view b);
+// The text with ASCII letters A-Z lowered.
+std::string LowerCaseAscii(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "core/ULog.h"
 #include "core/ULogger.h"
+#include "core/UBoolText.h"
 #include "core/UNameValueList.h"
 #include "db/UDBHelperFactory.h"
 #include "platform/sqlite/UDbConnection.h"
@@ -180,7 +181,7 @@ void TDBDictionary::LoadIndexes(const std::string& schema, const std::string& ta
     OpenColumns(meta, "Indexes", FormatObjectName(schema), FormatObjectName(table));
     for (; !meta.Eof(); meta.Next())
         SetListValue(tableInfo.IndexTypes, meta.GetFieldValue("INDEX_NAME"),
-                     TextToBoolDef(meta.GetFieldValue("UNIQUE"), false) ? "UNIQUE" : "NON_UNIQUE");
+                     TextToBool(meta.GetFieldValue("UNIQUE"), false) ? "UNIQUE" : "NON_UNIQUE");
     meta.Close();
     OpenColumns(meta, "IndexColumns", FormatObjectName(schema), FormatObjectName(table));
     for (; !meta.Eof(); meta.Next()) {

@@ -10,7 +10,7 @@ TStringList TSqliteDBDictionary::GetTables(const std::string& schema)
 {
     TStringList tables = TUniDBDictionary::GetTables(schema);
     for (auto it = tables.begin(); it != tables.end(); ++it) {
-        if (SameTextAscii(*it, "sqlite_sequence")) {
+        if (SameText(*it, "sqlite_sequence")) {
             tables.erase(it);
             break;
         }

@@ -11,7 +11,7 @@
 namespace {
 bool Listed(const TStringList& list, const std::string& name)
 {
-    return std::any_of(list.begin(), list.end(), [&](const std::string& item) { return SameTextAscii(item, name); });
+    return std::any_of(list.begin(), list.end(), [&](const std::string& item) { return SameText(item, name); });
 }
 }
 

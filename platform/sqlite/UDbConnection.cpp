@@ -1,5 +1,6 @@
 #include "platform/sqlite/UDbConnection.h"
 
+#include "core/UBoolText.h"
 #include "core/UNameValueList.h"
 #include "platform/sqlite/UDbError.h"
 
@@ -43,7 +44,7 @@ void TDbConnection::SetSpecificOption(const std::string& name, const std::string
 
 bool TDbConnection::GetUseUnicode() const
 {
-    return TextToBoolDef(TrimText(GetSpecificOption("UseUnicode")), false);
+    return TextToBool(TrimText(GetSpecificOption("UseUnicode")), false);
 }
 
 void TDbConnection::SetBusyTimeout(int milliseconds)
@@ -72,7 +73,7 @@ void TDbConnection::Connect()
     if (Database.empty())
         RaiseDataAccessError("no database file name is given");
 
-    const bool create = TextToBoolDef(TrimText(GetSpecificOption("ForceCreateDatabase")), false);
+    const bool create = TextToBool(TrimText(GetSpecificOption("ForceCreateDatabase")), false);
     if (!create && !FileExists(Database))
         RaiseDataAccessError("the database file " + QuotedForMessage(Database) + " does not exist");
 

@@ -138,7 +138,7 @@ std::string TDbMetaData::GetFieldValue(const std::string& fieldName) const
     if (Row >= Rows.size())
         return std::string();
     for (size_t i = 0; i < FieldNames.size(); ++i)
-        if (SameTextAscii(FieldNames[i], fieldName))
+        if (SameText(FieldNames[i], fieldName))
             return Rows[Row][i];
     return std::string();
 }

@@ -124,7 +124,7 @@ int TDbQuery::FindParam(std::string_view name)
 {
     Statement();
     for (size_t i = 0; i < ParamNames.size(); ++i)
-        if (!ParamNames[i].empty() && SameTextAscii(ParamNames[i], name))
+        if (!ParamNames[i].empty() && SameText(ParamNames[i], name))
             return static_cast<int>(i) + 1;
     return 0;
 }
@@ -359,7 +359,7 @@ int TDbQuery::FindField(std::string_view name)
     const int count = GetFieldCount();
     for (int i = 0; i < count; ++i) {
         const char* fieldName = sqlite3_column_name(Stmt, i);
-        if (fieldName && SameTextAscii(fieldName, name))
+        if (fieldName && SameText(fieldName, name))
             return i;
     }
     return -1;

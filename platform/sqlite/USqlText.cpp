@@ -46,7 +46,7 @@ size_t CommentLength(std::string_view sql, size_t i)
 int AddNamedParameter(std::vector<std::string>& names, int& maxIndex, const std::string& name)
 {
     for (size_t i = 0; i < names.size(); ++i)
-        if (!names[i].empty() && SameTextAscii(names[i], name))
+        if (!names[i].empty() && SameText(names[i], name))
             return static_cast<int>(i) + 1;
     names.resize(static_cast<size_t>(++maxIndex));
     names.back() = name;

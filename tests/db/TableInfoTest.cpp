@@ -1,3 +1,4 @@
+#include "core/UBoolText.h"
 #include "core/UNameValueList.h"
 #include "db/UTableInfo.h"
 
@@ -35,8 +36,8 @@ TEST(NameValueList, FlagTexts)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetListFlag({std::string("f=") + c.Text}, "F"), c.Flag) << c.Text;
-        EXPECT_EQ(TextToBoolDef(c.Text, c.Flag), c.Flag) << c.Text;
+        EXPECT_EQ(TextToBool(c.Text, c.Flag), c.Flag) << c.Text;
     }
-    EXPECT_TRUE(TextToBoolDef("yes", true));
+    EXPECT_TRUE(TextToBool("yes", true));
     EXPECT_FALSE(GetListFlag({}, "f"));
 }

@@ -208,7 +208,7 @@ TEST_F(DbQueryTest, ColumnsDeclaredTypesAndKinds)
     ASSERT_EQ(query.GetFieldCount(), static_cast<int>(std::size(cases)));
     for (int i = 0; i < query.GetFieldCount(); ++i) {
         EXPECT_EQ(query.GetFieldName(i), cases[i].Name);
-        EXPECT_TRUE(SameTextAscii(query.GetDeclaredType(i), cases[i].Declared)) << query.GetDeclaredType(i);
+        EXPECT_TRUE(SameText(query.GetDeclaredType(i), cases[i].Declared)) << query.GetDeclaredType(i);
         EXPECT_EQ(query.GetFieldType(i), cases[i].Kind) << cases[i].Name;
         EXPECT_EQ(query.FindField(cases[i].Name), i);
     }
