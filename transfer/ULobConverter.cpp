@@ -8,6 +8,7 @@
 #include "platform/sqlite/UDbQuery.h"
 #include "transfer/UTaskSession.h"
 
+#include <exception>
 #include <stdexcept>
 
 TLobConverter::TLobConverter() : Query(std::make_unique<TDbQuery>()) {}
@@ -33,7 +34,13 @@ void TLobConverter::LogSession()
         return;
     TLog::Global()->Debug("Session Desc: " + Session->GetCaption());
     const std::string recentFile = GetAppDataDir() + "recent." + Session->GetDefaultExt();
-    EnsureAppDataDir();
-    Session->WriteKeys(recentFile);
-    TLog::Global()->Debug(LoadTextFile(recentFile));
+    // The copy of the last job is a convenience: failing to write it never
+    // stops the job.
+    try {
+        EnsureAppDataDir();
+        Session->WriteKeys(recentFile);
+        TLog::Global()->Debug(LoadTextFile(recentFile));
+    } catch (const std::exception& e) {
+        TLog::Global()->Info("Copy of the last task not written: " + std::string(e.what()));
+    }
 }
