@@ -5,11 +5,17 @@
 #include "core/ULog.h"
 #include "core/ULogger.h"
 #include "core/UTextFileUtils.h"
+#include "db/UDBDictionary.h"
 #include "platform/sqlite/UDbQuery.h"
 #include "transfer/UTaskSession.h"
 
+#include <sqlite3.h>
+
+#include <climits>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 TLobConverter::TLobConverter() : Query(std::make_unique<TDbQuery>()) {}
 
@@ -43,4 +49,60 @@ void TLobConverter::LogSession()
     } catch (const std::exception& e) {
         TLog::Global()->Info("Copy of the last task not written: " + std::string(e.what()));
     }
+}
+
+void TLobConverter::PrepareReadOnlyQuery(const std::string& sql, const std::string& what)
+{
+    Query->SetSql(sql);
+    try {
+        Query->Prepare();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(what + " cannot run: " + e.what());
+    }
+    // Transaction commands and ATTACH count as read-only for SQLite but
+    // return no columns: a query always does.
+    if (!Query->IsReadOnly() || Query->GetFieldCount() == 0) {
+        Query->SetSql(std::string());
+        throw std::runtime_error(what + " is refused: only one read-only query can run here.");
+    }
+}
+
+void TLobConverter::CountQueryRecords()
+{
+    const std::int64_t count = RequireDictionary().GetRecordCount(Query->GetSql());
+    if (count < 0)
+        Status.Total = TConvertStatus::UnknownTotal;
+    else
+        Status.Total = count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+std::string_view TLobConverter::CurrentValueBytes(int field) const
+{
+    switch (Query->GetStorageClass(field)) {
+    case SQLITE_NULL:
+        return std::string_view();
+    case SQLITE_BLOB: {
+        const TDbBlobView blob = Query->GetBlob(field);
+        return std::string_view(static_cast<const char*>(blob.Data), blob.Size);
+    }
+    default:
+        return Query->GetText(field);
+    }
+}
+
+TStringList TLobConverter::DatabaseFilePaths() const
+{
+    if (!Connection || Connection->GetDatabase().empty())
+        return TStringList();
+    const std::string database = CanonicalPath(Connection->GetDatabase());
+    return {database, database + "-journal", database + "-wal", database + "-shm"};
+}
+
+std::string TLobConverter::CanonicalPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return std::filesystem::absolute(path, error).lexically_normal().string();
+    return canonical.string();
 }

@@ -3,10 +3,12 @@
 // statement or query of the job on the program's connection, a scratch buffer
 // for one large object, the position of the current record and the job's
 // session for the session log line.
+#include "core/UStringUtils.h"
 #include "transfer/UIterativeConverter.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TDBDictionary;
 class TDbConnection;
@@ -32,6 +34,24 @@ protected:
     void LogSession();
     // The dictionary, raising a clear error when none was set.
     TDBDictionary& RequireDictionary() const;
+
+    // Gives Query the text and prepares it. Only one read-only statement that
+    // returns columns is accepted (no second statement, nothing that writes,
+    // no transaction or ATTACH command); anything else is refused before it
+    // runs, with a message that starts with what ("The export statement").
+    void PrepareReadOnlyQuery(const std::string& sql, const std::string& what);
+    // Status.Total := the number of rows of Query's text, counted by the
+    // dictionary; TConvertStatus::UnknownTotal when the count fails.
+    void CountQueryRecords();
+    // The bytes of a value of Query's current row: a blob as stored, a text
+    // as UTF-8, a number as SQLite writes it, NULL as nothing. Valid until
+    // the cursor moves.
+    std::string_view CurrentValueBytes(int field) const;
+    // The database file of the connection and its "-journal", "-wal" and
+    // "-shm" files, as canonical paths; empty without a database file.
+    TStringList DatabaseFilePaths() const;
+    // The canonical form of a path whose last parts may not exist yet.
+    static std::string CanonicalPath(const std::string& path);
 
     // Scratch buffer for one large object, reused from record to record.
     std::string MemoryStream;

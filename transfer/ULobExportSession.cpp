@@ -1,5 +1,7 @@
 #include "transfer/ULobExportSession.h"
 
+#include "core/UStringUtils.h"
+#include "db/UDBDictionary.h"
 #include "platform/UIniFile.h"
 
 TLobExportSession::TLobExportSession() : TTaskSession("Export Lob Task (*.elt)|*.elt", "elt", "Export") {}
@@ -84,4 +86,48 @@ std::string TLobExportSession::GetDescription() const
     else if (FromType == 1)
         from = "From : " + Query;
     return from + "\r\nTo : " + UnloadFolder;
+}
+
+std::string TLobExportSession::BuildQuery(const TDBDictionary& dictionary)
+{
+    if (!Query.empty()) {
+        Query = TrimTrailingSemicolon(Query);
+        return Query;
+    }
+    std::string sql = "select " + dictionary.QuoteName(LobField);
+    const auto addColumn = [&](const std::string& name) {
+        sql += ',';
+        sql += dictionary.QuoteName(name);
+    };
+    if (NameType == 0)
+        addColumn(NameField);
+    if (ExtType == 0)
+        addColumn(ExtField);
+    if (SubFolderCreateType == 2)
+        addColumn(SubField);
+    sql += " from ";
+    sql += dictionary.QuoteTableName(Schema, Table);
+    Query = TrimTrailingSemicolon(AppendWhere(sql));
+    return Query;
+}
+
+std::string TLobExportSession::AppendWhere(const std::string& statement) const
+{
+    return AppendWhereText(statement, Where, true);
+}
+
+std::string TLobExportSession::AppendWhereText(const std::string& statement, const std::string& where,
+                                               bool acceptLimit)
+{
+    const std::string trimmed = LowerCaseAscii(TrimText(where));
+    if (trimmed.empty())
+        return statement;
+    if (trimmed.rfind("where", 0) == 0 || (acceptLimit && trimmed.rfind("limit", 0) == 0))
+        return statement + " " + where;
+    return statement + " where " + where;
+}
+
+std::string TLobExportSession::TrimTrailingSemicolon(const std::string& text)
+{
+    return !text.empty() && text.back() == ';' ? text.substr(0, text.size() - 1) : text;
 }

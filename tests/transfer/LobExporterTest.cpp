@@ -1,0 +1,446 @@
+#include "DbTestSupport.h"
+
+#include "db/USqliteDBDictionary.h"
+#include "platform/sqlite/UDbQuery.h"
+#include "transfer/ULobExportSession.h"
+#include "transfer/ULobExporter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string AllBytes()
+{
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    return bytes;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char ch : bytes) {
+        hex += digits[ch >> 4];
+        hex += digits[ch & 15];
+    }
+    return hex;
+}
+
+// A value of a row: text, blob or NULL.
+struct TValue {
+    enum { Null, Text, Blob } Kind = Null;
+    std::string Bytes;
+};
+TValue Text(const std::string& text) { return {TValue::Text, text}; }
+TValue Blob(const std::string& bytes) { return {TValue::Blob, bytes}; }
+const TValue Null{};
+
+class LobExporterTest : public TDbFileTest {
+protected:
+    void SetUp() override
+    {
+        TDbFileTest::SetUp();
+        Run("create table docs(id integer primary key, name text, ext text, grp text, data blob, note text,"
+            " short varchar(20))");
+        Dictionary.SetConnection(&Connection);
+        Exporter.SetConnection(&Connection);
+        Exporter.SetDictionary(&Dictionary);
+        Exporter.SetExportSession(&Session);
+        Session.Table = "docs";
+        Session.LobField = "data";
+        Session.NameField = "name";
+        Session.ExtType = 1;
+        Session.Ext = "x";
+        Session.UnloadFolder = Out();
+        // The unload folder exists (the dialog checks that); sub-folders are made by the export.
+        fs::create_directory(Out());
+    }
+
+    std::string Out() const { return Dir.File("out"); }
+
+    void Insert(int id, const TValue& name, const TValue& data, const TValue& grp = Null, const TValue& ext = Null)
+    {
+        TDbQuery query(&Connection);
+        query.SetSql("insert into docs(id, name, ext, grp, data) values (?, ?, ?, ?, ?)");
+        query.BindInt64(1, id);
+        const TValue* values[] = {&name, &ext, &grp, &data};
+        for (int i = 0; i < 4; ++i) {
+            const TValue& v = *values[i];
+            if (v.Kind == TValue::Text)
+                query.BindText(i + 2, v.Bytes);
+            else if (v.Kind == TValue::Blob)
+                query.BindBlob(i + 2, v.Bytes.data(), v.Bytes.size());
+        }
+        query.Execute();
+    }
+
+    // The run's error message; empty when it succeeded.
+    std::string Export()
+    {
+        return ErrorOf([&] { Exporter.Execute(); });
+    }
+
+    // Every file under folder, relative to it, sorted.
+    static std::vector<std::string> Files(const std::string& folder)
+    {
+        std::vector<std::string> files;
+        if (!fs::exists(folder))
+            return files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    std::string OutFile(const std::string& name) const { return Out() + "/" + name; }
+
+    TSqliteDBDictionary Dictionary;
+    TLobExportSession Session;
+    TLobExporter Exporter;
+};
+}
+
+TEST_F(LobExporterTest, WritesEveryValueByteForByte)
+{
+    Insert(1, Text("bin"), Blob(AllBytes()), Null, Text("dat"));
+    Insert(2, Text("text"), Text("h\xC3\xA9llo w\xC3\xB6rld\r\n"), Null, Text(".txt"));
+    Insert(3, Text("null"), Null, Null, Text("n"));
+    Insert(4, Text("empty"), Blob(""), Null, Text("e"));
+    Session.ExtType = 0;
+    Session.ExtField = "ext";
+
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"bin.dat", "empty.e", "null.n", "text.txt"}));
+    const std::pair<int, std::string> rows[] = {{1, "bin.dat"}, {2, "text.txt"}, {3, "null.n"}, {4, "empty.e"}};
+    for (const auto& [id, file] : rows)
+        EXPECT_EQ(Hex(ReadWholeFile(OutFile(file))), Scalar("select hex(data) from docs where id = " + std::to_string(id)))
+            << file;
+    const TConvertStatus& status = Exporter.GetStatus();
+    EXPECT_EQ(status.Total, 4);
+    EXPECT_EQ(status.Processed, 4);
+    EXPECT_EQ(status.Failed, 0);
+}
+
+TEST_F(LobExporterTest, TextColumnsGiveTheirUtf8BytesWithAndWithoutWideFields)
+{
+    const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9t\xC3\xA9\n";
+    Run("insert into docs(id, note) values (1, '" + text + "')");
+    Session.LobField = "note";
+    Session.NameType = 1;
+    for (const char* useUnicode : {"False", "True"}) {
+        Connection.SetSpecificOption("UseUnicode", useUnicode);
+        ASSERT_EQ(Export(), "") << useUnicode;
+        EXPECT_EQ(ReadWholeFile(OutFile("1.x")), text) << useUnicode;
+    }
+}
+
+TEST_F(LobExporterTest, SerialNamesFixedExtensionsAndGroupFolders)
+{
+    for (int id = 1; id <= 5; ++id)
+        Insert(id, Text("ignored"), Text("v" + std::to_string(id)));
+    Session.NameType = 1;
+    Session.Ext = ".bin";
+    Session.SetSubFolderCreateType(1);
+    Session.SubCount = 2;
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Files(Out()),
+              (std::vector<std::string>{"1-2/1.bin", "1-2/2.bin", "3-4/3.bin", "3-4/4.bin", "5-6/5.bin"}));
+    EXPECT_EQ(ReadWholeFile(OutFile("5-6/5.bin")), "v5");
+
+    // No extension: the name still ends in ".".
+    fs::remove_all(Out());
+    fs::create_directory(Out());
+    Session.Ext = "";
+    Session.SetSubFolderCreateType(0);
+    Session.Query.clear();
+    Session.Where = "id = 3";
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Files(Out()), std::vector<std::string>{"1."});
+}
+
+TEST_F(LobExporterTest, GroupFolderNames)
+{
+    EXPECT_EQ(TLobExporter::GroupFolderName(1, 100), "1-100");
+    EXPECT_EQ(TLobExporter::GroupFolderName(100, 100), "1-100");
+    EXPECT_EQ(TLobExporter::GroupFolderName(101, 100), "101-200");
+    EXPECT_EQ(TLobExporter::GroupFolderName(7, 1), "7-7");
+    EXPECT_EQ(TLobExporter::GroupFolderName(2147483647, 2147483647), "1-2147483647");
+}
+
+TEST_F(LobExporterTest, NameExtensionAndFolderCleaning)
+{
+    struct TCase {
+        std::string Value, Name, Ext, Folder;
+    };
+    const TCase cases[] = {
+        {"a/b:c?d", "a_b_c_d", "a.b:c?d", "a_b:c?d"},
+        {"q\"uo\r\nte", "quote", "q\"uo__te", "q\"uo__te"},
+        {"..", "..", "..", "__"},
+        {".", ".", ".", "_"},
+        {"...", "...", "...", "___"},
+        {"../x", ".._x", "...x", ".._x"},
+        {"/abs/path", "_abs_path", ".abs.path", "_abs_path"},
+        {"a\\b", "a_b", "ab", "a\\b"},
+        {"tab\there", "tab_here", "tab_here", "tab_here"},
+        {std::string("nul\0byte", 8), "nul_byte", "nul_byte", "nul_byte"},
+        {"", "", "", ""},
+        {"C:\\x", "C__x", "C:x", "C:\\x"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TLobExporter::CleanFileName(c.Value), c.Name) << c.Value;
+        EXPECT_EQ(TLobExporter::CleanExtension(c.Value), c.Ext) << c.Value;
+        EXPECT_EQ(TLobExporter::CleanSubFolderName(c.Value), c.Folder) << c.Value;
+    }
+}
+
+TEST_F(LobExporterTest, HostileNamesAndFolderValuesStayInsideTheUnloadFolder)
+{
+    const std::string values[] = {"..", "../x", "a/b", "/abs", ".", "", "t\tab", "line\nend", "a\\b", "../../evil"};
+    int id = 0;
+    for (const std::string& value : values) {
+        ++id;
+        Insert(id, Text(value), Text("row" + std::to_string(id)), Text(value));
+    }
+    // Same name as the row with the empty value, later: its value stays.
+    Insert(++id, Null, Text("null row"), Null);
+    Session.SetSubFolderCreateType(2);
+    Session.SubField = "grp";
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Exporter.GetStatus().Failed, 0) << Exporter.GetStatus().LastErrorText;
+
+    std::vector<std::string> expected = {
+        "__/...x",   "_x_placeholder", "a_b/a_b.x",          "_abs/_abs.x",       "_/..x",
+        ".x",        "t_ab/t_ab.x",    "line_end/lineend.x", "a\\b/a_b.x",        ".._.._evil/.._.._evil.x",
+    };
+    expected[1] = ".._x/.._x.x";
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(Out()), expected);
+    EXPECT_EQ(ReadWholeFile(OutFile(".x")), "null row");
+    EXPECT_EQ(ReadWholeFile(OutFile("__/...x")), "row1");
+
+    // Nothing was written beside the unload folder.
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(Dir.Path()))
+        top.push_back(entry.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"out", "test.db"}));
+}
+
+TEST_F(LobExporterTest, NamesAndExtensionsFromColumnsAreCleaned)
+{
+    Insert(1, Text("a/b:c?d"), Text("1"), Null, Text("image/png"));
+    Insert(2, Text("q\"uo\r\nte"), Text("2"), Null, Text(".\\txt"));
+    Session.ExtType = 0;
+    Session.ExtField = "ext";
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"a_b_c_d.image.png", "quote.txt"}));
+}
+
+TEST_F(LobExporterTest, TheStatementFromTheTableOrTheFreeQuery)
+{
+    struct TCase {
+        int NameType, ExtType, SubType;
+        std::string Where, Query, Expected;
+    };
+    const TCase cases[] = {
+        {0, 0, 2, "", "", "select [data],[name],[ext],[grp] from [docs]"},
+        {1, 1, 1, "", "", "select [data] from [docs]"},
+        {0, 1, 0, "  WHERE id > 1", "", "select [data],[name] from [docs]   WHERE id > 1"},
+        {1, 1, 0, "id > 3", "", "select [data] from [docs] where id > 3"},
+        {1, 1, 0, "\tLIMIT 2", "", "select [data] from [docs] \tLIMIT 2"},
+        {1, 1, 0, "whereabouts > 1", "", "select [data] from [docs] whereabouts > 1"},
+        {1, 1, 0, "id > 3;", "", "select [data] from [docs] where id > 3"},
+        {1, 1, 0, " \r\n ", "", "select [data] from [docs]"},
+        {0, 0, 2, "id > 3", "select data from docs;", "select data from docs"},
+        {1, 1, 0, "", "select data from docs; ", "select data from docs; "},
+        {1, 1, 0, "", "select 1;;", "select 1;"},
+    };
+    Session.ExtField = "ext";
+    Session.SubField = "grp";
+    for (const TCase& c : cases) {
+        Session.NameType = c.NameType;
+        Session.ExtType = c.ExtType;
+        Session.SetSubFolderCreateType(c.SubType);
+        Session.Where = c.Where;
+        Session.Query = c.Query;
+        EXPECT_EQ(Session.BuildQuery(Dictionary), c.Expected) << c.Where << c.Query;
+        EXPECT_EQ(Session.Query, c.Expected);
+    }
+    // The merger's join knows no "limit".
+    EXPECT_EQ(TLobExportSession::AppendWhereText("select 1", " limit 2", false), "select 1 where  limit 2");
+    EXPECT_EQ(TLobExportSession::AppendWhereText("select 1", "Where x", false), "select 1 Where x");
+}
+
+TEST_F(LobExporterTest, FreeQueryWithATrailingSemicolon)
+{
+    Insert(1, Text("one"), Text("first"));
+    Insert(2, Text("two"), Blob(AllBytes()));
+    Insert(3, Text("three"), Text("third"));
+    Session.Query = "select data as payload, name from docs where id <= 2 order by id desc;";
+    Session.LobField = "payload";
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"one.x", "two.x"}));
+    EXPECT_EQ(ReadWholeFile(OutFile("two.x")), AllBytes());
+    EXPECT_EQ(Exporter.GetStatus().Total, 2);
+}
+
+TEST_F(LobExporterTest, StatementsThatAreNotOneReadOnlyQueryAreRefusedBeforeTheyRun)
+{
+    Insert(1, Text("one"), Text("first"));
+    const std::string attached = Dir.File("evil.db");
+    struct TCase {
+        std::string Query, Where;
+    };
+    const TCase cases[] = {
+        {"delete from docs", ""},
+        {"select data, name from docs; delete from docs", ""},
+        {"insert into docs(name) values ('x') returning data, name", ""},
+        {"with x as (select 1) delete from docs", ""},
+        {"pragma user_version = 7", ""},
+        {"begin", ""},
+        {"attach '" + attached + "' as evil", ""},
+        {"", "1=1; delete from docs"},
+        {"", "1=1; drop table docs"},
+    };
+    for (const TCase& c : cases) {
+        Session.Query = c.Query;
+        Session.Where = c.Where;
+        const std::string error = Export();
+        EXPECT_NE(error.find("The export statement"), std::string::npos) << c.Query << c.Where << ": " << error;
+        EXPECT_EQ(Scalar("select count(*) from docs"), "1");
+        EXPECT_EQ(Scalar("pragma user_version"), "0");
+        EXPECT_FALSE(Connection.InTransaction());
+        EXPECT_FALSE(fs::exists(attached));
+        EXPECT_TRUE(fs::is_empty(Out()));
+    }
+}
+
+TEST_F(LobExporterTest, SettingsAndColumnsThatCannotWorkFailBeforeTheFirstRow)
+{
+    Insert(1, Text("one"), Text("first"));
+    struct TCase {
+        std::string LobField, NameField, UnloadFolder;
+        int SubType, SubCount;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        {"data", "name", "out", 1, 0, "The number of files per sub-folder must be at least 1 (it is 0)."},
+        {"data", "name", "out", 1, -5, "The number of files per sub-folder must be at least 1 (it is -5)."},
+        {"data", "name", " ", 0, 0, "The export has no folder to save the files to."},
+        {"id", "name", "out", 0, 0, "The field \"id\" is not a large-object field."},
+        {"short", "name", "out", 0, 0, "The field \"short\" is not a large-object field."},
+        {"data", "nothing", "out", 0, 0, "no such column: nothing"},
+    };
+    for (const TCase& c : cases) {
+        Session.Query.clear();
+        Session.LobField = c.LobField;
+        Session.NameField = c.NameField;
+        Session.UnloadFolder = c.UnloadFolder == "out" ? Out() : c.UnloadFolder;
+        Session.SetSubFolderCreateType(c.SubType);
+        Session.SubCount = c.SubCount;
+        const std::string error = Export();
+        EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_empty(Out()));
+    }
+    // A free query that lacks the name column.
+    Session.Query = "select data from docs";
+    Session.LobField = "data";
+    Session.NameField = "name";
+    EXPECT_NE(Export().find("field \"name\" not found"), std::string::npos);
+
+    TLobExporter withoutSession;
+    EXPECT_EQ(ErrorOf([&] { withoutSession.Execute(); }), "The export has no task session.");
+}
+
+TEST_F(LobExporterTest, AFailedCountIsAnUnknownTotalAndEveryRowIsWritten)
+{
+    for (int id = 1; id <= 3; ++id)
+        Insert(id, Text("n" + std::to_string(id)), Text("v"));
+    // The comment swallows the end of the count query, not the export itself.
+    Session.Query = "select data, name from docs -- every row";
+    std::optional<int> totalAtStart;
+    Exporter.GetStatus().OnStart = [&](TConvertStatus& status) { totalAtStart = status.Total; };
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(totalAtStart, TConvertStatus::UnknownTotal);
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"n1.x", "n2.x", "n3.x"}));
+    EXPECT_EQ(Exporter.GetStatus().Total, 3);
+}
+
+TEST_F(LobExporterTest, ARowThatCannotBeSavedFailsAlone)
+{
+    Insert(1, Text("a"), Text("1"), Text("g"));
+    Insert(2, Text("b"), Text("2"), Text("blocked"));
+    Insert(3, Text("c"), Text("3"), Text("g"));
+    Insert(4, Text("d"), Text("4"), Text("g"));
+    fs::create_directories(Out() + "/g/d.x");
+    WriteWholeFile(Out() + "/blocked", "a file where a folder should be");
+    Session.SetSubFolderCreateType(2);
+    Session.SubField = "grp";
+    std::vector<std::string> errors;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
+    ASSERT_EQ(Export(), "");
+
+    const TConvertStatus& status = Exporter.GetStatus();
+    EXPECT_EQ(status.Failed, 2);
+    EXPECT_EQ(status.Processed, 2);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("Serial: 2\r\nCannot create folder \"" + Out() + "/blocked\". ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].find("On Save LOB to file."), std::string::npos);
+    EXPECT_EQ(errors[1], "Serial: 4\r\nCannot open file \"" + Out() + "/g/d.x\". Is a directory. On Save LOB to file.");
+    EXPECT_EQ(ReadWholeFile(OutFile("g/a.x")), "1");
+    EXPECT_EQ(ReadWholeFile(OutFile("g/c.x")), "3");
+}
+
+TEST_F(LobExporterTest, TheDatabaseFileIsNeverOverwritten)
+{
+    Insert(1, Text("test"), Text("over the database"), Null, Text("db"));
+    Insert(2, Text("test"), Text("over the journal"), Null, Text("db-journal"));
+    Insert(3, Text("fine"), Text("kept"), Null, Text("db"));
+    Session.ExtType = 0;
+    Session.ExtField = "ext";
+    // The database's folder, reached through a link.
+    fs::create_directory_symlink(Dir.Path(), Dir.File("link"));
+    Session.UnloadFolder = Dir.File("link");
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Exporter.GetStatus().Failed, 2);
+    EXPECT_NE(Exporter.GetStatus().LastErrorText.find("is the database or one of its journal files"),
+              std::string::npos);
+    EXPECT_EQ(Scalar("select count(*) from docs"), "3");
+    EXPECT_FALSE(fs::exists(Dir.File("test.db-journal")));
+    EXPECT_EQ(ReadWholeFile(Dir.File("fine.db")), "kept");
+}
+
+TEST_F(LobExporterTest, AnEmptyResultWritesNothing)
+{
+    Session.SetSubFolderCreateType(1);
+    Session.SubCount = 10;
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Exporter.GetStatus().Total, 0);
+    EXPECT_EQ(Exporter.GetStatus().Processed, 0);
+    EXPECT_TRUE(Files(Out()).empty());
+}
+
+TEST_F(LobExporterTest, LargeObjectOf50MiB)
+{
+    Run("insert into docs(id, name, data) values (1, 'big', randomblob(50 * 1024 * 1024))");
+    ASSERT_EQ(Export(), "");
+    const std::string file = ReadWholeFile(OutFile("big.x"));
+    ASSERT_EQ(file.size(), 50u * 1024 * 1024);
+    TDbQuery query(&Connection);
+    query.SetSql("select data from docs");
+    query.Open();
+    const TDbBlobView blob = query.GetBlob(0);
+    ASSERT_EQ(blob.Size, file.size());
+    EXPECT_EQ(std::memcmp(blob.Data, file.data(), file.size()), 0);
+}

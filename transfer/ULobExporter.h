@@ -1,0 +1,96 @@
+#pragma once
+// Export of large objects to files: one file per row of a table or of a free
+// query, named from a column or by the row number, with an extension from a
+// column or a fixed one, optionally in sub-folders per group of rows or per
+// value of a column. The job's settings come from a TLobExportSession.
+//
+// One run (see TIterativeConverter):
+//   Prepare: checks the settings, builds the statement (the session's
+//     BuildQuery), which must be one read-only query, looks up its columns,
+//     opens it and checks that LobField is a large-object column;
+//   GetTotalCount: the rows counted by the dictionary, or unknown;
+//   per row: Next reads the row's values (the large object into the reused
+//     MemoryStream) and moves the forward-only cursor; ConvertOneRecord
+//     writes the file. A row that cannot be written fails alone, identified
+//     as "Serial: " + its number (from 1, in the order of the query).
+//
+// File names, from the row's values:
+//   Name: the name column's text (NameType 0) or the row number; line feeds,
+//     carriage returns and '"' removed; "?", ":", "\" and "/" made "_".
+//   Extension: the extension column's text (ExtType 0) or the fixed Ext,
+//     without a leading "."; "\" removed, "/" made ".".
+//   Any other control character (a byte below 32) in either becomes "_".
+//   The file is Folder/Name.Ext, the "." written also for an empty Ext.
+//   Rows with the same name write the same file: the later row's value stays.
+// Sub-folders, inside UnloadFolder, created once per run each:
+//   SubFolderCreateType 1: one per SubCount rows, named "1-100", "101-200".
+//   SubFolderCreateType 2: one per value of SubField, made one harmless
+//     folder name: "/" and control characters become "_", and a value made
+//     only of dots ("." or "..") has each dot made "_". So "a/b" is the
+//     folder "a_b", "../x" is ".._x" and "/abs" is "_abs"; "\" is an
+//     ordinary character here. An empty value puts the files in UnloadFolder.
+// A file that would be the database itself (or its journal, WAL or shared
+// memory file) is refused for that row.
+//
+// Values are written as their bytes: a blob unchanged, a text (memo and wide
+// memo columns alike) as its UTF-8 bytes, NULL as an empty file.
+#include "transfer/ULobConverter.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class TLobExportSession;
+
+class TLobExporter : public TLobConverter {
+public:
+    // The job's settings (not owned); set before each run.
+    void SetExportSession(TLobExportSession* session) { ExportSession = session; }
+    TLobExportSession* GetExportSession() const { return ExportSession; }
+
+    // The name cleaning rules above, one part at a time.
+    static std::string CleanFileName(const std::string& name);
+    static std::string CleanExtension(const std::string& ext);
+    static std::string CleanSubFolderName(const std::string& value);
+    // The group folder of the row with this serial number: "1-100" for rows
+    // 1 to 100 when count is 100. count must be at least 1.
+    static std::string GroupFolderName(int serial, int count);
+
+protected:
+    void Prepare() override;
+    void Close() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    void GetTotalCount() override;
+
+private:
+    struct TExportFolder {
+        std::string Path;
+        std::string CanonicalPath;
+    };
+
+    void CheckSettings() const;
+    void OpenQuery();
+    void ReadCurrentValues();
+    void SaveCurrentLob();
+    // The folder of the current row, made when first met in this run.
+    const TExportFolder& GetFolder();
+    const TExportFolder& MakeSubFolder(const std::string& name, bool create);
+    int GetSerial() const { return RecordIndex; }
+    void CheckNotDatabaseFile(const TExportFolder& folder, const std::string& fileName) const;
+    static void WriteLobFile(const std::string& path, std::string_view bytes);
+
+    TLobExportSession* ExportSession = nullptr;
+    // Result columns of the open query; -1 when not used.
+    int LobFieldRef = -1;
+    int NameFieldRef = -1;
+    int ExtFieldRef = -1;
+    int SubFieldRef = -1;
+    std::string NameValue;
+    std::string ExtValue;
+    std::string SubValue;
+    // The folders of this run, by their name inside UnloadFolder.
+    std::unordered_map<std::string, TExportFolder> Folders;
+    TStringList DatabaseFiles;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// Merge of the large objects of one column of a table into one file: every
+// non-null value, in the order of the query, followed by CR LF; null rows
+// leave nothing, not even a line end. Each run rewrites the file from its
+// beginning. Used directly by the merge dialog (no task session).
+//
+// One run (see TIterativeConverter):
+//   Prepare: refuses an output file that is the database itself or one of
+//     its journal, WAL or shared-memory files; builds "select LobField from
+//     table" with the where text (after one blank when it begins with
+//     "where", after " where " otherwise), which must be one read-only
+//     query; opens it, then creates (or empties) the output file and appends
+//     the first row;
+//   GetTotalCount: the rows counted by the dictionary, or unknown;
+//   per pass: Next moves to the next row and ConvertOneRecord appends it; the
+//     last pass moves past the last row and appends nothing. A row that
+//     cannot be appended fails alone as "Serial: " + its number (from 1).
+//   Close: closes the query and the file; when a write of the run failed or
+//     the close cannot flush, it raises: the file is incomplete.
+// Values are written as their bytes: a blob unchanged, a text as UTF-8.
+#include "transfer/ULobConverter.h"
+
+#include <cstdio>
+#include <string>
+
+class TLobMerger : public TLobConverter {
+public:
+    ~TLobMerger() override;
+
+    void SetSchema(const std::string& schema) { Schema = schema; }
+    void SetTable(const std::string& table) { Table = table; }
+    // Optional filter, with or without a leading "where"; line ends allowed.
+    void SetWhere(const std::string& where) { Where = where; }
+    void SetLobField(const std::string& lobField) { LobField = lobField; }
+    void SetFileName(const std::string& fileName) { FileName = fileName; }
+    const std::string& GetFileName() const { return FileName; }
+
+protected:
+    void Prepare() override;
+    void Close() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    void GetTotalCount() override;
+
+private:
+    void CheckOutputFile() const;
+    void OpenSource();
+    void AppendCurrentLob();
+    void CloseOutput();
+
+    std::string Schema;
+    std::string Table;
+    std::string Where;
+    std::string LobField;
+    std::string FileName;
+    std::FILE* OutputStream = nullptr;
+    // errno of the first failed write of this run; 0 when none failed.
+    int OutputError = 0;
+};
