@@ -7,13 +7,13 @@
 // never read), then the SSH keys of TSSHConnectionOption (written, and read,
 // only when "UseSSH" is set), then the keys of the kind.
 #include "db/ULogonOption.h"
+#include "db/USSHConnectionOption.h"
 
 #include <memory>
 #include <string>
 
 class TDbConnection;
 class TSSHConnection;
-class TSSHConnectionOption;
 class TStoreInfoDesc;
 class TStoreInfoMRUList;
 
