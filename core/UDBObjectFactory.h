@@ -42,7 +42,9 @@ public:
     static std::unique_ptr<TDBLogonDialog> CreateLogonForm(const std::string& dbType);
     // The logon options of the kind, or none.
     static std::unique_ptr<TDBLogonOption> CreateLogonOption(const std::string& dbType);
-    // CreateTableCreator (the table creator of the kind) joins with the table creator.
+    // CreateTableCreator (the table creator of the kind) is added together
+    // with the table creator class.
+
     // A closed connection whose provider name is the kind ("Azure SQL" gets
     // "SQL Server").
     static std::unique_ptr<TDbConnection> CreateConnection(const std::string& dbType);

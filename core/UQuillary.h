@@ -41,8 +41,9 @@ protected:
     // factories and managers are built is reported, then aborts silently.
     TQuillary();
 
-    // The factory of the kind "SQLite".
-    virtual std::unique_ptr<TDBObjectFactory> CreateDBObjectFactory();
+    // The factory of the kind "SQLite". Runs inside the constructor, so it
+    // is not virtual: a subclass could not replace it there.
+    std::unique_ptr<TDBObjectFactory> CreateDBObjectFactory();
 
 private:
     void CreateMembers();

@@ -8,20 +8,14 @@
 #include "db/USqliteDBLogonOption.h"
 #include "platform/UIniFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace {
-bool Exists(const std::string& file)
-{
-    return std::filesystem::exists(std::filesystem::path(file));
-}
-
-std::string StartsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0 ? prefix : text;
-}
 
 // Writes a logon section; password saved when not empty.
 void WriteSection(const std::string& iniFile, const std::string& database, const std::string& password,
@@ -103,9 +97,8 @@ TEST(DBLogonCipher, StoredAlgorithmNamesMapToThisBuildsCiphers)
     for (const auto& c : known)
         EXPECT_EQ(TDBLogon::CipherOfAlgorithm(c.Stored), c.Cipher) << c.Stored;
     for (const char* name : {"leTripleDES", "leBlowfish", "leAES192", "leCast128", "des"}) {
-        const std::string message = ErrorOf([&] { TDBLogon::CipherOfAlgorithm(name); });
-        EXPECT_EQ(StartsWith(message, std::string("The encryption algorithm \"") + name + "\" is not supported"),
-                  std::string("The encryption algorithm \"") + name + "\" is not supported");
+        EXPECT_THAT(ErrorOf([&] { TDBLogon::CipherOfAlgorithm(name); }),
+                    StartsWith(std::string("The encryption algorithm \"") + name + "\" is not supported"));
     }
 }
 
@@ -180,8 +173,8 @@ TEST_F(DBLogon, IniRoadFailuresNameTheFileAndCreateNothing)
         if (!c.Database.empty())
             WriteSection(c.IniFile, c.Database, c.Password);
         const std::string message = ErrorOf([&] { Logon.LogonFromIni(c.IniFile, "SourceDB"); });
-        EXPECT_EQ(StartsWith(message, c.Expected), c.Expected) << message;
-        EXPECT_NE(message.find(c.Contains), std::string::npos) << message;
+        EXPECT_THAT(message, StartsWith(c.Expected));
+        EXPECT_THAT(message, HasSubstr(c.Contains));
         EXPECT_FALSE(Logon.IsConnected());
     }
     EXPECT_FALSE(Exists(missing));
@@ -202,8 +195,8 @@ TEST_F(DBLogon, CmdRoadFailuresNameTheFileAndCreateNothing)
     };
     for (const auto& c : cases) {
         const std::string message = ErrorOf([&] { Logon.LogonFromParams(c.Params); });
-        EXPECT_EQ(StartsWith(message, c.Expected), c.Expected) << message;
-        EXPECT_NE(message.find(c.Contains), std::string::npos) << message;
+        EXPECT_THAT(message, StartsWith(c.Expected));
+        EXPECT_THAT(message, HasSubstr(c.Contains));
         EXPECT_FALSE(Logon.IsConnected());
     }
     EXPECT_FALSE(Exists(missing));
@@ -213,11 +206,9 @@ TEST_F(DBLogon, StoredAlgorithmThisBuildCannotOpenIsNamed)
 {
     WriteSection(Task(), Encrypted(), "TopSecret-Key");
     Logon.GetConnection()->SetSpecificOption("EncryptionAlgorithm", "leBlowfish");
-    EXPECT_EQ(StartsWith(ErrorOf([&] { Logon.LogonFromIni(Task(), "SourceDB"); }),
-                         "Can not via ini login database " + Encrypted() +
-                             ". The encryption algorithm \"leBlowfish\" is not supported by this build"),
-              "Can not via ini login database " + Encrypted() +
-                  ". The encryption algorithm \"leBlowfish\" is not supported by this build");
+    EXPECT_THAT(ErrorOf([&] { Logon.LogonFromIni(Task(), "SourceDB"); }),
+                StartsWith("Can not via ini login database " + Encrypted() +
+                           ". The encryption algorithm \"leBlowfish\" is not supported by this build"));
     Logon.GetConnection()->SetSpecificOption("EncryptionAlgorithm", "leAES256");
     EXPECT_TRUE(Logon.LogonFromIni(Task(), "SourceDB"));
     EXPECT_EQ(Logon.GetConnection()->GetSpecificOption("EncryptionAlgorithm"), "aes256cbc");
@@ -269,7 +260,7 @@ TEST_F(DBLogon, IniRoadTunnelFailureStopsBeforeTheConnect)
     option.SaveToIni(Task(), "SourceDB");
     const std::string message = ErrorOf([&] { Logon.LogonFromIni(Task(), "SourceDB"); });
     const std::string expected = "Can not via ini login database " + Plain() + ". At SSH connect: ";
-    EXPECT_EQ(StartsWith(message, expected), expected);
+    EXPECT_THAT(message, StartsWith(expected));
     EXPECT_GT(message.size(), expected.size());
     EXPECT_FALSE(Logon.IsConnected());
 }
@@ -282,9 +273,9 @@ TEST_F(DBLogon, NoPasswordReachesTheLogOrAMessage)
     messages += ErrorOf([&] { Logon.LogonFromParams({"database=" + Encrypted(), "password=TopSecret-Kez"}); });
     WriteSection(Task(), Encrypted(), "TopSecret-Key");
     EXPECT_TRUE(Logon.LogonFromIni(Task(), "SourceDB"));
-    EXPECT_EQ(TDebugHelper::GetLog().find("TopSecret"), std::string::npos);
-    EXPECT_EQ(messages.find("TopSecret"), std::string::npos) << messages;
-    EXPECT_EQ(ReadWholeFile(Task()).find("TopSecret"), std::string::npos);
+    EXPECT_THAT(TDebugHelper::GetLog(), Not(HasSubstr("TopSecret")));
+    EXPECT_THAT(messages, Not(HasSubstr("TopSecret")));
+    EXPECT_THAT(ReadWholeFile(Task()), Not(HasSubstr("TopSecret")));
 }
 
 TEST_F(DBLogon, DialogRoadShowsTheKindsDialog)

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 // Points the per-user configuration location at a fresh temporary folder
@@ -52,4 +53,9 @@ inline unsigned FileMode(const std::string& file)
     struct stat info {};
     ::stat(file.c_str(), &info);
     return info.st_mode & 0777;
+}
+
+inline bool Exists(const std::string& file)
+{
+    return std::filesystem::exists(std::filesystem::path(file));
 }

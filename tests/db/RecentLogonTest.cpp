@@ -13,11 +13,6 @@
 #include <regex>
 
 namespace {
-bool Exists(const std::string& file)
-{
-    return std::filesystem::exists(std::filesystem::path(file));
-}
-
 // A per-logon file named as the program names them, second s of one minute.
 std::string OwnFile(int s)
 {
