@@ -11,6 +11,8 @@ inline constexpr const char* AppSettingShowTaskListOnLaunch = "ShowTaskListOnLau
 inline constexpr const char* AppSettingNotNotifyUpdate = "NotNotifyUpdate";
 inline constexpr const char* AppSettingCheckUpdateDate = "CheckUpdateDate";  // "yyyymmdd"
 inline constexpr const char* AppSettingFont = "Font";
+// The pass phrase of the stored-password cipher (db/UPasswordCipher.h).
+inline constexpr const char* AppSettingStoredPasswordPassPhrase = "StoredPasswordPassPhrase";
 
 // The value of the key in section "App" of "conf.ini"; empty when the file,
 // the section or the key is missing, and when the file cannot be read.

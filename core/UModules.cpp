@@ -2,11 +2,13 @@
 
 #include "core/UDebugHelper.h"
 #include "core/ULog.h"
+#include "db/UPasswordCipher.h"
 
 void InitProgramModules()
 {
     TLog::Init();
     TDebugHelper::Init();
+    LoadStoredPasswordPassPhraseSetting();
 }
 
 void DoneProgramModules()

@@ -1,9 +1,13 @@
 #include "core/UQuillary.h"
 
+#include "core/UDBObjectFactory.h"
 #include "core/UExceptionReportDlg.h"
 #include "core/UExceptions.h"
 #include "core/ULog.h"
 #include "core/ULogger.h"
+#include "db/UDBGlobalStore.h"
+#include "db/UDBLogon.h"
+#include "platform/sqlite/UDbConnection.h"
 #include "transfer/USessionManager.h"
 
 #include <stdexcept>
@@ -36,12 +40,25 @@ TQuillary::~TQuillary()
 
 void TQuillary::CreateMembers()
 {
+    DBObjectFactory = CreateDBObjectFactory();
+    TDBGlobalStore::SourceFactory = DBObjectFactory.get();
+    TDBGlobalStore::DestFactory = DBObjectFactory.get();
     SessionManager = std::make_unique<TSessionManager>();
 }
 
 void TQuillary::FreeMembers()
 {
+    if (TDBGlobalStore::SourceFactory == DBObjectFactory.get())
+        TDBGlobalStore::SourceFactory = nullptr;
+    if (TDBGlobalStore::DestFactory == DBObjectFactory.get())
+        TDBGlobalStore::DestFactory = nullptr;
+    DBObjectFactory.reset();
     SessionManager.reset();
+}
+
+std::unique_ptr<TDBObjectFactory> TQuillary::CreateDBObjectFactory()
+{
+    return std::make_unique<TDBObjectFactory>("SQLite");
 }
 
 TQuillary* TQuillary::InstanceOrNull()
@@ -74,15 +91,25 @@ bool TQuillary::RunCommandLine()
 
 std::string TQuillary::GetSystemInfo()
 {
-    return TDataApp::GetSystemInfo();
+    std::string info = TDataApp::GetSystemInfo();
+    const TDbConnection* connection = DBObjectFactory ? DBObjectFactory->GetConnection() : nullptr;
+    if (connection && connection->IsConnected())
+        info += "\r\nDB Version: " + connection->GetServerVersion();
+    return info;
 }
 
 TDBLogonOption* TQuillary::GetSourceLogonOption()
 {
-    return nullptr;
+    return DBObjectFactory ? DBObjectFactory->GetLogon()->GetLogonOption() : nullptr;
 }
 
 TDBLogonOption* TQuillary::GetTargetLogonOption()
 {
     return GetSourceLogonOption();
+}
+
+bool TQuillary::Logon()
+{
+    DBObjectFactory->GetConnection()->Disconnect();
+    return DBObjectFactory->GetLogon()->LogonWithDialog();
 }

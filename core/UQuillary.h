@@ -3,6 +3,7 @@
 
 #include <memory>
 
+class TDBObjectFactory;
 class TSessionManager;
 
 // The application object and service locator of the program.
@@ -15,24 +16,39 @@ public:
     // The application object, or none (for code that also runs without one).
     static TQuillary* InstanceOrNull();
 
+    // The DB object factory of the kind "SQLite": the logon, its connection,
+    // the dictionary and the SQL executor of the program.
+    TDBObjectFactory* GetDBObjectFactory() const { return DBObjectFactory.get(); }
     TSessionManager* GetSessionManager() const { return SessionManager.get(); }
 
     // Inherited run, then the application object is freed.
     int Run() override;
     bool RunCommandLine() override;
+    // The platform text, with CR LF + "DB Version: " + the database version
+    // added while the connection is open.
     std::string GetSystemInfo() override;
 
+    // Both the logon options of the DB object factory's logon.
     TDBLogonOption* GetSourceLogonOption() override;
     TDBLogonOption* GetTargetLogonOption() override;
+
+    // Closes the connection, then logs on through the logon dialog; true
+    // when the connection is open afterwards.
+    virtual bool Logon();
 
 protected:
     // Refuses a second instance with a silent abort; a failure while the
     // factories and managers are built is reported, then aborts silently.
     TQuillary();
 
+    // The factory of the kind "SQLite". Runs inside the constructor, so it
+    // is not virtual: a subclass could not replace it there.
+    std::unique_ptr<TDBObjectFactory> CreateDBObjectFactory();
+
 private:
     void CreateMembers();
     void FreeMembers();
 
+    std::unique_ptr<TDBObjectFactory> DBObjectFactory;
     std::unique_ptr<TSessionManager> SessionManager;
 };

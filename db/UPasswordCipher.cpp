@@ -1,5 +1,6 @@
 #include "db/UPasswordCipher.h"
 
+#include "core/UAppSettings.h"
 #include "db/UDesCipher.h"
 
 #include <QByteArray>
@@ -24,6 +25,13 @@ void SetStoredPasswordPassPhrase(const std::string& passPhrase)
 std::string GetStoredPasswordPassPhrase()
 {
     return PassPhrase;
+}
+
+void LoadStoredPasswordPassPhraseSetting()
+{
+    const std::string passPhrase = ReadAppSetting(AppSettingStoredPasswordPassPhrase);
+    if (!passPhrase.empty())
+        SetStoredPasswordPassPhrase(passPhrase);
 }
 
 std::string EncryptPassword(const std::string& password)

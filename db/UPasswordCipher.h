@@ -12,6 +12,9 @@ inline constexpr const char* DefaultStoredPasswordPassPhrase = "73069";
 
 void SetStoredPasswordPassPhrase(const std::string& passPhrase);
 std::string GetStoredPasswordPassPhrase();
+// Takes the pass phrase from "conf.ini" section "App" key
+// "StoredPasswordPassPhrase" when that value is not empty; run at start-up.
+void LoadStoredPasswordPassPhraseSetting();
 
 std::string EncryptPassword(const std::string& password);
 std::string DecryptPassword(const std::string& hexText);

@@ -1,3 +1,6 @@
+#include "LogonTestSupport.h"
+
+#include "core/UAppSettings.h"
 #include "db/UDesCipher.h"
 #include "db/UPasswordCipher.h"
 
@@ -82,4 +85,17 @@ TEST(PasswordCipher, PassPhraseIsASettingWithTheOldDefault)
     EXPECT_EQ(DecryptPassword(EncryptPassword("secret")), "secret");
     SetStoredPasswordPassPhrase("");
     EXPECT_EQ(EncryptPassword("secret"), "AD13BA7EF9D9A611");
+}
+
+// The pass phrase comes from "conf.ini" when the setting is there.
+TEST(PasswordCipher, PassPhraseSettingReplacesTheDefault)
+{
+    TTempConfigHome configHome;
+    LoadStoredPasswordPassPhraseSetting();
+    EXPECT_EQ(GetStoredPasswordPassPhrase(), DefaultStoredPasswordPassPhrase);
+
+    WriteAppSetting(AppSettingStoredPasswordPassPhrase, "other phrase");
+    LoadStoredPasswordPassPhraseSetting();
+    EXPECT_EQ(GetStoredPasswordPassPhrase(), "other phrase");
+    SetStoredPasswordPassPhrase(DefaultStoredPasswordPassPhrase);
 }

@@ -1,0 +1,43 @@
+#include "db/USSHConnectionOption.h"
+
+#include "db/UPasswordCipher.h"
+#include "db/USSHConnection.h"
+#include "platform/UIniFile.h"
+
+void TSSHConnectionOption::LoadFromConnection(const TSSHConnection& sshConnection)
+{
+    SSHHost = sshConnection.HostName;
+    SSHPort = sshConnection.Port;
+    SSHUserName = sshConnection.UserName;
+    SSHPassword = sshConnection.Password;
+}
+
+void TSSHConnectionOption::ApplyToConnection(TSSHConnection& sshConnection) const
+{
+    sshConnection.HostName = SSHHost;
+    sshConnection.Port = SSHPort;
+    sshConnection.UserName = SSHUserName;
+    sshConnection.Password = SSHPassword;
+}
+
+void TSSHConnectionOption::LoadFromIni(const TIniFile& ini, const std::string& section)
+{
+    SSHHost = ini.ReadString(section, "SSHHost");
+    SSHPort = ini.ReadInteger(section, "SSHPort", 22);
+    SSHUserName = ini.ReadString(section, "SSHUserName");
+    SSHSavePassword = ini.ReadBool(section, "SSHSavePassword", false);
+    SSHPasswordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);
+    const std::string stored = ini.ReadString(section, "SSHPassword");
+    SSHPassword = SSHPasswordEncrypted && !stored.empty() ? DecryptPassword(stored) : stored;
+}
+
+void TSSHConnectionOption::SaveToIni(TIniFile& ini, const std::string& section) const
+{
+    ini.WriteString(section, "SSHHost", SSHHost);
+    ini.WriteInteger(section, "SSHPort", SSHPort);
+    ini.WriteString(section, "SSHUserName", SSHUserName);
+    ini.WriteBool(section, "SSHSavePassword", SSHSavePassword);
+    ini.WriteBool(section, "SSHPasswordEncrypted", true);
+    ini.WriteString(section, "SSHPassword",
+                    SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : std::string());
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The SSH part of a logon section: host, port, user and password of the
+// tunnel (see TDBLogonOption for the whole section).
+#include <string>
+
+class TIniFile;
+class TSSHConnection;
+
+class TSSHConnectionOption {
+public:
+    std::string SSHHost;
+    int SSHPort = 0;
+    std::string SSHUserName;
+    bool SSHSavePassword = false;
+    std::string SSHPassword;  // clear text in memory only
+    bool SSHPasswordEncrypted = false;
+
+    // The tunnel's HostName, Port, UserName and Password.
+    void LoadFromConnection(const TSSHConnection& sshConnection);
+    void ApplyToConnection(TSSHConnection& sshConnection) const;
+
+    // Keys "SSHHost", "SSHPort" (22 when missing), "SSHUserName",
+    // "SSHSavePassword", "SSHPasswordEncrypted", "SSHPassword". The password
+    // is written enciphered, and only when SSHSavePassword is set; a stored
+    // one is read back whatever "SSHSavePassword" says.
+    void LoadFromIni(const TIniFile& ini, const std::string& section);
+    void SaveToIni(TIniFile& ini, const std::string& section) const;
+};
