@@ -2,11 +2,13 @@
 
 #include "core/UDebugHelper.h"
 #include "core/ULog.h"
+#include "db/UDBImportSettings.h"
 
 void InitProgramModules()
 {
     TLog::Init();
     TDebugHelper::Init();
+    TDBImportSettings::Load();
 }
 
 void DoneProgramModules()
