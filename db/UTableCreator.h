@@ -43,7 +43,6 @@ public:
 
     // The definition to build (not owned; it must live until GetFullSql).
     void SetTableInfo(TTableInfo* info) { TableInfo = info; }
-    TTableInfo* GetTableInfo() const { return TableInfo; }
     // Builds the statements from the definition and rewrites its NotNulls
     // (the flags given there are replaced by the implied ones). Raises when
     // no definition is set.
