@@ -3,6 +3,7 @@
 #include "db/UDBHelperFactory.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonDialog.h"
+#include "db/UTableCreatorFactory.h"
 #include "db/USqliteDBDictionary.h"
 #include "db/USqliteDBLogonOption.h"
 #include "db/UUniSqlExecutor.h"
@@ -29,6 +30,11 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& d
 std::unique_ptr<TDBLogonDialog> TDBObjectFactory::CreateLogonForm(const std::string&)
 {
     return nullptr;  // the SQLite logon dialog is created here once it exists
+}
+
+std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& dbType)
+{
+    return ::CreateTableCreator(dbType);
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const std::string& dbType)

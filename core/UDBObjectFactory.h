@@ -15,6 +15,7 @@ class TDBHelper;
 class TDBLogon;
 class TDBLogonDialog;
 class TDBLogonOption;
+class TTableCreator;
 class TUniSqlExecutor;
 
 class TDBObjectFactory {
@@ -42,8 +43,8 @@ public:
     static std::unique_ptr<TDBLogonDialog> CreateLogonForm(const std::string& dbType);
     // The logon options of the kind, or none.
     static std::unique_ptr<TDBLogonOption> CreateLogonOption(const std::string& dbType);
-    // CreateTableCreator (the table creator of the kind) is added together
-    // with the table creator class.
+    // The table creator of the kind, or none.
+    static std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& dbType);
 
     // A closed connection whose provider name is the kind ("Azure SQL" gets
     // "SQL Server").

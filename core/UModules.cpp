@@ -2,12 +2,14 @@
 
 #include "core/UDebugHelper.h"
 #include "core/ULog.h"
+#include "db/UDBImportSettings.h"
 #include "db/UPasswordCipher.h"
 
 void InitProgramModules()
 {
     TLog::Init();
     TDebugHelper::Init();
+    TDBImportSettings::Load();
     LoadStoredPasswordPassPhraseSetting();
 }
 

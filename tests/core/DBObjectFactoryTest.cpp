@@ -12,6 +12,8 @@
 #include "db/USqliteDBLogonOption.h"
 #include "db/UUniSqlExecutor.h"
 
+#include "db/USqliteTableCreator.h"
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@ TEST(DBObjectFactory, ClassCreatorsByExactKindName)
     EXPECT_EQ(TDBObjectFactory::CreateLogonOption("MySQL"), nullptr);
     EXPECT_EQ(TDBObjectFactory::CreateLogonOption("sqlite"), nullptr);
     EXPECT_EQ(TDBObjectFactory::CreateLogonForm("MySQL"), nullptr);
+    EXPECT_NE(dynamic_cast<TSqliteTableCreator*>(TDBObjectFactory::CreateTableCreator("SQLite").get()), nullptr);
+    EXPECT_EQ(TDBObjectFactory::CreateTableCreator("MySQL"), nullptr);
 
     const struct {
         const char* Kind;

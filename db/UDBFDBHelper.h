@@ -1,0 +1,33 @@
+#pragma once
+#include "db/UDBHelper.h"
+
+#include <functional>
+
+// The DBF dialect: names in brackets ("]" inside doubled), table names
+// never qualified by a schema, "General" and "Memo" as the large-object
+// types, no row limit and no insert-or-update statement; column types are
+// adjusted for the Visual FoxPro format of the destination database.
+class TDBFDBHelper : public TDBHelper {
+public:
+    std::string ClassName() const override { return "TDBFDBHelper"; }
+    std::string QuoteName(const std::string& name) const override;
+    // The quoted trimmed table; the schema is ignored.
+    std::string QuoteTableName(const std::string& schema, const std::string& table) const override;
+    bool DialectFlagA() const override { return false; }
+    bool SupportsStringToDate() const override { return false; }
+    std::string GetBlobTypeName() const override { return "General"; }
+    std::string GetClobTypeName() const override { return "Memo"; }
+    // False when the lower-cased text holds "where " (with its blank).
+    bool CanWrapAsSubquery(TDbConnection* connection, const std::string& sql) const override;
+    // Only when the destination connection's option "DBFFormat" is
+    // "dfVisualFoxPro" or "dfAuto": varchar(255) becomes char(254), other
+    // varchars char(n), date-time types date, integer, double and float
+    // numeric (all in lower case); other types stay as they are.
+    void AdjustFieldTypes(TStringList& fieldTypes) const override;
+};
+
+// Where the DBF dialect finds the connection of the destination database
+// (the destination database object factory's connection). Without a source,
+// or when it gives no connection, AdjustFieldTypes changes nothing.
+using TDestinationConnectionSource = std::function<TDbConnection*()>;
+void SetDBFDestinationConnectionSource(TDestinationConnectionSource source);
