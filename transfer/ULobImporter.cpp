@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
 namespace {
