@@ -1,0 +1,49 @@
+#pragma once
+// Lists the files of a folder that match a mask, optionally with those of its
+// sub-folders: the files of a folder (sorted by name) come before its
+// sub-folders, and each sub-folder's whole tree before the next sub-folder
+// (sorted by name), so runs over the same tree are repeatable.
+//
+// Taken are regular files (symbolic links to them included) whose name
+// matches the mask without regard to letter case, whose extension (from the
+// last ".") equals the mask's extension exactly, case included (a mask
+// extension ".*" takes every extension), and whose name does not contain
+// "DS_Store". Hidden (dot-named) files are taken. Sub-folders are searched
+// unless their name begins with "."; symbolic links to folders are followed,
+// except a link back into the folder chain being searched, which would loop.
+// Fifos, sockets, devices and broken links are passed over.
+#include "core/UStringUtils.h"
+
+#include <string>
+#include <vector>
+
+class TFolderScanner {
+public:
+    // Count 0, no files.
+    void Clear();
+    // The folder to search; a "/" is added when it does not end in one.
+    void SetFolder(const std::string& folder);
+    // "*.*" (every file) or "*." + an extension.
+    void SetMask(const std::string& mask) { Mask = mask; }
+    void SetIncludeSubFolders(bool include) { IncludeSubFolders = include; }
+
+    // Adds the files found to Files and Count. Raises std::runtime_error
+    // naming the folder when a folder cannot be read.
+    void Scan();
+
+    const std::string& GetFolder() const { return Folder; }
+    int GetCount() const { return Count; }
+    // Full paths, in the order found.
+    const TStringList& GetFiles() const { return Files; }
+
+private:
+    struct TFolderId;
+    void ScanFolder(const std::string& folder, std::vector<TFolderId>& chain);
+    bool IsTaken(const std::string& name, const std::string& maskExt) const;
+
+    std::string Folder;
+    std::string Mask = "*.*";
+    bool IncludeSubFolders = false;
+    int Count = 0;
+    TStringList Files;
+};

@@ -1,0 +1,345 @@
+#include "transfer/ULobImporter.h"
+
+#include "core/UStringUtils.h"
+#include "core/UTextFileUtils.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBUtils.h"
+#include "platform/sqlite/UDbConnection.h"
+#include "platform/sqlite/UDbQuery.h"
+#include "transfer/UDateFormatParser.h"
+#include "transfer/UFolderScanner.h"
+#include "transfer/ULobImportSession.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <stdexcept>
+
+namespace {
+// Longest time a transaction of the import stays open, in milliseconds.
+constexpr double CommitIntervalMs = 1000;
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// The messages of a value too large for its column: the one a database with
+// column size limits gives, and SQLite's own for a value beyond its length
+// limit.
+bool IsTooLargeError(const std::string& message)
+{
+    return StrContains(message, "CLI0109E  String data right truncation. SQLSTATE=22001") ||
+           StrContains(message, "string or blob too big");
+}
+
+// A whole number that fits 64 bits, with an optional sign.
+bool TryParseInt64(const std::string& text, std::int64_t& value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return first != last && error == std::errc() && end == last;
+}
+}
+
+TLobImporter::TLobImporter() = default;
+
+TLobImporter::~TLobImporter() = default;
+
+std::string TLobImporter::GetStatementText() const
+{
+    return Query->GetSql();
+}
+
+void TLobImporter::Prepare()
+{
+    if (!ImportSession)
+        throw std::runtime_error("No import settings for the job.");
+    Session = ImportSession;
+    LogSession();
+    RecordIndex = -1;
+    FolderScanner = std::make_unique<TFolderScanner>();
+    DateParser = std::make_unique<TDateFormatParser>();
+    LearnFieldTypes();
+}
+
+void TLobImporter::LearnFieldTypes()
+{
+    const TLobImportSession& s = *ImportSession;
+    const TDBDictionary& dictionary = RequireDictionary();
+    Query->SetSql("select " + dictionary.QuoteName(s.LobField) + "," + dictionary.QuoteName(s.NameField) +
+                  " from " + dictionary.QuoteTableName(s.Schema, s.Table) + " where 1=0");
+    try {
+        Query->Open();
+        LobFieldType = Query->GetFieldType(0);
+        NameFieldType = Query->GetFieldType(1);
+        Query->Close();
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Cannot read the columns " + Quoted(s.LobField) + " and " + Quoted(s.NameField) +
+                                 " of the table " + Quoted(s.Table) + ": " + e.what());
+    }
+    DateFormat.clear();
+}
+
+void TLobImporter::Start()
+{
+    OwnTransaction = false;
+    Pending.clear();
+    BuildStatement();
+    ScanFolder();
+    TLobConverter::Start();
+}
+
+void TLobImporter::BuildStatement()
+{
+    const TLobImportSession& s = *ImportSession;
+    // SQLite compares column names without regard to letter case: two
+    // settings that differ only in case name one column.
+    const bool moreOptions = s.UseMoreOptions;
+    WithExtensionColumn = moreOptions && !s.ExtensionField.empty() && !SameText(s.ExtensionField, s.NameField) &&
+                          !SameText(s.ExtensionField, s.LobField);
+    WithFolderColumn = moreOptions && !s.FolderField.empty() && !SameText(s.FolderField, s.NameField) &&
+                       !SameText(s.FolderField, s.LobField) &&
+                       !(WithExtensionColumn && SameText(s.FolderField, s.ExtensionField));
+    // A folder column equal to the extension column shares its parameter,
+    // and the folder, bound last, is the value stored.
+    const bool bindFolder = moreOptions && !s.FolderField.empty() && !SameText(s.FolderField, s.NameField) &&
+                            !SameText(s.FolderField, s.LobField);
+
+    const std::string sql = s.ImportType == 0 ? BuildInsertSql() : BuildUpdateSql();
+    Query->SetSql(sql);
+    try {
+        Query->Prepare();
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Cannot prepare the import statement " + Quoted(sql) + ": " + e.what());
+    }
+    NameParam = Query->ParamIndex(s.NameField);
+    LobParam = Query->ParamIndex(s.LobField);
+    ExtensionParam = WithExtensionColumn ? Query->ParamIndex(s.ExtensionField) : 0;
+    FolderParam = bindFolder ? Query->ParamIndex(s.FolderField) : 0;
+}
+
+std::string TLobImporter::BuildInsertSql() const
+{
+    const TLobImportSession& s = *ImportSession;
+    const TDBDictionary& dictionary = RequireDictionary();
+    TStringList fields{s.NameField, s.LobField};
+    if (WithExtensionColumn)
+        fields.push_back(s.ExtensionField);
+    if (WithFolderColumn)
+        fields.push_back(s.FolderField);
+    std::string columns;
+    std::string values;
+    for (const std::string& field : fields) {
+        const std::string separator = columns.empty() ? "" : ",";
+        columns.append(separator).append(dictionary.QuoteName(field));
+        // The parameter is the quoted name too, bound by the plain name.
+        values.append(separator).append(":").append(dictionary.QuoteName(field));
+    }
+    return "insert into " + dictionary.QuoteTableName(s.Schema, s.Table) + " (" + columns + ") values (" + values +
+           ")";
+}
+
+std::string TLobImporter::BuildUpdateSql() const
+{
+    const TLobImportSession& s = *ImportSession;
+    std::string sql = "update " + RequireDictionary().QuoteTableName(s.Schema, s.Table) + " set ";
+    sql.append(BuildAssignment(s.LobField));
+    if (WithExtensionColumn)
+        sql.append(",").append(BuildAssignment(s.ExtensionField));
+    if (WithFolderColumn)
+        sql.append(",").append(BuildAssignment(s.FolderField));
+    return sql.append(" where ").append(BuildAssignment(s.NameField));
+}
+
+std::string TLobImporter::BuildAssignment(const std::string& field) const
+{
+    const std::string quoted = RequireDictionary().QuoteName(field);
+    return quoted + " = :" + quoted;
+}
+
+void TLobImporter::ScanFolder()
+{
+    const TLobImportSession& s = *ImportSession;
+    if (TrimText(s.LoadFolder).empty())
+        throw std::runtime_error("No load folder given.");
+    struct stat info {};
+    if (stat(s.LoadFolder.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        throw std::runtime_error("Load folder " + Quoted(s.LoadFolder) + " not found.");
+    FolderScanner->Clear();
+    FolderScanner->SetFolder(s.LoadFolder);
+    FolderScanner->SetMask(s.Ext.empty() ? std::string("*.*") : "*." + StripLeadingDot(s.Ext));
+    FolderScanner->SetIncludeSubFolders(s.IncludeSubFolder);
+    FolderScanner->Scan();
+}
+
+void TLobImporter::GetTotalCount()
+{
+    Status.Total = FolderScanner->GetCount();
+}
+
+bool TLobImporter::HasNext()
+{
+    return RecordIndex < FolderScanner->GetCount() - 1;
+}
+
+void TLobImporter::Next()
+{
+    ++RecordIndex;
+}
+
+void TLobImporter::ConvertOneRecord()
+{
+    const std::string& path = FolderScanner->GetFiles()[static_cast<size_t>(RecordIndex)];
+    try {
+        ImportFile(path);
+        Pending.push_back(RecordIndex);
+    } catch (const std::exception& e) {
+        // Some errors (a full database or disk, an I/O error) make SQLite undo
+        // the whole transaction, with the files stored in it before.
+        if (!Pending.empty() && !Query->GetConnection()->InTransaction())
+            StorePendingAgain(path, e.what());
+        Status.Failed += 1;
+        std::string prefix = path;
+        if (IsTooLargeError(e.what()))
+            prefix += "\r\n" + std::string(SizeHint) + "\r\n";
+        RecordError(prefix, e);
+    }
+    CommitIfDue();
+}
+
+void TLobImporter::StorePendingAgain(const std::string& failedPath, const std::string& failure)
+{
+    std::vector<int> files;
+    files.swap(Pending);
+    OwnTransaction = false;
+    try {
+        for (const int index : files) {
+            ImportFile(FolderScanner->GetFiles()[static_cast<size_t>(index)]);
+            Pending.push_back(index);
+        }
+        CommitImported();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(failedPath + ": " + failure + "\r\nThe database undid the storing of the " +
+                                 std::to_string(files.size()) +
+                                 " files imported before this one, and storing them again failed: " + e.what());
+    }
+}
+
+void TLobImporter::ImportFile(const std::string& path)
+{
+    const TLobImportSession& s = *ImportSession;
+    const size_t slash = path.rfind('/');
+    const std::string fileName = TextAfterLastChar(path, '/');
+    const size_t lastDot = fileName.rfind('.');
+    const std::string extension = lastDot == std::string::npos ? std::string() : fileName.substr(lastDot + 1);
+
+    BindName(fileName);
+    if (ExtensionParam)
+        Query->BindText(ExtensionParam, extension);
+    if (FolderParam) {
+        std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        if (s.AfterLoadFolder)
+            folder = TextAfterLastChar(folder, '/');
+        Query->BindText(FolderParam, folder);
+    }
+
+    if (LobFieldType == ftWideMemo && LowerCaseAscii(extension) != "rtf") {
+        // Text decoded by its byte-order mark; SQLite keeps it as UTF-8.
+        MemoryStream = LoadTextFile(path);
+        Query->BindTextStatic(LobParam, MemoryStream);
+    } else {
+        // The file's bytes, read into the query's buffer for this parameter.
+        Query->BindFile(LobParam, path, IsTextFieldType(LobFieldType));
+    }
+    BeginIfNeeded();
+    Query->Execute();
+}
+
+void TLobImporter::BindName(const std::string& fileName)
+{
+    const TLobImportSession& s = *ImportSession;
+    const bool numeric = IsNumericFieldType(NameFieldType);
+    const size_t firstDot = fileName.find('.');
+    std::string value = firstDot == std::string::npos || (!numeric && s.IncludeNameExt)
+                            ? fileName
+                            : fileName.substr(0, firstDot);
+    if (numeric) {
+        std::erase(value, '_');
+        std::int64_t number = 0;
+        if (!TryParseInt64(value, number))
+            throw std::runtime_error(Quoted(value) + " can not insert to field " + Quoted(s.NameField));
+        Query->BindInt64(NameParam, number);
+        return;
+    }
+    if (!IsDateTimeFieldType(NameFieldType)) {
+        Query->BindText(NameParam, value);
+        return;
+    }
+    // The first file of the run decides the format for all.
+    if (DateFormat.empty())
+        DateFormat = DateParser->DetectFormat(value);
+    const TDateTimeValue date = DateParser->Parse(value, DateFormat);
+    Query->BindText(NameParam, NameFieldType == ftDate   ? date.DateText()
+                               : NameFieldType == ftTime ? date.TimeText()
+                                                         : date.ToText());
+}
+
+void TLobImporter::BeginIfNeeded()
+{
+    TDbConnection* connection = Query->GetConnection();
+    if (connection->InTransaction())
+        return;
+    connection->StartTransaction();
+    OwnTransaction = true;
+    LastCommitTick = CurrentTick();
+}
+
+void TLobImporter::CommitIfDue()
+{
+    if (OwnTransaction && CurrentTick() - LastCommitTick >= CommitIntervalMs)
+        CommitImported();
+}
+
+void TLobImporter::CommitImported()
+{
+    if (!OwnTransaction)
+        return;
+    OwnTransaction = false;
+    const size_t pending = Pending.size();
+    Pending.clear();
+    TDbConnection* connection = Query->GetConnection();
+    try {
+        connection->Commit();
+    } catch (const std::exception& e) {
+        try {
+            connection->Rollback();
+        } catch (const std::exception&) {
+            // The commit's error is the one to report.
+        }
+        throw std::runtime_error(std::string(e.what()) + "\r\nThe last " + std::to_string(pending) +
+                                 " imported files were not stored.");
+    }
+}
+
+void TLobImporter::AfterLoop()
+{
+    // Committed before the finish, so that the summary follows the commit.
+    CommitImported();
+}
+
+void TLobImporter::Close()
+{
+    DateParser.reset();
+    FolderScanner.reset();
+    std::string().swap(MemoryStream);
+    // Finishes the statement and frees its file buffer; the text stays.
+    const std::string sql = Query->GetSql();
+    Query->SetSql(sql);
+    CommitImported();
+}
