@@ -2,6 +2,7 @@
 
 #include "core/UDBObjectFactory.h"
 #include "core/UExceptionReportDlg.h"
+#include "core/ULobObjectFactory.h"
 #include "core/UExceptions.h"
 #include "core/ULog.h"
 #include "core/ULogger.h"
@@ -43,6 +44,7 @@ void TQuillary::CreateMembers()
     DBObjectFactory = CreateDBObjectFactory();
     TDBGlobalStore::SourceFactory = DBObjectFactory.get();
     TDBGlobalStore::DestFactory = DBObjectFactory.get();
+    LobObjectFactory = std::make_unique<TLobObjectFactory>(DBObjectFactory.get());
     SessionManager = std::make_unique<TSessionManager>();
 }
 
@@ -53,6 +55,7 @@ void TQuillary::FreeMembers()
     if (TDBGlobalStore::DestFactory == DBObjectFactory.get())
         TDBGlobalStore::DestFactory = nullptr;
     DBObjectFactory.reset();
+    LobObjectFactory.reset();
     SessionManager.reset();
 }
 

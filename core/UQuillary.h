@@ -4,6 +4,7 @@
 #include <memory>
 
 class TDBObjectFactory;
+class TLobObjectFactory;
 class TSessionManager;
 
 // The application object and service locator of the program.
@@ -19,6 +20,7 @@ public:
     // The DB object factory of the kind "SQLite": the logon, its connection,
     // the dictionary and the SQL executor of the program.
     TDBObjectFactory* GetDBObjectFactory() const { return DBObjectFactory.get(); }
+    TLobObjectFactory* GetLobObjectFactory() const { return LobObjectFactory.get(); }
     TSessionManager* GetSessionManager() const { return SessionManager.get(); }
 
     // Inherited run, then the application object is freed.
@@ -50,5 +52,6 @@ private:
     void FreeMembers();
 
     std::unique_ptr<TDBObjectFactory> DBObjectFactory;
+    std::unique_ptr<TLobObjectFactory> LobObjectFactory;
     std::unique_ptr<TSessionManager> SessionManager;
 };
