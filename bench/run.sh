@@ -1,0 +1,151 @@
+#!/bin/bash
+# Bulk-job benchmark: the program's import, export and merge against the
+# sqlite3 shell's fsdir/readfile/writefile on the same seeded data, each job in
+# one transaction. Runs every case several times, alternating the program and
+# the baseline, and prints the medians, their ratio and the program's peak
+# memory.
+#
+#   bench/run.sh [--runs N] [--tiny] [--build DIR] [--work DIR]
+#
+# --tiny runs every case once on a few small files (a smoke test, no targets).
+set -euo pipefail
+
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$top/build"
+runs=5
+tiny=0
+work=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs="$2"; shift 2 ;;
+    --tiny) tiny=1; runs=1; shift ;;
+    --build) build="$2"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+
+exe="$build/SqliteQuillary"
+gen="$build/bench/quillary_bench_gen"
+merge="$build/bench/quillary_bench_merge"
+for tool in "$exe" "$gen" "$merge"; do
+  [ -x "$tool" ] || { echo "missing $tool: build the project first" >&2; exit 2; }
+done
+command -v sqlite3 >/dev/null || { echo "the sqlite3 shell is missing (Debian package sqlite3)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (Debian package time)" >&2; exit 2; }
+
+if [ -z "$work" ]; then
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work"
+export XDG_CONFIG_HOME="$work/config"
+unset DISPLAY
+
+# name count size; seeds follow the order of the cases.
+if [ "$tiny" -eq 1 ]; then
+  sets=("64k 20 65536" "50m 2 1048576" "1k 50 1024")
+else
+  sets=("64k 2000 65536" "50m 20 52428800" "1k 20000 1024")
+fi
+
+schema="CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, data BLOB);"
+failures=0
+results=()
+
+now() { echo "$EPOCHREALTIME"; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+# Runs the program (or a bench tool) under /usr/bin/time; sets run_time and
+# run_mem (KiB).
+run_measured() {
+  local start end
+  start=$(now)
+  if ! /usr/bin/time -f "%M" -o "$work/mem.txt" "$@" >"$work/out.txt" 2>&1; then
+    fail "$* (see below)"; cat "$work/out.txt" >&2
+  fi
+  end=$(now)
+  run_time=$(elapsed "$start" "$end")
+  run_mem=$(tail -n 1 "$work/mem.txt")
+}
+
+run_baseline() {
+  local start end
+  start=$(now)
+  sqlite3 "$1" "$2" >/dev/null || fail "sqlite3 $2"
+  end=$(now)
+  run_time=$(elapsed "$start" "$end")
+}
+
+report() {  # case, program times, baseline times, peak KiB list
+  local name="$1" p="$2" b="$3" m="$4" pm bm ratio peak
+  pm=$(median $p); bm=$(median $b)
+  ratio=$(awk -v a="$pm" -v b="$bm" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+  peak=$(printf '%s\n' $m | sort -n | tail -n 1)
+  results+=("$(printf '| %-16s | %12s | %13s | %5s | %14s |' "$name" "$pm" "$bm" "$ratio" "$((peak / 1024))")")
+}
+
+seed=1
+for set in "${sets[@]}"; do
+  read -r name count size <<<"$set"
+  src="$work/src-$name"
+  mkdir -p "$src"
+  "$gen" "$src" "$count" "$size" "$seed"
+  seed=$((seed + 1))
+
+  printf '[Import]\nTable=t\nLobField=data\nLoadFolder=%s\nNameField=name\nImportType=0\nUseMoreOptions=0\n' \
+    "$src" >"$work/import.ilt"
+  printf '[Export]\nFromType=0\nTable=t\nLobField=data\nNameType=0\nNameField=name\nExtType=1\nExt=bin\nUnloadFolder=%s\nSubFolderCreateType=0\n' \
+    "$work/out" >"$work/export.elt"
+
+  # Import.
+  pt=""; bt=""; pmem=""
+  for _ in $(seq "$runs"); do
+    rm -f "$work/p.db" "$work/b.db"
+    sqlite3 "$work/p.db" "$schema"
+    run_measured "$exe" "task=$work/import.ilt" "logfile=$work/import.log" "database=$work/p.db"
+    pt="$pt $run_time"; pmem="$pmem $run_mem"
+    sqlite3 "$work/b.db" "$schema"
+    run_baseline "$work/b.db" "BEGIN; INSERT INTO t(name, data) SELECT name, data FROM fsdir('$src') WHERE mode & 61440 = 32768; COMMIT;"
+    bt="$bt $run_time"
+  done
+  rows=$(sqlite3 "$work/p.db" "SELECT count(*) FROM t")
+  [ "$rows" = "$count" ] || fail "import $name: $rows rows instead of $count"
+  report "import $name" "$pt" "$bt" "$pmem"
+
+  # Export, both from the database the program filled.
+  pt=""; bt=""; pmem=""
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/out" "$work/base"; mkdir -p "$work/out" "$work/base"
+    run_measured "$exe" "task=$work/export.elt" "logfile=$work/export.log" "database=$work/p.db"
+    pt="$pt $run_time"; pmem="$pmem $run_mem"
+    run_baseline "$work/p.db" "BEGIN; SELECT writefile('$work/base/' || name || '.bin', data) FROM t; COMMIT;"
+    bt="$bt $run_time"
+  done
+  diff -r -q "$src" "$work/out" >/dev/null || fail "export $name: the files differ from the imported ones"
+  report "export $name" "$pt" "$bt" "$pmem"
+
+  # Merge of the 64 KiB objects into one file.
+  if [ "$name" = "64k" ]; then
+    pt=""; bt=""; pmem=""
+    for _ in $(seq "$runs"); do
+      rm -f "$work/merged.bin" "$work/merged-base.bin"
+      run_measured "$merge" "$work/p.db" t data "$work/merged.bin"
+      pt="$pt $run_time"; pmem="$pmem $run_mem"
+      run_baseline "$work/p.db" "BEGIN; SELECT writefile('$work/merged-base.bin', (SELECT group_concat(data || x'0d0a', '') FROM (SELECT data FROM t ORDER BY rowid))); COMMIT;"
+      bt="$bt $run_time"
+    done
+    cmp -s "$work/merged.bin" "$work/merged-base.bin" || fail "merge: the output differs from the baseline's"
+    report "merge 64k" "$pt" "$bt" "$pmem"
+  fi
+  rm -rf "$src" "$work/out" "$work/base" "$work/p.db" "$work/b.db" "$work/merged.bin" "$work/merged-base.bin"
+done
+
+echo
+echo "runs per case: $runs$([ "$tiny" -eq 1 ] && echo ' (tiny data)')"
+echo "| case             | program (s)  | baseline (s)  | ratio | peak mem (MiB) |"
+echo "|------------------|--------------|---------------|-------|----------------|"
+printf '%s\n' "${results[@]}"
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
