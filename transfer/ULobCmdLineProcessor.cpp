@@ -72,17 +72,20 @@ bool TLobCmdLineProcessor::HasLogonParams() const
     return false;
 }
 
+bool TLobCmdLineProcessor::TaskFileExists() const
+{
+    std::error_code error;
+    return !TaskFile.empty() && std::filesystem::is_regular_file(std::filesystem::path(TaskFile), error);
+}
+
 bool TLobCmdLineProcessor::TaskFileHasSection(const std::string& section) const
 {
-    if (TaskFile.empty())
-        return false;
-    return TIniFile(TaskFile).SectionExists(section);
+    return TaskFileExists() && TIniFile(TaskFile).SectionExists(section);
 }
 
 void TLobCmdLineProcessor::RunTask()
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(TaskFile), error)) {
+    if (!TaskFileExists()) {
         Logger->Error("task file: " + TaskFile + " not exists.");
         return;
     }

@@ -46,7 +46,7 @@ public:
     bool Logon();
     bool HasLogonParams() const;
     // True when the task file has a section of that name (letter case
-    // ignored); false without a task file or when it does not exist.
+    // ignored); false without a task file or when it is no file.
     bool TaskFileHasSection(const std::string& section) const;
     void RunTask();
     void RunSql();
@@ -55,6 +55,8 @@ public:
     const std::string& GetSqlFile() const { return SqlFile; }
 
 private:
+    // A file (not a folder) of that name exists.
+    bool TaskFileExists() const;
     // Params without the arguments that have no "=".
     TStringList LogonParams() const;
 

@@ -242,6 +242,17 @@ TEST_F(CmdLineProcessorTest, LogonRoads)
         EXPECT_TRUE(DBObjectFactory.GetLogon()->IsConnected());
     }
 
+    // A folder is no task file: it has no "SourceDB".
+    {
+        Arguments({"task=" + Dir.Path(), "logfile=" + Dir.File("folder.log")});
+        TLobCmdLineProcessor folderTask;
+        folderTask.SetDBObjectFactory(&DBObjectFactory);
+        EXPECT_FALSE(folderTask.Execute());
+        EXPECT_FALSE(folderTask.TaskFileHasSection("SourceDB"));
+        EXPECT_EQ(MaskedLog(ReadWholeFile(Dir.File("folder.log"))),
+                  "[T] [error]\tCan not logon Source DB, no cmd params, no ini values.\r\n");
+    }
+
     // Without the program's DB object factory the logon fails at once.
     const std::string log = Dir.File("other.log");
     Arguments({"database=" + Db(), "task=" + Task(), "logfile=" + log});
