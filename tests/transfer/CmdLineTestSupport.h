@@ -1,15 +1,13 @@
 #pragma once
 // Helpers of the command-line tests: log texts with their time stamps and
 // elapsed times masked, and an application object logged on to a database.
-#include "TestSupport.h"
+#include "DbTestSupport.h"
 
 #include "core/UApp.h"
 #include "core/UDBObjectFactory.h"
 #include "core/UQuillary.h"
 #include "core/USqliteQuillary.h"
 #include "db/UDBLogon.h"
-#include "platform/sqlite/UDbConnection.h"
-#include "platform/sqlite/UDbScript.h"
 
 #include <regex>
 #include <string>
@@ -21,22 +19,6 @@ inline std::string MaskedLog(const std::string& text)
     static const std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.\d{3}\])");
     static const std::regex elapsed(R"(Elapsed: \d\d:\d\d:\d\d\.\d{3})");
     return std::regex_replace(std::regex_replace(text, stamp, "[T]"), elapsed, "Elapsed: E");
-}
-
-// Creates the database file and runs the script on it; encrypted with key
-// under cipher when key is not empty.
-inline void CreateDatabase(const std::string& file, const std::string& sql, const std::string& key = std::string(),
-                           const std::string& cipher = std::string())
-{
-    TDbConnection connection("SQLite");
-    connection.SetDatabase(file);
-    connection.SetSpecificOption("ForceCreateDatabase", "True");
-    connection.SetSpecificOption("EncryptionKey", key);
-    connection.SetSpecificOption("EncryptionAlgorithm", cipher);
-    connection.Connect();
-    TDbScript script(&connection);
-    script.SetSql(sql);
-    script.Execute();
 }
 
 // The program's application object for one test (command line: the program

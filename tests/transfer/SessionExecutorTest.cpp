@@ -75,6 +75,8 @@ protected:
         ImportSession.NameField = "name";
         ImportSession.IncludeNameExt = true;
         ImportSession.LoadFolder = Dir.File("in");
+        Importer.SetSession(&ImportSession);
+        Importer.SetOutputer(&Outputer);
         TDebugHelper::ClearLog();
     }
 
@@ -97,6 +99,7 @@ protected:
     TTestApp App;
     TLobImportSession ImportSession;
     TActingOutputer Outputer;
+    TLobImportSessionExecutor Importer;
 };
 
 TEST_F(SessionExecutorTest, ImportThenExportRunTheJobWithTheOutputer)
@@ -106,11 +109,8 @@ TEST_F(SessionExecutorTest, ImportThenExportRunTheJobWithTheOutputer)
     InFile("b.txt", "text\n");
     TWindowModeErrors windowMode;
 
-    TLobImportSessionExecutor importer;
-    importer.SetSession(&ImportSession);
-    importer.SetOutputer(&Outputer);
-    EXPECT_TRUE(importer.Execute());
-    EXPECT_TRUE(importer.LastRunSucceeded());
+    EXPECT_TRUE(Importer.Execute());
+    EXPECT_TRUE(Importer.LastRunSucceeded());
     EXPECT_EQ(Rows("select name, hex(data) from docs order by name"), "a.bin=0001FF0D0A;b.txt=746578740A;");
     EXPECT_EQ(MaskedLog(ReadWholeFile(Log())), "[T] 2 records    Elapsed: E\r\n");
 
@@ -134,8 +134,8 @@ TEST_F(SessionExecutorTest, ImportThenExportRunTheJobWithTheOutputer)
     EXPECT_THAT(ReportedExceptions(), IsEmpty());
 
     // The executor runs again with the same converter and status.
-    EXPECT_TRUE(importer.Execute());
-    EXPECT_EQ(importer.GetConverter().GetStatus().Processed, 2);
+    EXPECT_TRUE(Importer.Execute());
+    EXPECT_EQ(Importer.GetConverter().GetStatus().Processed, 2);
     EXPECT_EQ(Rows("select count(*), count(distinct name) from docs"), "4=2;");
 }
 
@@ -148,8 +148,6 @@ TEST_F(SessionExecutorTest, JobErrorsGoToTheOutputerTheLogAndTheReport)
     exportSession.UnloadFolder = Dir.Path();
     ImportSession.Table = "missing";
 
-    TLobImportSessionExecutor importer;
-    importer.SetSession(&ImportSession);
     TLobExportSessionExecutor exporter;
     exporter.SetSession(&exportSession);
     const struct {
@@ -157,7 +155,7 @@ TEST_F(SessionExecutorTest, JobErrorsGoToTheOutputerTheLogAndTheReport)
         const char* LogPrefix;
         const char* Report;
     } cases[] = {
-        {&importer, "In TLobImportSessionExecutor.Execute, ", "Lob Import Has Exception."},
+        {&Importer, "In TLobImportSessionExecutor.Execute, ", "Lob Import Has Exception."},
         {&exporter, "In TLobExportSessionExecutor.Execute, ", "Lob Export Has Exception."},
     };
     for (const auto& c : cases) {
@@ -190,11 +188,8 @@ TEST_F(SessionExecutorTest, FailedRecordsLeaveExecuteTrueButTheRunNotSucceeded)
     InFile("2_5.bin", "x");
     InFile("photo1.jpg", "y");
     TWindowModeErrors windowMode;
-    TLobImportSessionExecutor importer;
-    importer.SetSession(&ImportSession);
-    importer.SetOutputer(&Outputer);
-    EXPECT_TRUE(importer.Execute());
-    EXPECT_FALSE(importer.LastRunSucceeded());
+    EXPECT_TRUE(Importer.Execute());
+    EXPECT_FALSE(Importer.LastRunSucceeded());
     EXPECT_EQ(Rows("select id, data from nums"), "25=x;");
     EXPECT_THAT(MaskedLog(ReadWholeFile(Log())), HasSubstr("1 records    Elapsed: E.  1 rows can not convert."));
     // The record error was logged at error level: the report opens.
@@ -205,7 +200,6 @@ TEST_F(SessionExecutorTest, AWrongSessionOrOutputerFailsAtOnce)
 {
     TLobExportSession exportSession;
     TPlainOutputer plainOutputer;
-    TLobImportSessionExecutor importer;
     TLobExportSessionExecutor exporter;
     const struct {
         TSessionExecutor* Executor;
@@ -213,11 +207,11 @@ TEST_F(SessionExecutorTest, AWrongSessionOrOutputerFailsAtOnce)
         TOutputer* Output;
         const char* Message;
     } cases[] = {
-        {&importer, &exportSession, &Outputer, "Invalid session: the import executor runs an import session."},
+        {&Importer, &exportSession, &Outputer, "Invalid session: the import executor runs an import session."},
         {&exporter, &ImportSession, &Outputer, "Invalid session: the export executor runs an export session."},
-        {&importer, nullptr, &Outputer, "Invalid session: the import executor runs an import session."},
-        {&importer, &ImportSession, &plainOutputer, "Invalid outputer: a job reports to a conversion outputer."},
-        {&importer, &ImportSession, nullptr, "The job has no outputer to report to."},
+        {&Importer, nullptr, &Outputer, "Invalid session: the import executor runs an import session."},
+        {&Importer, &ImportSession, &plainOutputer, "Invalid outputer: a job reports to a conversion outputer."},
+        {&Importer, &ImportSession, nullptr, "The job has no outputer to report to."},
     };
     InFile("a.bin", "x");
     for (const auto& c : cases) {
@@ -235,13 +229,10 @@ TEST_F(SessionExecutorTest, StopEndsTheRunAfterTheCurrentRecord)
     InFile("a", "1");
     InFile("b", "2");
     InFile("c", "3");
-    TLobImportSessionExecutor importer;
-    importer.SetSession(&ImportSession);
-    importer.SetOutputer(&Outputer);
-    Outputer.OnProgress = [&](TConvertStatus&) { importer.Stop(); };
-    EXPECT_TRUE(importer.Execute());
+    Outputer.OnProgress = [&](TConvertStatus&) { Importer.Stop(); };
+    EXPECT_TRUE(Importer.Execute());
     EXPECT_EQ(Rows("select name, data from docs"), "a=1;");
-    EXPECT_EQ(importer.GetConverter().GetStatus().Processed, 1);
+    EXPECT_EQ(Importer.GetConverter().GetStatus().Processed, 1);
 }
 
 TEST(QuillarySessionObjectFactory, CanHandleComparesTheExtensionExactly)
