@@ -78,10 +78,13 @@ int TApp::Run()
     TLog::Global()->Debug("Start " + AppName);
     Initialize();
     if (HasParameters()) {
+        // The exit code says whether the job succeeded (RunCommandLine sets
+        // it); an exception that ends the run is a failure.
         try {
             RunCommandLine();
         } catch (const std::exception& e) {
             TLog::Global()->Debug(e.what());
+            ExitCode = 1;
         }
     } else {
         GuiMode = true;

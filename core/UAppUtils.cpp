@@ -13,10 +13,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-void AppendLogLine(const std::string& fileName, const std::string& line)
+std::string FormatLogLine(const std::string& line)
 {
-    if (fileName.empty())
-        return;
     const std::string stamp =
         FromQ(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss.zzz")));
     std::string text;
@@ -25,7 +23,14 @@ void AppendLogLine(const std::string& fileName, const std::string& line)
     text += stamp;
     text += "] ";
     text += line;
-    text += "\r\n";
+    return text;
+}
+
+void AppendLogLine(const std::string& fileName, const std::string& line)
+{
+    if (fileName.empty())
+        return;
+    const std::string text = FormatLogLine(line) + "\r\n";
     std::FILE* file = std::fopen(fileName.c_str(), "ab");
     if (!file)
         throw std::runtime_error("Cannot open file \"" + fileName + "\". " + std::strerror(errno));

@@ -3,10 +3,12 @@
 // writer shared by the file appender and the job outputers.
 #include <string>
 
-// Appends "[yyyy-mm-dd hh.nn.ss.zzz] " + line + CR LF to the file, opening and
-// closing it for this one line. Throws std::runtime_error when the file cannot
-// be opened or written.
+// Appends FormatLogLine(line) + CR LF to the file, opening and closing it for
+// this one line. Throws std::runtime_error when the file cannot be opened or
+// written.
 void AppendLogLine(const std::string& fileName, const std::string& line);
+// "[yyyy-mm-dd hh.nn.ss.zzz] " (the local time now) + line.
+std::string FormatLogLine(const std::string& line);
 
 // The per-user configuration folder ("SqliteQuillary" under the platform's
 // per-user configuration location), with a trailing "/". Not created here.

@@ -4,11 +4,11 @@
 #include "core/UExceptionReportDlg.h"
 #include "core/ULobObjectFactory.h"
 #include "core/UExceptions.h"
-#include "core/ULog.h"
-#include "core/ULogger.h"
 #include "db/UDBGlobalStore.h"
 #include "db/UDBLogon.h"
 #include "platform/sqlite/UDbConnection.h"
+#include "transfer/ULobCmdLineProcessor.h"
+#include "transfer/UQuillarySessionObjectFactory.h"
 #include "transfer/USessionManager.h"
 
 #include <stdexcept>
@@ -86,10 +86,23 @@ int TQuillary::Run()
     return TDataApp::Run();
 }
 
+std::unique_ptr<TLobCmdLineProcessor> TQuillary::CreateCmdLineProcessor()
+{
+    return std::make_unique<TLobCmdLineProcessor>();
+}
+
 bool TQuillary::RunCommandLine()
 {
-    TLog::Global()->Error("The command line is not available in this build.");
-    return false;
+    ExitCode = 1;
+    std::unique_ptr<TLobCmdLineProcessor> processor = CreateCmdLineProcessor();
+    processor->SetDBObjectFactory(DBObjectFactory.get());
+    auto sessionObjectFactory = std::make_unique<TQuillarySessionObjectFactory>();
+    processor->SetSessionObjectFactory(sessionObjectFactory.get());
+    const bool result = processor->Execute();
+    ExitCode = processor->Succeeded() ? 0 : 1;
+    processor.reset();
+    sessionObjectFactory.reset();
+    return result;
 }
 
 std::string TQuillary::GetSystemInfo()

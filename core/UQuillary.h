@@ -4,6 +4,7 @@
 #include <memory>
 
 class TDBObjectFactory;
+class TLobCmdLineProcessor;
 class TLobObjectFactory;
 class TSessionManager;
 
@@ -25,6 +26,10 @@ public:
 
     // Inherited run, then the application object is freed.
     int Run() override;
+    // Runs the command-line processor with the DB object factory and a
+    // session object factory of this program; returns its result (whether
+    // the logon succeeded). The exit code becomes 0 when the logon and the
+    // job succeeded without a failed record, 1 otherwise.
     bool RunCommandLine() override;
     // The platform text, with CR LF + "DB Version: " + the database version
     // added while the connection is open.
@@ -46,6 +51,8 @@ protected:
     // The factory of the kind "SQLite". Runs inside the constructor, so it
     // is not virtual: a subclass could not replace it there.
     std::unique_ptr<TDBObjectFactory> CreateDBObjectFactory();
+    // A new TLobCmdLineProcessor.
+    virtual std::unique_ptr<TLobCmdLineProcessor> CreateCmdLineProcessor();
 
 private:
     void CreateMembers();

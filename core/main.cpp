@@ -29,6 +29,7 @@ int main(int argc, char** argv)
     try {
         exitCode = TSqliteQuillary::GetApp()->Run();
     } catch (const EAbort&) {
+        exitCode = 1;  // the program could not start (already reported)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         exitCode = 1;

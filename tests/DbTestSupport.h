@@ -24,6 +24,22 @@ std::string ErrorOf(F call)
     return "";
 }
 
+// Creates the database file and runs the script on it; encrypted with key
+// under cipher when key is not empty.
+inline void CreateDatabase(const std::string& file, const std::string& sql, const std::string& key = std::string(),
+                           const std::string& cipher = std::string())
+{
+    TDbConnection connection("SQLite");
+    connection.SetDatabase(file);
+    connection.SetSpecificOption("ForceCreateDatabase", "True");
+    connection.SetSpecificOption("EncryptionKey", key);
+    connection.SetSpecificOption("EncryptionAlgorithm", cipher);
+    connection.Connect();
+    TDbScript script(&connection);
+    script.SetSql(sql);
+    script.Execute();
+}
+
 // A fixture connected to the new file "test.db".
 class TDbFileTest : public ::testing::Test {
 protected:

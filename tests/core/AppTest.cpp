@@ -53,7 +53,9 @@ TEST(AppObject, OneObjectFromCreationToEndOfRun)
 
     TDebugHelper::ClearLog();
     TDataApp::ProgressStepCap = 5;
-    EXPECT_EQ(app->Run(), 0);  // command-line mode: any argument selects it
+    // Command-line mode (any argument selects it); without a logon nothing
+    // succeeded, so the exit code is 1.
+    EXPECT_EQ(app->Run(), 1);
     EXPECT_EQ(TDataApp::ProgressStepCap, 1000);
     EXPECT_NE(TDebugHelper::GetLog().find("[debug]\tStart SqliteQuillary"), std::string::npos);
     EXPECT_FALSE(TApp::IsGuiMode());

@@ -36,15 +36,7 @@ private:
 inline void CreateDatabaseFile(const std::string& file, const std::string& key = std::string(),
                                const std::string& cipher = std::string())
 {
-    TDbConnection connection("SQLite");
-    connection.SetDatabase(file);
-    connection.SetSpecificOption("ForceCreateDatabase", "True");
-    connection.SetSpecificOption("EncryptionKey", key);
-    connection.SetSpecificOption("EncryptionAlgorithm", cipher);
-    connection.Connect();
-    TDbScript script(&connection);
-    script.SetSql("create table t(x); insert into t values (42);");
-    script.Execute();
+    CreateDatabase(file, "create table t(x); insert into t values (42);", key, cipher);
 }
 
 // The permission bits of a file.

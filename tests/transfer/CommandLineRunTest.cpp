@@ -1,0 +1,326 @@
+// The real program run from the command line as a child process: no display,
+// a fresh user whose configuration folder does not exist yet, temporary
+// folders for everything else.
+#include "CmdLineTestSupport.h"
+#include "DbTestSupport.h"
+
+#include "core/UTextConv.h"
+#include "db/USqliteDBLogonOption.h"
+#include "platform/sqlite/UDbQuery.h"
+#include "transfer/ULobExportSession.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+struct TRunResult {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Every file below the folder (path inside it => content).
+std::map<std::string, std::string> FilesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(folder))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] = ReadWholeFile(entry.path().string());
+    return files;
+}
+
+// Rows of a query on the database (opened with its key): the columns of a
+// row joined by "|", the large object column (data) as its bytes.
+std::vector<std::string> Rows(const std::string& database, const std::string& key, const std::string& sql)
+{
+    TDbConnection connection("SQLite");
+    connection.SetDatabase(database);
+    connection.SetSpecificOption("EncryptionKey", key);
+    connection.Connect();
+    TDbQuery query(&connection);
+    query.SetSql(sql);
+    query.Open();
+    std::vector<std::string> rows;
+    for (; !query.Eof(); query.Next()) {
+        std::string row;
+        for (int i = 0; i < query.GetFieldCount(); ++i) {
+            const TDbBlobView blob = query.GetBlob(i);
+            if (i > 0)
+                row += '|';
+            row.append(static_cast<const char*>(blob.Data), blob.Size);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class CommandLineRun : public ::testing::Test {
+protected:
+    CommandLineRun() { std::filesystem::create_directories(Home()); }
+
+    // Runs the program with the arguments in the temporary folder, without a
+    // display, with HOME and XDG_CONFIG_HOME in the temporary folder.
+    TRunResult RunProgram(const std::vector<std::string>& arguments, const std::string& configHome = std::string())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), ToQ(Home()));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), ToQ(configHome.empty() ? ConfigHome() : configHome));
+        QStringList args;
+        for (const std::string& argument : arguments)
+            args << ToQ(argument);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(ToQ(Dir.Path()));
+        process.start(QStringLiteral(QUILLARY_EXE), args);
+        TRunResult result;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "the program did not end normally";
+            return result;
+        }
+        result.ExitCode = process.exitCode();
+        result.Out = FromQ(QString::fromUtf8(process.readAllStandardOutput()));
+        result.Err = FromQ(QString::fromUtf8(process.readAllStandardError()));
+        return result;
+    }
+
+    std::string Home() const { return Dir.File("home"); }
+    std::string ConfigHome() const { return Dir.File("config"); }
+    std::string ConfigFolder() const { return ConfigHome() + "/SqliteQuillary"; }
+    std::string Log() const { return Dir.File("run.log"); }
+    std::string LogText() const { return MaskedLog(ReadWholeFile(Log())); }
+    void Folder(const std::string& name) const { std::filesystem::create_directories(Dir.File(name)); }
+
+    // The secret is in none of the program's outputs.
+    void ExpectSecretNowhere(const std::string& secret, const TRunResult& run)
+    {
+        EXPECT_THAT(ReadWholeFile(Log()), Not(HasSubstr(secret)));
+        EXPECT_THAT(run.Out + run.Err, Not(HasSubstr(secret)));
+        for (const auto& [name, content] : FilesBelow(ConfigHome()))
+            EXPECT_THAT(content, Not(HasSubstr(secret))) << name;
+    }
+
+    TTempDir Dir;
+};
+
+TEST_F(CommandLineRun, ImportTaskLogsOnFromArgumentsToAnEncryptedDatabase)
+{
+    const std::string key = "Import Key-1";
+    const std::string db = Dir.File("docs.db");
+    CreateDatabase(db, "create table docs(name text, data blob, ext text)", key, "chacha20");
+    std::string allBytes;
+    for (int i = 0; i < 256; ++i)
+        allBytes += static_cast<char>(i);
+    const std::map<std::string, std::string> files{
+        {"all.bin", allBytes}, {"note.txt", "h\xc3\xa9llo\r\nw\xc3\xb6rld\n"}, {"empty.dat", ""},
+        {"sub/deep.bin", std::string("\0\r\n\x1a", 4)}};
+    Folder("in/sub");
+    for (const auto& [name, content] : files)
+        WriteWholeFile(Dir.File("in/" + name), content);
+    const std::string task = Dir.File("import.ilt");
+    WriteWholeFile(task, "[Import]\nTable=docs\nLobField=data\nLoadFolder=" + Dir.File("in") +
+                             "\nIncludeSubFolder=1\nNameField=name\nIncludeNameExt=1\nExtensionField=ext\n");
+    ASSERT_FALSE(std::filesystem::exists(ConfigHome()));
+
+    const TRunResult run = RunProgram(
+        {"task=" + task, "logfile=" + Log(), "sqlite_database=" + db, "sqlite_password=" + key});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(LogText(), "[T] [info]\t" + task + "\r\n[T] 4 records    Elapsed: E\r\n");
+
+    std::vector<std::string> expected;
+    for (const auto& [name, content] : files)
+        expected.push_back(std::filesystem::path(name).filename().string() + "|" + content + "|" +
+                           std::filesystem::path(name).extension().string().substr(1));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Rows(db, key, "select name, data, ext from docs order by name"), expected);
+
+    // The configuration folder was made, and the task joined the saved list.
+    EXPECT_TRUE(std::filesystem::is_directory(ConfigFolder()));
+    EXPECT_THAT(ReadWholeFile(ConfigFolder() + "/saved_tasks.txt"), HasSubstr(task));
+    ExpectSecretNowhere(key, run);
+}
+
+TEST_F(CommandLineRun, ExportTaskLogsOnFromTheTaskFilesEncryptedPassword)
+{
+    const std::string key = "Export-Key 2";
+    const std::string db = Dir.File("pics.db");
+    CreateDatabase(db, "create table pics(id integer, name text, data blob, kind text)", key, "aes256cbc");
+    std::string big;
+    for (unsigned i = 0; i < 300000; ++i)
+        big += static_cast<char>((i * 7919u) >> 3);
+    const struct {
+        const char* Name;
+        std::string Data;
+        const char* Kind;
+        const char* File;
+    } rows[] = {
+        {"x/y:1", big, "bin", "x_y_1.bin"},
+        {"plain", "text\r\n", "image/png", "plain.image.png"},
+        {"nothing", "", "dat", "nothing.dat"},
+    };
+    {
+        TDbConnection connection("SQLite");
+        connection.SetDatabase(db);
+        connection.SetSpecificOption("EncryptionKey", key);
+        connection.Connect();
+        TDbQuery insert(&connection);
+        insert.SetSql("insert into pics(name, data, kind) values (:name, :data, :kind)");
+        for (const auto& row : rows) {
+            insert.BindText("name", row.Name);
+            insert.BindBlob("data", row.Data.data(), row.Data.size());
+            insert.BindText("kind", row.Kind);
+            insert.Execute();
+        }
+    }
+    const std::string task = Dir.File("export.elt");
+    TSqliteDBLogonOption option;
+    option.Database = db;
+    option.Password = key;
+    option.SavePassword = true;
+    option.SaveToIni(task, "SourceDB");
+    TLobExportSession session;
+    session.Table = "pics";
+    session.Where = "kind <> 'none'";
+    session.LobField = "data";
+    session.NameField = "name";
+    session.ExtField = "kind";
+    session.UnloadFolder = Dir.File("out");
+    session.SaveToFile(task);
+    ASSERT_THAT(ReadWholeFile(task), Not(HasSubstr(key)));
+    Folder("out");
+    // The configuration folder cannot be made (a file stands in its way):
+    // the saved-task list is not written, and the task runs all the same.
+    WriteWholeFile(Dir.File("blocked"), "");
+
+    const TRunResult run = RunProgram({"task=" + task, "logfile=" + Log()}, Dir.File("blocked/config"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(LogText(), "[T] [info]\t" + task + "\r\n[T] 3 records    Elapsed: E\r\n");
+    const std::map<std::string, std::string> files = FilesBelow(Dir.File("out"));
+    EXPECT_EQ(files.size(), std::size(rows));
+    for (const auto& row : rows) {
+        ASSERT_EQ(files.count(row.File), 1u) << row.File;
+        EXPECT_TRUE(files.at(row.File) == row.Data) << row.File;  // byte for byte
+    }
+    ExpectSecretNowhere(key, run);
+}
+
+TEST_F(CommandLineRun, SqlScriptRunsAndItsLoggedTextHidesKeys)
+{
+    const std::string db = Dir.File("notes.db");
+    CreateDatabase(db, "create table t(x)");
+    const std::string script = Dir.File("script.sql");
+    const std::string side = Dir.File("side.db");
+    CreateDatabase(side, "create table s(x)", "Side-Secret");
+    WriteWholeFile(script, "\xef\xbb\xbf" "create table notes(n text);\ninsert into notes values ('a'), ('\xc3\xa9');\n"
+                           "attach database '" + side + "' as side key 'Side-Secret';\n"
+                           "insert into side.s values (1);\ndetach database side;\n");
+
+    const TRunResult run = RunProgram({"sql=" + script, "database=" + db, "logfile=" + Log()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(LogText(), "[T] [info]\tstart execute sql.\r\n"
+                         "[T] [info]\tcreate table notes(n text);\r\ninsert into notes values ('a'), ('\xc3\xa9');\r\n"
+                         "attach database '" + side + "' as side key '***';\r\n"
+                         "insert into side.s values (1);\r\ndetach database side;\r\n\r\n"
+                         "[T] [info]\tend execute sql.\r\n");
+    EXPECT_EQ(Rows(db, "", "select n from notes order by rowid"), (std::vector<std::string>{"a", "\xc3\xa9"}));
+    EXPECT_EQ(Rows(side, "Side-Secret", "select x from s"), std::vector<std::string>{"1"});
+    ExpectSecretNowhere("Side-Secret", run);
+}
+
+// Each way a run can end, with the log lines it leaves and its exit code.
+TEST_F(CommandLineRun, EveryOutcomeHasItsLogLinesAndExitCode)
+{
+    const std::string db = Dir.File("data.db");
+    CreateDatabase(db, "create table docs(name text, data blob); create table nums(id integer, data blob)");
+    Folder("in");
+    WriteWholeFile(Dir.File("in/photo.jpg"), "jpeg");
+    const std::string noSource = Dir.File("no-source.ilt");
+    WriteWholeFile(noSource, "[Import]\nTable=docs\n");
+    const std::string capitals = Dir.File("job.ILT");
+    WriteWholeFile(capitals, "[Import]\nTable=docs\n");
+    const std::string missingTable = Dir.File("missing-table.ilt");
+    WriteWholeFile(missingTable, "[Import]\nTable=missing\nLobField=data\nNameField=name\nLoadFolder=" +
+                                     Dir.File("in") + "\n");
+    const std::string numbers = Dir.File("numbers.ilt");
+    WriteWholeFile(numbers, "[Import]\nTable=nums\nLobField=data\nNameField=id\nLoadFolder=" + Dir.File("in") + "\n");
+    const std::string badSql = Dir.File("bad.sql");
+    WriteWholeFile(badSql, "create table z(a);\nselect * from nowhere;\n");
+    const std::string noDb = Dir.File("none.db");
+    const std::string logFile = "logfile=" + Log();
+    const std::string noLogon = "[T] [error]\tCan not logon Source DB, no cmd params, no ini values.\r\n";
+    const std::string numbersRun = "[T] [info]\t" + numbers + "\r\n[T] " + Dir.File("in/photo.jpg") +
+                                   "\r\n\"photo\" can not insert to field \"id\"\r\n"
+                                   "[T] 0 records    Elapsed: E.  1 rows can not convert.\r\n";
+
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Log;     // the masked log file; empty: no log file at all
+        std::string Stderr;  // the masked stderr
+        int ExitCode;
+    } cases[] = {
+        // No logon argument, and no task, a missing one or one without "SourceDB".
+        {{"something-unknown", logFile}, noLogon, "", 1},
+        {{"task=" + Dir.File("database/missing.ilt"), logFile}, noLogon, "", 1},
+        {{"task=" + noSource, logFile}, noLogon, "", 1},
+        // The logon raises.
+        {{"database=" + noDb, "task=" + noSource, logFile},
+         "[T] [error]\tException on logon.\r\n[T] [error]\tCan not via cmd login database " + noDb +
+             ". data-access: the database file \"" + noDb + "\" does not exist\r\n",
+         "", 1},
+        // Logged on: the task file is missing, or of no known kind.
+        {{"database=" + db, "task=" + Dir.File("gone.ilt"), logFile},
+         "[T] [error]\ttask file: " + Dir.File("gone.ilt") + " not exists.\r\n", "", 1},
+        {{"database=" + db, "task=" + capitals, logFile},
+         "[T] [info]\t" + capitals + "\r\n[T] [error]\tinvalid task file.\r\n", "", 1},
+        // Logged on: the job fails as a whole, or records fail.
+        {{"database=" + db, "task=" + missingTable, logFile},
+         "[T] [info]\t" + missingTable + "\r\n[T] Cannot read the columns \"data\" and \"name\" of the table "
+             "\"missing\": data-access: no such table: missing\r\n",
+         "", 1},
+        {{"database=" + db, "task=" + numbers, logFile}, numbersRun, "", 1},
+        // Logged on: the script cannot be read, or a statement fails.
+        {{"database=" + db, "sql=" + Dir.File("missing.sql"), logFile},
+         "[T] [info]\tstart execute sql.\r\n[T] [error]\tException on execute sql: Cannot open file \"" +
+             Dir.File("missing.sql") + "\". No such file or directory\r\n[T] [info]\tend execute sql.\r\n",
+         "", 1},
+        {{"database=" + db, "sql=" + badSql, logFile},
+         "[T] [info]\tstart execute sql.\r\n[T] [info]\tcreate table z(a);\r\nselect * from nowhere;\r\n\r\n"
+         "[T] [error]\tException on execute sql: data-access: no such table: nowhere\r\n"
+         "[T] [info]\tend execute sql.\r\n",
+         "", 1},
+        // Logged on, and nothing to do: no lines, but no success either.
+        {{"database=" + db, logFile}, "", "", 1},
+        // Without a log file the same lines go to stderr.
+        {{"database=" + db, "task=" + numbers}, "",
+         "[T] [info]\t" + numbers + "\n[T] " + Dir.File("in/photo.jpg") +
+             "\r\n\"photo\" can not insert to field \"id\"\n[T] 0 records    Elapsed: E.  1 rows can not convert.\n",
+         1},
+        {{"task=" + noSource, "logfile= "}, "",
+         "[T] [error]\tCan not logon Source DB, no cmd params, no ini values.\n", 1},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(Log());
+        const TRunResult run = RunProgram(c.Arguments);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Arguments.front();
+        EXPECT_EQ(std::filesystem::exists(Log()) ? LogText() : "", c.Log) << c.Arguments.front();
+        EXPECT_EQ(MaskedLog(run.Err), c.Stderr) << c.Arguments.front();
+    }
+    EXPECT_EQ(Rows(db, "", "select count(*) from docs"), std::vector<std::string>{"0"});
+}
+}

@@ -1,0 +1,135 @@
+#include "transfer/ULobCmdLineProcessor.h"
+
+#include "core/UDBObjectFactory.h"
+#include "core/ULogger.h"
+#include "core/UTextFileUtils.h"
+#include "db/UDBLogon.h"
+#include "db/UUniSqlExecutor.h"
+#include "platform/UIniFile.h"
+#include "platform/sqlite/USqlText.h"
+#include "transfer/UOutputer.h"
+#include "transfer/USessionExecutor.h"
+#include "transfer/USessionObjectFactory.h"
+#include "transfer/UTaskSession.h"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+bool TLobCmdLineProcessor::Process()
+{
+    TaskFile = GetParamValue("task");
+    const bool ok = Logon();
+    if (ok) {
+        if (!TaskFile.empty()) {
+            RunTask();
+        } else {
+            SqlFile = GetParamValue("sql");
+            if (!SqlFile.empty())
+                RunSql();
+        }
+    }
+    return ok;
+}
+
+TStringList TLobCmdLineProcessor::LogonParams() const
+{
+    TStringList params;
+    for (const std::string& param : Params)
+        if (param.find('=') != std::string::npos)
+            params.push_back(param);
+    return params;
+}
+
+bool TLobCmdLineProcessor::Logon()
+{
+    try {
+        if (!DBObjectFactory)
+            throw std::runtime_error("There is no database logon to log on with.");
+        TDBLogon* logon = DBObjectFactory->GetLogon();
+        if (HasLogonParams())
+            return logon->LogonFromParams(LogonParams());
+        if (TaskFileHasSection("SourceDB"))
+            return logon->LogonFromIni(TaskFile, "SourceDB");
+        Logger->Error("Can not logon Source DB, no cmd params, no ini values.");
+        return false;
+    } catch (const std::exception& e) {
+        Logger->Error("Exception on logon.");
+        Logger->Error(e.what());
+        return false;
+    }
+}
+
+bool TLobCmdLineProcessor::HasLogonParams() const
+{
+    for (const std::string& param : Params) {
+        const std::string name = LowerCaseAscii(ParamName(param));
+        if (name.find("database") != std::string::npos || name.find("server") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool TLobCmdLineProcessor::TaskFileExists() const
+{
+    std::error_code error;
+    return !TaskFile.empty() && std::filesystem::is_regular_file(std::filesystem::path(TaskFile), error);
+}
+
+bool TLobCmdLineProcessor::TaskFileHasSection(const std::string& section) const
+{
+    return TaskFileExists() && TIniFile(TaskFile).SectionExists(section);
+}
+
+void TLobCmdLineProcessor::RunTask()
+{
+    if (!TaskFileExists()) {
+        Logger->Error("task file: " + TaskFile + " not exists.");
+        return;
+    }
+    Logger->Info(TaskFile);
+    if (!SessionObjectFactory || !SessionObjectFactory->CanHandle(TaskFile)) {
+        Logger->Error("invalid task file.");
+        return;
+    }
+    std::unique_ptr<TTaskSession> session;
+    std::unique_ptr<TOutputer> outputer;
+    std::unique_ptr<TSessionExecutor> executor;
+    try {
+        session = SessionObjectFactory->CreateSession(TaskFile);
+        outputer = SessionObjectFactory->CreateOutputer(TaskFile, LogFile);
+        executor = SessionObjectFactory->CreateExecutor(TaskFile);
+        if (!session || !outputer || !executor)
+            throw std::runtime_error("The task file " + TaskFile + " gives no job to run.");
+        executor->SetSession(session.get());
+        executor->SetOutputer(outputer.get());
+        executor->SetRunMode(1);
+        executor->Execute();
+        JobSucceeded = executor->LastRunSucceeded();
+    } catch (const std::exception& e) {
+        Logger->Error("Exception on Execute Task.");
+        Logger->Error(e.what());
+    }
+    // The executor's converter holds the outputer's binding: it goes first.
+    executor.reset();
+    outputer.reset();
+    session.reset();
+}
+
+void TLobCmdLineProcessor::RunSql()
+{
+    Logger->Info("start execute sql.");
+    try {
+        TUniSqlExecutor executor;
+        executor.SetConnection(DBObjectFactory->GetConnection());
+        const std::string sql = LoadTextFile(SqlFile);
+        Logger->Info(MaskSecretsInSql(sql));
+        executor.Execute(sql);
+        JobSucceeded = true;
+    } catch (const std::exception& e) {
+        Logger->Error(std::string("Exception on execute sql: ") + e.what());
+    }
+    Logger->Info("end execute sql.");
+}

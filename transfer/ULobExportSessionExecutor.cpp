@@ -1,0 +1,29 @@
+#include "transfer/ULobExportSessionExecutor.h"
+
+#include "core/ULobObjectFactory.h"
+#include "core/UQuillary.h"
+#include "transfer/ULobExportSession.h"
+#include "transfer/ULobExporter.h"
+
+#include <stdexcept>
+
+TLobExportSessionExecutor::TLobExportSessionExecutor()
+    : Converter(TQuillary::Instance()->GetLobObjectFactory()->CreateExporter())
+{
+}
+
+TLobExportSessionExecutor::~TLobExportSessionExecutor() = default;
+
+bool TLobExportSessionExecutor::Execute()
+{
+    auto* session = dynamic_cast<TLobExportSession*>(Session);
+    if (!session)
+        throw std::runtime_error("Invalid session: the export executor runs an export session.");
+    Converter->SetExportSession(session);
+    return RunConverter(*Converter, "In TLobExportSessionExecutor.Execute, ", "Lob Export Has Exception.");
+}
+
+void TLobExportSessionExecutor::Stop()
+{
+    Converter->Stop();
+}

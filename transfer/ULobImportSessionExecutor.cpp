@@ -1,0 +1,29 @@
+#include "transfer/ULobImportSessionExecutor.h"
+
+#include "core/ULobObjectFactory.h"
+#include "core/UQuillary.h"
+#include "transfer/ULobImportSession.h"
+#include "transfer/ULobImporter.h"
+
+#include <stdexcept>
+
+TLobImportSessionExecutor::TLobImportSessionExecutor()
+    : Converter(TQuillary::Instance()->GetLobObjectFactory()->CreateImporter())
+{
+}
+
+TLobImportSessionExecutor::~TLobImportSessionExecutor() = default;
+
+bool TLobImportSessionExecutor::Execute()
+{
+    auto* session = dynamic_cast<TLobImportSession*>(Session);
+    if (!session)
+        throw std::runtime_error("Invalid session: the import executor runs an import session.");
+    Converter->SetImportSession(session);
+    return RunConverter(*Converter, "In TLobImportSessionExecutor.Execute, ", "Lob Import Has Exception.");
+}
+
+void TLobImportSessionExecutor::Stop()
+{
+    Converter->Stop();
+}
