@@ -3,6 +3,7 @@
 #include "core/UBoolText.h"
 #include "core/UNameValueList.h"
 #include "platform/sqlite/UDbError.h"
+#include "platform/sqlite/UDbMemory.h"
 
 #include <sqlite3.h>
 
@@ -64,6 +65,7 @@ void TDbConnection::Connect()
 {
     if (Db)
         return;
+    InstallDbMemoryAllocator();
     if (LowerCaseAscii(ProviderName) != "sqlite") {
         if (ProviderName.empty())
             RaiseDataAccessError("the connection has no provider name");

@@ -2,6 +2,7 @@
 
 #include "core/UNameValueList.h"
 #include "platform/sqlite/UDbError.h"
+#include "platform/sqlite/UDbMemory.h"
 #include "platform/sqlite/USqlText.h"
 
 #include <sqlite3.h>
@@ -301,6 +302,7 @@ void TDbQuery::Close()
 {
     if (Stmt && Run)
         sqlite3_reset(Stmt);
+    ReleaseDbMemoryCache();
     Run = false;
     Active = false;
     AtEnd = true;

@@ -2,6 +2,7 @@
 
 #include "core/UNameValueList.h"
 #include "platform/sqlite/UDbConnection.h"
+#include "platform/sqlite/UDbMemory.h"
 #include "platform/sqlite/UDbQuery.h"
 #include "platform/sqlite/UDbScript.h"
 
@@ -307,4 +308,26 @@ TEST_F(DbQueryTest, ScriptStopsAtTheFirstError)
     EXPECT_EQ(ErrorOf([&] { script.Execute(); }), "data-access: incomplete input");
     TDbScript unbound;
     EXPECT_NE(ErrorOf([&] { unbound.Execute(); }).find("data-access"), std::string::npos);
+}
+
+// Large values on overflow pages are read into one reused buffer, row after
+// row, and the buffer is given back when the query closes.
+TEST_F(DbQueryTest, LargeValuesOfSuccessiveRowsShareOneBuffer)
+{
+    if (!InstallDbMemoryAllocator())
+        GTEST_SKIP() << "SQLite was started before the program's allocator could be installed";
+    Run("create table t(id integer primary key, data blob);"
+        "insert into t(data) values (zeroblob(3000000)), (randomblob(3000000)), (zeroblob(2900000)), "
+        "(zeroblob(10));");
+    TDbQuery query(&Connection);
+    query.SetSql("select data from t order by id");
+    const long long before = DbMemoryLargeAllocations();
+    query.Open();
+    std::vector<size_t> sizes;
+    for (; !query.Eof(); query.Next())
+        sizes.push_back(query.GetBlob(0).Size);
+    EXPECT_EQ(sizes, (std::vector<size_t>{3000000, 3000000, 2900000, 10}));
+    EXPECT_EQ(DbMemoryLargeAllocations() - before, 1);
+    query.Close();
+    EXPECT_EQ(DbMemoryCacheSize(), 0);
 }
