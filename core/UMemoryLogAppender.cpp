@@ -1,6 +1,7 @@
 #include "core/UMemoryLogAppender.h"
 
 #include "core/UTextConv.h"
+#include "core/UTextFileUtils.h"
 
 #include <QDateTime>
 
@@ -23,16 +24,7 @@ void TMemoryLogAppender::AppendStamped(const std::string& stamp, const std::stri
 
 std::string TMemoryLogAppender::GetText() const
 {
-    size_t size = 0;
-    for (const std::string& entry : Lines)
-        size += entry.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& entry : Lines) {
-        text += entry;
-        text += "\r\n";
-    }
-    return text;
+    return JoinTextLines(Lines);
 }
 
 void TMemoryLogAppender::TrimToMaxLength()

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/ULogAppender.h"
+#include "core/UStringUtils.h"
 
-#include <deque>
 #include <string>
 
 // Keeps timestamped lines in memory. With a maximum length, the length is
@@ -24,6 +24,6 @@ private:
     void TrimToMaxLength();
 
     int Counter = 0;
-    std::deque<std::string> Lines;
+    TStringList Lines;
     int MaxLength = 0;
 };
