@@ -6,6 +6,8 @@
 // program. The class-level creators hand a new object to the caller; only
 // "SQLite" gets logon options, a logon dialog, a dictionary and a table
 // creator, the other kinds a dialect helper at most.
+#include "db/UDBObjectProvider.h"
+
 #include <memory>
 #include <string>
 
@@ -18,24 +20,24 @@ class TDBLogonOption;
 class TTableCreator;
 class TUniSqlExecutor;
 
-class TDBObjectFactory {
+class TDBObjectFactory : public TDBObjectProvider {
 public:
     // Builds the logon (connection closed), then the dictionary and the SQL
     // executor on its connection.
     explicit TDBObjectFactory(const std::string& dbType);
     // Frees the SQL executor, the dictionary, then the logon.
-    virtual ~TDBObjectFactory();
+    ~TDBObjectFactory() override;
     TDBObjectFactory(const TDBObjectFactory&) = delete;
     TDBObjectFactory& operator=(const TDBObjectFactory&) = delete;
 
-    virtual std::string GetDBType() const { return DBType; }
+    std::string GetDBType() const override { return DBType; }
     // None for a kind without a dictionary.
-    virtual TDBDictionary* GetDictionary() const { return Dictionary.get(); }
-    virtual TDBLogon* GetLogon() const { return Logon.get(); }
-    virtual TUniSqlExecutor* GetSqlExecutor() const { return SqlExecutor.get(); }
+    TDBDictionary* GetDictionary() const override { return Dictionary.get(); }
+    TDBLogon* GetLogon() const override { return Logon.get(); }
+    TUniSqlExecutor* GetSqlExecutor() const override { return SqlExecutor.get(); }
     // The logon's connection: the one every query, script, metadata call and
     // transfer uses; the same object for the factory's whole life.
-    TDbConnection* GetConnection() const;
+    TDbConnection* GetConnection() const override;
 
     // The dialect helper of the kind (none for an unknown kind).
     static std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& dbType);

@@ -3,6 +3,7 @@
 #include "core/UDBObjectFactory.h"
 #include "transfer/ULobExporter.h"
 #include "transfer/ULobImporter.h"
+#include "transfer/ULobMerger.h"
 
 namespace {
 template <typename T>
@@ -24,4 +25,9 @@ std::unique_ptr<TLobImporter> TLobObjectFactory::CreateImporter() const
 std::unique_ptr<TLobExporter> TLobObjectFactory::CreateExporter() const
 {
     return OnProgramConnection(std::make_unique<TLobExporter>(), DBObjectFactory);
+}
+
+std::unique_ptr<TLobMerger> TLobObjectFactory::CreateMerger() const
+{
+    return OnProgramConnection(std::make_unique<TLobMerger>(), DBObjectFactory);
 }

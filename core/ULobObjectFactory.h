@@ -1,19 +1,23 @@
 #pragma once
-// Creates the two bulk-transfer engines on the program's connection and
+// Creates the three bulk-transfer engines on the program's connection and
 // dictionary (those of the DB object factory it was given).
+#include "transfer/ULobObjectProvider.h"
+
 #include <memory>
 
 class TDBObjectFactory;
 class TLobExporter;
 class TLobImporter;
+class TLobMerger;
 
-class TLobObjectFactory {
+class TLobObjectFactory : public TLobObjectProvider {
 public:
     explicit TLobObjectFactory(TDBObjectFactory* dbObjectFactory) : DBObjectFactory(dbObjectFactory) {}
     virtual ~TLobObjectFactory() = default;
 
-    virtual std::unique_ptr<TLobImporter> CreateImporter() const;
-    std::unique_ptr<TLobExporter> CreateExporter() const;
+    std::unique_ptr<TLobImporter> CreateImporter() const override;
+    std::unique_ptr<TLobExporter> CreateExporter() const override;
+    std::unique_ptr<TLobMerger> CreateMerger() const override;
 
 private:
     TDBObjectFactory* DBObjectFactory;
