@@ -1,7 +1,7 @@
 // Merges every large object of TABLE.COLUMN of the database DB into OUTPUT
 // with the program's merger, the way the merge dialog runs it. Exit code 0
 // when the job ran without a failed row.
-#include "core/UModules.h"
+#include "app/UModules.h"
 #include "db/USqliteDBDictionary.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "transfer/ULobMerger.h"

@@ -1,14 +1,11 @@
 #include "core/UApp.h"
 
 #include "core/UAppUtils.h"
-#include "core/UExceptionReportDlg.h"
+#include "core/UExceptionReport.h"
 #include "core/UExceptionStat.h"
 #include "core/UFileLogAppender.h"
 #include "core/ULog.h"
 #include "core/ULogger.h"
-#include "ui/UMainForm.h"
-
-#include <QApplication>
 
 #include <stdexcept>
 
@@ -143,11 +140,5 @@ void TApp::StopLogging()
 
 void TApp::RunGui()
 {
-    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!application)
-        throw std::runtime_error("Window mode needs a widget application.");
-    QApplication::setApplicationDisplayName(QStringLiteral("SqliteQuillary"));
-    TMainForm mainForm;
-    mainForm.show();
-    QApplication::exec();
+    throw std::runtime_error("This program has no window mode.");
 }

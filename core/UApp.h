@@ -48,6 +48,8 @@ protected:
     void StartLogging();
     void StopLogging();
     void StartFileLog();
+    // The window mode: the application object of the program builds its main
+    // window and runs the message loop. The base has none.
     virtual void RunGui();
 
     // The application-object reference, set and cleared by TQuillary.

@@ -2,7 +2,7 @@
 
 #include "core/UAppUtils.h"
 #include "core/UTextConv.h"
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 #include <QRegularExpression>
 

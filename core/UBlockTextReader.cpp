@@ -262,3 +262,27 @@ void TBlockTextReader::AddText(std::string_view text)
     }
     Pending.append(text.substr(start));
 }
+
+void ReadFirstLines(const std::string& fileName, int count, TStringList& lines, const std::string& encodingName)
+{
+    TBlockTextReader reader;
+    reader.Open(fileName);
+    reader.SetEncodingName(encodingName);
+    reader.Seek(0);
+    lines.clear();
+    while (static_cast<int>(lines.size()) < count && reader.HasNext()) {
+        reader.Next();
+        const std::string& line = reader.CurrentLine();
+        size_t end = line.size();
+        while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 32)
+            --end;
+        lines.push_back(line.substr(0, end));
+    }
+}
+
+std::string ReadFirstLinesText(const std::string& fileName, int count)
+{
+    TStringList lines;
+    ReadFirstLines(fileName, count, lines, GetFileEncodingName(fileName));
+    return JoinTextLines(lines);
+}

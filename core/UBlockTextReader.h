@@ -88,3 +88,9 @@ TUtf8Check CheckUtf8(std::string_view bytes);
 // Windows-1252 bytes as UTF-8 (bytes undefined there map to the same code
 // point, as the platform's converter does).
 std::string DecodeWindows1252(std::string_view bytes);
+
+// The first count lines through the block reader in the given encoding,
+// each without its trailing bytes 0-32 (blanks, tabs, CR).
+void ReadFirstLines(const std::string& fileName, int count, TStringList& lines, const std::string& encodingName);
+// ReadFirstLines in the file's own encoding, each line followed by CR LF.
+std::string ReadFirstLinesText(const std::string& fileName, int count);

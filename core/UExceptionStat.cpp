@@ -1,6 +1,6 @@
 #include "core/UExceptionStat.h"
 
-#include "core/UExceptionReportDlg.h"
+#include "core/UExceptionReport.h"
 #include "core/ULog.h"
 #include "core/ULogger.h"
 #include "core/UMemoryLogAppender.h"

@@ -1,7 +1,7 @@
 #include "core/UTextEncodingDetect.h"
 
+#include "core/UFileErrors.h"
 #include "core/UTextConv.h"
-#include "core/UTextFileUtils.h"
 
 #include <QFile>
 
@@ -63,4 +63,10 @@ std::string GuessUtf16Encoding(const std::string& fileName)
     if (b[1] == 0 && b[3] == 0)
         return EncodingUnicode;
     return EncodingUtf8;
+}
+
+std::string GetFileEncodingName(const std::string& fileName)
+{
+    const std::string bom = DetectBom(fileName);
+    return bom != BomEmpty ? BomToEncodingName(bom) : GuessUtf16Encoding(fileName);
 }

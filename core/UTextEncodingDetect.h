@@ -30,3 +30,6 @@ std::string BomToEncodingName(const std::string& bomName);
 // "Unicode Big Endian", ?? 00 ?? 00 "Unicode", anything else (also a file
 // shorter than 4 bytes) "UTF-8". Raises like DetectBom.
 std::string GuessUtf16Encoding(const std::string& fileName);
+// "UTF-8", "Unicode" or "Unicode Big Endian": from the byte-order mark, else
+// from the zero-byte guess of GuessUtf16Encoding.
+std::string GetFileEncodingName(const std::string& fileName);

@@ -1,6 +1,5 @@
 #include "core/UTextFileUtils.h"
 
-#include "core/UBlockTextReader.h"
 #include "core/UTextConv.h"
 #include "core/UTextEncodingDetect.h"
 
@@ -20,21 +19,6 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian)
     const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return FromQ(text);
 }
-}
-
-std::string FileOpenErrorText(const std::string& fileName, const std::string& reason)
-{
-    return "Cannot open file \"" + fileName + "\". " + reason;
-}
-
-std::string FileReadErrorText(const std::string& fileName, const std::string& reason)
-{
-    return "Cannot read file \"" + fileName + "\". " + reason;
-}
-
-std::string FileWriteErrorText(const std::string& fileName, const std::string& reason)
-{
-    return "Cannot write file \"" + fileName + "\". " + reason;
 }
 
 std::string ReadFileBytes(const std::string& fileName)
@@ -174,39 +158,4 @@ void CreateNestedFolders(const std::string& path)
         if (!QFileInfo(name).isDir())
             QDir().mkdir(name);
     }
-}
-
-std::string GetFileEncodingName(const std::string& fileName)
-{
-    const std::string bom = DetectBom(fileName);
-    return bom != BomEmpty ? BomToEncodingName(bom) : GuessUtf16Encoding(fileName);
-}
-
-TCountLineResult CountFileLines(const std::string& fileName)
-{
-    return TTxtFileLineCounter::CountLines(fileName);
-}
-
-void ReadFirstLines(const std::string& fileName, int count, TStringList& lines, const std::string& encodingName)
-{
-    TBlockTextReader reader;
-    reader.Open(fileName);
-    reader.SetEncodingName(encodingName);
-    reader.Seek(0);
-    lines.clear();
-    while (static_cast<int>(lines.size()) < count && reader.HasNext()) {
-        reader.Next();
-        const std::string& line = reader.CurrentLine();
-        size_t end = line.size();
-        while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 32)
-            --end;
-        lines.push_back(line.substr(0, end));
-    }
-}
-
-std::string ReadFirstLinesText(const std::string& fileName, int count)
-{
-    TStringList lines;
-    ReadFirstLines(fileName, count, lines, GetFileEncodingName(fileName));
-    return JoinTextLines(lines);
 }

@@ -1,12 +1,12 @@
 #pragma once
 // Whole-file reading and writing of texts, file-name helpers, folder chains,
-// and the first lines of large text files.
+// file-error texts.
 //
 // File names are UTF-8 texts with "/" as the folder delimiter. A file that
 // cannot be opened raises std::runtime_error with
 // 'Cannot open file "<name>". <reason>'.
+#include "core/UFileErrors.h"
 #include "core/UStringUtils.h"
-#include "core/UTxtFileLineCounter.h"
 
 #include <string>
 #include <string_view>
@@ -42,16 +42,6 @@ std::string StripLeadingDot(const std::string& text);
 // passed over (the caller meets them when it writes into the folder).
 void CreateNestedFolders(const std::string& path);
 
-// "UTF-8", "Unicode" or "Unicode Big Endian": from the byte-order mark, else
-// from the zero-byte guess of GuessUtf16Encoding.
-std::string GetFileEncodingName(const std::string& fileName);
-TCountLineResult CountFileLines(const std::string& fileName);
-// The first count lines through the block reader in the given encoding,
-// each without its trailing bytes 0-32 (blanks, tabs, CR).
-void ReadFirstLines(const std::string& fileName, int count, TStringList& lines, const std::string& encodingName);
-// ReadFirstLines in the file's own encoding, each line followed by CR LF.
-std::string ReadFirstLinesText(const std::string& fileName, int count);
-
 // Splits a text into lines at CR, LF or CR LF; text behind the last line
 // break is a last line, an empty tail is not.
 void SplitTextLines(std::string_view text, TStringList& lines);
@@ -59,7 +49,3 @@ void SplitTextLines(std::string_view text, TStringList& lines);
 std::string JoinTextLines(const TStringList& lines);
 // The whole file as bytes.
 std::string ReadFileBytes(const std::string& fileName);
-
-std::string FileOpenErrorText(const std::string& fileName, const std::string& reason);
-std::string FileReadErrorText(const std::string& fileName, const std::string& reason);
-std::string FileWriteErrorText(const std::string& fileName, const std::string& reason);

@@ -1,8 +1,8 @@
 #include "core/UTxtFileLineCounter.h"
 
+#include "core/UFileErrors.h"
 #include "core/UTextConv.h"
 #include "core/UTextEncodingDetect.h"
-#include "core/UTextFileUtils.h"
 
 #include <QFile>
 
@@ -121,4 +121,9 @@ int64_t TTxtFileLineCounter::EstimateLineCount(int64_t fileSize, int64_t lineFee
     if (count == 0 && fileSize > 0)
         count = 1;
     return count;
+}
+
+TCountLineResult CountFileLines(const std::string& fileName)
+{
+    return TTxtFileLineCounter::CountLines(fileName);
 }

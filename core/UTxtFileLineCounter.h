@@ -36,3 +36,6 @@ public:
 private:
     std::string FileName;
 };
+
+// The line count of the file (TTxtFileLineCounter::CountLines).
+TCountLineResult CountFileLines(const std::string& fileName);

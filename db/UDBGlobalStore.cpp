@@ -1,7 +1,7 @@
 #include "db/UDBGlobalStore.h"
 
-TDBObjectFactory* TDBGlobalStore::SourceFactory = nullptr;
-TDBObjectFactory* TDBGlobalStore::DestFactory = nullptr;
+TDBObjectProvider* TDBGlobalStore::SourceFactory = nullptr;
+TDBObjectProvider* TDBGlobalStore::DestFactory = nullptr;
 
 bool TDBGlobalStore::HasTwoDatabases()
 {

@@ -4,7 +4,7 @@
 #include "core/ULog.h"
 #include "core/ULogger.h"
 #include "core/UTextConv.h"
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 #include <QFileInfo>
 

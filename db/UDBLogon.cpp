@@ -1,6 +1,5 @@
 #include "db/UDBLogon.h"
 
-#include "core/UDBObjectFactory.h"
 #include "db/UDBLogonDialog.h"
 #include "db/UDBLogonOption.h"
 #include "db/USSHConnection.h"
@@ -10,10 +9,13 @@
 
 #include <stdexcept>
 
-TDBLogon::TDBLogon(const std::string& dbType)
-    : DBType(dbType), Connection(TDBObjectFactory::CreateConnection(dbType)),
-      SSHConnection(std::make_unique<TSSHConnection>()), LogonOption(TDBObjectFactory::CreateLogonOption(dbType))
+TDBLogon::TDBLogon(const std::string& dbType, std::unique_ptr<TDbConnection> connection,
+                   std::unique_ptr<TDBLogonOption> logonOption, TLogonFormCreator logonFormCreator)
+    : DBType(dbType), Connection(std::move(connection)), SSHConnection(std::make_unique<TSSHConnection>()),
+      LogonOption(std::move(logonOption)), LogonFormCreator(std::move(logonFormCreator))
 {
+    if (!Connection)
+        throw std::runtime_error("A logon needs a connection.");
     SSHConnection->ConfirmHostKey = AskSSHHostKeyTrust;
     if (LogonOption)
         LogonOption->SetConnectionDefaults(*Connection);
@@ -31,8 +33,8 @@ TDBLogonOption& TDBLogon::RequireLogonOption() const
 
 TDBLogonDialog* TDBLogon::GetLogonForm()
 {
-    if (!LogonForm)
-        SetLogonForm(TDBObjectFactory::CreateLogonForm(DBType));
+    if (!LogonForm && LogonFormCreator)
+        SetLogonForm(LogonFormCreator());
     return LogonForm.get();
 }
 

@@ -11,6 +11,7 @@
 // to a log or into an error message.
 #include "core/UStringUtils.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,10 +22,15 @@ class TSSHConnection;
 
 class TDBLogon {
 public:
-    // Builds the connection of the kind (closed), the tunnel (an unknown host
-    // key is asked about in window mode only) and the logon options, which
-    // set the connection's defaults.
-    explicit TDBLogon(const std::string& dbType);
+    // Creates the logon dialog of the kind on first use (none for a kind
+    // without one).
+    using TLogonFormCreator = std::function<std::unique_ptr<TDBLogonDialog>()>;
+
+    // Takes the connection of the kind (closed) and its logon options (none
+    // for a kind without them), which set the connection's defaults; builds
+    // the tunnel (an unknown host key is asked about in window mode only).
+    TDBLogon(const std::string& dbType, std::unique_ptr<TDbConnection> connection,
+             std::unique_ptr<TDBLogonOption> logonOption, TLogonFormCreator logonFormCreator = {});
     ~TDBLogon();
     TDBLogon(const TDBLogon&) = delete;
     TDBLogon& operator=(const TDBLogon&) = delete;
@@ -92,4 +98,5 @@ private:
     std::unique_ptr<TSSHConnection> SSHConnection;
     std::unique_ptr<TDBLogonOption> LogonOption;
     std::unique_ptr<TDBLogonDialog> LogonForm;
+    TLogonFormCreator LogonFormCreator;
 };

@@ -8,7 +8,7 @@
 #include "db/USSHConnectionOption.h"
 #include "db/UStoreInfoDesc.h"
 #include "db/UStoreInfoMRUList.h"
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "db/ULogonOption.h"
 
 #include "db/UPasswordCipher.h"
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 void TLogonOption::LoadFromIni(const std::string& iniFile, const std::string& section)
 {

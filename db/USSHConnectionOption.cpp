@@ -2,7 +2,7 @@
 
 #include "db/UPasswordCipher.h"
 #include "db/USSHConnection.h"
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 void TSSHConnectionOption::LoadFromConnection(const TSSHConnection& sshConnection)
 {

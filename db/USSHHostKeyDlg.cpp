@@ -1,17 +1,14 @@
 #include "db/USSHHostKeyDlg.h"
 
 #include "core/UApp.h"
-#include "core/UTextConv.h"
-
-#include <QApplication>
-#include <QMessageBox>
+#include "core/UUserServices.h"
 
 bool AskSSHHostKeyTrust(const std::string& question)
 {
-    if (!TApp::IsGuiMode() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!TApp::IsGuiMode())
         return false;
-    QString text = ToQ(question);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return QMessageBox::question(nullptr, QStringLiteral("Confirm"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
-           QMessageBox::Ok;
+    std::string text = question;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return TUserServices::Get().Ask(text, mbOK | mbCancel, mbCancel, TMsgKind::Confirmation, "Confirm") == mbOK;
 }

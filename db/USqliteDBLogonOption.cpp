@@ -1,7 +1,7 @@
 #include "db/USqliteDBLogonOption.h"
 
 #include "core/UNameValueList.h"
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 #include "platform/sqlite/UDbConnection.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "core/UAppUtils.h"
 #include "core/UNameValueList.h"
 #include "db/UStoreInfoDesc.h"
-#include "transfer/UMRUListFileStore.h"
+#include "core/UMRUListFileStore.h"
 
 #include <algorithm>
 #include <filesystem>

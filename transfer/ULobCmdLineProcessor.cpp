@@ -1,11 +1,11 @@
 #include "transfer/ULobCmdLineProcessor.h"
 
-#include "core/UDBObjectFactory.h"
+#include "db/UDBObjectProvider.h"
 #include "core/ULogger.h"
 #include "core/UTextFileUtils.h"
 #include "db/UDBLogon.h"
 #include "db/UUniSqlExecutor.h"
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 #include "platform/sqlite/USqlText.h"
 #include "transfer/UOutputer.h"
 #include "transfer/USessionExecutor.h"

@@ -32,12 +32,12 @@
 
 #include <string>
 
-class TDBObjectFactory;
+class TDBObjectProvider;
 
 class TLobCmdLineProcessor : public TCmdLineProcessor {
 public:
     // The program's DB object factory (not owned): its logon and connection.
-    void SetDBObjectFactory(TDBObjectFactory* factory) { DBObjectFactory = factory; }
+    void SetDBObjectFactory(TDBObjectProvider* factory) { DBObjectFactory = factory; }
 
     // Logs on, then runs the task or the script; the result is the logon's.
     bool Process() override;
@@ -62,5 +62,5 @@ private:
 
     std::string TaskFile;
     std::string SqlFile;
-    TDBObjectFactory* DBObjectFactory = nullptr;
+    TDBObjectProvider* DBObjectFactory = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "core/UStringUtils.h"
 #include "db/UDBDictionary.h"
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 TLobExportSession::TLobExportSession() : TTaskSession("Export Lob Task (*.elt)|*.elt", "elt", "Export") {}
 

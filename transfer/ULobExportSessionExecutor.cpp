@@ -1,15 +1,15 @@
 #include "transfer/ULobExportSessionExecutor.h"
 
-#include "core/ULobObjectFactory.h"
-#include "core/UQuillary.h"
 #include "transfer/ULobExportSession.h"
 #include "transfer/ULobExporter.h"
 
 #include <stdexcept>
 
-TLobExportSessionExecutor::TLobExportSessionExecutor()
-    : Converter(TQuillary::Instance()->GetLobObjectFactory()->CreateExporter())
+TLobExportSessionExecutor::TLobExportSessionExecutor(std::unique_ptr<TLobExporter> exporter)
+    : Converter(std::move(exporter))
 {
+    if (!Converter)
+        throw std::runtime_error("The export executor needs an exporter.");
 }
 
 TLobExportSessionExecutor::~TLobExportSessionExecutor() = default;

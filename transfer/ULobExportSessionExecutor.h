@@ -8,8 +8,9 @@ class TLobExporter;
 
 class TLobExportSessionExecutor : public TSessionExecutor {
 public:
-    // The exporter comes from the application object's LOB object factory.
-    TLobExportSessionExecutor();
+    // Runs its sessions with this exporter (one of the program's, from
+    // its large-object provider); raises when there is none.
+    explicit TLobExportSessionExecutor(std::unique_ptr<TLobExporter> exporter);
     ~TLobExportSessionExecutor() override;
 
     // Raises at once when the session is not an export session; a job error

@@ -1,6 +1,6 @@
 #include "transfer/ULobImportSession.h"
 
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 TLobImportSession::TLobImportSession() : TTaskSession("Import Lob Task (*.ilt)|*.ilt", "ilt", "Import") {}
 

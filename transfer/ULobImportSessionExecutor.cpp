@@ -1,15 +1,15 @@
 #include "transfer/ULobImportSessionExecutor.h"
 
-#include "core/ULobObjectFactory.h"
-#include "core/UQuillary.h"
 #include "transfer/ULobImportSession.h"
 #include "transfer/ULobImporter.h"
 
 #include <stdexcept>
 
-TLobImportSessionExecutor::TLobImportSessionExecutor()
-    : Converter(TQuillary::Instance()->GetLobObjectFactory()->CreateImporter())
+TLobImportSessionExecutor::TLobImportSessionExecutor(std::unique_ptr<TLobImporter> importer)
+    : Converter(std::move(importer))
 {
+    if (!Converter)
+        throw std::runtime_error("The import executor needs an importer.");
 }
 
 TLobImportSessionExecutor::~TLobImportSessionExecutor() = default;

@@ -8,8 +8,9 @@ class TLobImporter;
 
 class TLobImportSessionExecutor : public TSessionExecutor {
 public:
-    // The importer comes from the application object's LOB object factory.
-    TLobImportSessionExecutor();
+    // Runs its sessions with this importer (one of the program's, from
+    // its large-object provider); raises when there is none.
+    explicit TLobImportSessionExecutor(std::unique_ptr<TLobImporter> importer);
     ~TLobImportSessionExecutor() override;
 
     // Raises at once when the session is not an import session; a job error

@@ -3,12 +3,16 @@
 #include "core/UTextFileUtils.h"
 #include "transfer/ULobExportSession.h"
 #include "transfer/ULobExportSessionExecutor.h"
+#include "transfer/ULobExporter.h"
 #include "transfer/ULobImportSession.h"
 #include "transfer/ULobImportSessionExecutor.h"
+#include "transfer/ULobImporter.h"
+#include "transfer/ULobObjectProvider.h"
 #include "transfer/ULogConvertOutputer.h"
 #include "transfer/UStderrConvertOutputer.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 bool IsImportTask(const std::string& fileName)
@@ -34,6 +38,8 @@ std::unique_ptr<TTaskSession> TQuillarySessionObjectFactory::CreateSession(const
         session = std::make_unique<TLobImportSession>();
     else if (IsExportTask(fileName))
         session = std::make_unique<TLobExportSession>();
+    if (session)
+        session->SetSavedTaskList(SavedTaskList);
     // As an absolute path: the saved-task list that the file joins is used
     // later from another working folder.
     if (session)
@@ -44,9 +50,9 @@ std::unique_ptr<TTaskSession> TQuillarySessionObjectFactory::CreateSession(const
 std::unique_ptr<TSessionExecutor> TQuillarySessionObjectFactory::CreateExecutor(const std::string& fileName) const
 {
     if (IsImportTask(fileName))
-        return std::make_unique<TLobImportSessionExecutor>();
+        return std::make_unique<TLobImportSessionExecutor>(RequireLobObjects().CreateImporter());
     if (IsExportTask(fileName))
-        return std::make_unique<TLobExportSessionExecutor>();
+        return std::make_unique<TLobExportSessionExecutor>(RequireLobObjects().CreateExporter());
     return nullptr;
 }
 
@@ -58,4 +64,11 @@ std::unique_ptr<TOutputer> TQuillarySessionObjectFactory::CreateOutputer(const s
     auto outputer = std::make_unique<TLogConvertOutputer>();
     outputer->SetLogFileName(logFile);
     return outputer;
+}
+
+const TLobObjectProvider& TQuillarySessionObjectFactory::RequireLobObjects() const
+{
+    if (!LobObjects)
+        throw std::runtime_error("No large-object engines to run the task with.");
+    return *LobObjects;
 }

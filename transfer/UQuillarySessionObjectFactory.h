@@ -4,8 +4,19 @@
 // letter case included ("job.ILT" is no task file).
 #include "transfer/USessionObjectFactory.h"
 
+class TLobObjectProvider;
+class TMRUListFileStore;
+
 class TQuillarySessionObjectFactory : public TSessionObjectFactory {
 public:
+    // The executors run with engines of lobObjects; the sessions join the
+    // saved-task list (none: no list).
+    explicit TQuillarySessionObjectFactory(const TLobObjectProvider* lobObjects,
+                                           TMRUListFileStore* savedTaskList = nullptr)
+        : LobObjects(lobObjects), SavedTaskList(savedTaskList)
+    {
+    }
+
     static constexpr const char* ImportTaskExt = ".ilt";
     static constexpr const char* ExportTaskExt = ".elt";
 
@@ -18,4 +29,10 @@ public:
     // A TLogConvertOutputer on logFile. With no log file its lines go to
     // stderr instead (TStderrConvertOutputer). fileName is not used.
     std::unique_ptr<TOutputer> CreateOutputer(const std::string& fileName, const std::string& logFile) const override;
+
+private:
+    const TLobObjectProvider& RequireLobObjects() const;
+
+    const TLobObjectProvider* LobObjects;
+    TMRUListFileStore* SavedTaskList;
 };

@@ -3,7 +3,7 @@
 #include "core/UAppUtils.h"
 #include "core/ULog.h"
 #include "core/ULogger.h"
-#include "transfer/UMRUListFileStore.h"
+#include "core/UMRUListFileStore.h"
 
 #include <exception>
 

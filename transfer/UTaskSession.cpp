@@ -2,9 +2,7 @@
 
 #include "core/ULog.h"
 #include "core/ULogger.h"
-#include "core/UQuillary.h"
-#include "transfer/UMRUListFileStore.h"
-#include "transfer/USessionManager.h"
+#include "core/UMRUListFileStore.h"
 
 #include <QFile>
 
@@ -15,9 +13,6 @@
 TTaskSession::TTaskSession(std::string fileFilter, std::string defaultExt, std::string section)
     : FileFilter(std::move(fileFilter)), DefaultExt(std::move(defaultExt)), Section(std::move(section))
 {
-    if (TQuillary* app = TQuillary::InstanceOrNull())
-        if (TSessionManager* manager = app->GetSessionManager())
-            SavedTaskList = manager->GetSavedTasks();
 }
 
 void TTaskSession::SaveToFile(const std::string& fileName)

@@ -1,7 +1,9 @@
 #include "ui/UTextViewerForm.h"
 
+#include "core/UBlockTextReader.h"
 #include "core/UTextConv.h"
 #include "core/UTextFileUtils.h"
+#include "core/UTxtFileLineCounter.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -6,7 +6,8 @@
 #include "db/UDBLogonDialog.h"
 #include "db/USSHConnection.h"
 #include "db/USqliteDBLogonOption.h"
-#include "platform/UIniFile.h"
+#include "platform/sqlite/UDbConnection.h"
+#include "core/UIniFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ std::string ValueOfT(TDBLogon& logon)
 
 class DBLogon : public ::testing::Test {
 protected:
-    DBLogon() : Logon("SQLite")
+    DBLogon() : Logon("SQLite", std::make_unique<TDbConnection>("SQLite"), std::make_unique<TSqliteDBLogonOption>())
     {
         CreateDatabaseFile(Plain());
         CreateDatabaseFile(Encrypted(), "TopSecret-Key", "aes256cbc");

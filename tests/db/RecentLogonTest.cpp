@@ -5,7 +5,7 @@
 #include "db/UStoreInfoDesc.h"
 #include "db/UStoreInfoMRUList.h"
 #include "db/USqliteDBLogonOption.h"
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 #include <gtest/gtest.h>
 

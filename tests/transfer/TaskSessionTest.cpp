@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 #include "transfer/ULobExportSession.h"
 #include "transfer/ULobImportSession.h"
-#include "transfer/UMRUListFileStore.h"
+#include "core/UMRUListFileStore.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // window. The mode is chosen before any Qt object exists.
 #include "core/UAppUtils.h"
 #include "core/UExceptions.h"
-#include "core/UGuiApplication.h"
-#include "core/UModules.h"
-#include "core/USqliteQuillary.h"
+#include "app/UGuiApplication.h"
+#include "app/UModules.h"
+#include "app/USqliteQuillary.h"
 
 #include <QCoreApplication>
 

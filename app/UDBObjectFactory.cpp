@@ -1,4 +1,4 @@
-#include "core/UDBObjectFactory.h"
+#include "app/UDBObjectFactory.h"
 
 #include "db/UDBHelperFactory.h"
 #include "db/UDBLogon.h"
@@ -51,7 +51,8 @@ std::unique_ptr<TDbConnection> TDBObjectFactory::CreateConnection(const std::str
 
 std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const std::string& dbType)
 {
-    return std::make_unique<TDBLogon>(dbType);
+    return std::make_unique<TDBLogon>(dbType, CreateConnection(dbType), CreateLogonOption(dbType),
+                                      [dbType] { return CreateLogonForm(dbType); });
 }
 
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TDbConnection* connection)

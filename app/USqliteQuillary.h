@@ -1,5 +1,5 @@
 #pragma once
-#include "core/UQuillary.h"
+#include "app/UQuillary.h"
 
 // The concrete application object that the entry creates.
 class TSqliteQuillary : public TQuillary {

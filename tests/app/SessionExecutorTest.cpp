@@ -1,6 +1,9 @@
 #include "CmdLineTestSupport.h"
 #include "DbTestSupport.h"
 
+#include "app/ULobObjectFactory.h"
+#include "transfer/USessionManager.h"
+
 #include "core/UDebugHelper.h"
 #include "core/UExceptionStat.h"
 #include "transfer/UConvertStatus.h"
@@ -99,7 +102,7 @@ protected:
     TTestApp App;
     TLobImportSession ImportSession;
     TActingOutputer Outputer;
-    TLobImportSessionExecutor Importer;
+    TLobImportSessionExecutor Importer{App->GetLobObjectFactory()->CreateImporter()};
 };
 
 TEST_F(SessionExecutorTest, ImportThenExportRunTheJobWithTheOutputer)
@@ -122,7 +125,7 @@ TEST_F(SessionExecutorTest, ImportThenExportRunTheJobWithTheOutputer)
     exportSession.Ext = "out";
     exportSession.UnloadFolder = Dir.File("out");
     ASSERT_EQ(mkdir(Dir.File("out").c_str(), 0700), 0);
-    TLobExportSessionExecutor exporter;
+    TLobExportSessionExecutor exporter(App->GetLobObjectFactory()->CreateExporter());
     exporter.SetSession(&exportSession);
     exporter.SetOutputer(&Outputer);
     exporter.SetRunMode(1);
@@ -148,7 +151,7 @@ TEST_F(SessionExecutorTest, JobErrorsGoToTheOutputerTheLogAndTheReport)
     exportSession.UnloadFolder = Dir.Path();
     ImportSession.Table = "missing";
 
-    TLobExportSessionExecutor exporter;
+    TLobExportSessionExecutor exporter(App->GetLobObjectFactory()->CreateExporter());
     exporter.SetSession(&exportSession);
     const struct {
         TSessionExecutor* Executor;
@@ -200,7 +203,7 @@ TEST_F(SessionExecutorTest, AWrongSessionOrOutputerFailsAtOnce)
 {
     TLobExportSession exportSession;
     TPlainOutputer plainOutputer;
-    TLobExportSessionExecutor exporter;
+    TLobExportSessionExecutor exporter(App->GetLobObjectFactory()->CreateExporter());
     const struct {
         TSessionExecutor* Executor;
         TTaskSession* Session;
@@ -237,7 +240,7 @@ TEST_F(SessionExecutorTest, StopEndsTheRunAfterTheCurrentRecord)
 
 TEST(QuillarySessionObjectFactory, CanHandleComparesTheExtensionExactly)
 {
-    const TQuillarySessionObjectFactory factory;
+    const TQuillarySessionObjectFactory factory(nullptr);
     const struct {
         const char* FileName;
         bool Handled;
@@ -255,7 +258,7 @@ TEST(QuillarySessionObjectFactory, CreatesTheObjectsOfTheTaskKind)
     TTestApp app;
     WriteWholeFile(dir.File("job.ilt"), "[Import]\nTable=docs\nLoadFolder=/in\n");
     WriteWholeFile(dir.File("job.elt"), "[Export]\nTable=pics\nSubFolderCreateType=2\n");
-    const TQuillarySessionObjectFactory factory;
+    const TQuillarySessionObjectFactory factory(app->GetLobObjectFactory(), app->GetSessionManager()->GetSavedTasks());
 
     const auto importSession = factory.CreateSession(dir.File("job.ilt"));
     const auto* import = dynamic_cast<TLobImportSession*>(importSession.get());
@@ -290,7 +293,8 @@ TEST(QuillarySessionObjectFactory, ARelativeTaskPathJoinsTheSavedListAsAnAbsolut
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     const std::string expected = (std::filesystem::current_path() / "job.ilt").string();
-    const auto session = TQuillarySessionObjectFactory().CreateSession("./job.ilt");
+    const auto session = TQuillarySessionObjectFactory(app->GetLobObjectFactory(), app->GetSessionManager()->GetSavedTasks())
+                             .CreateSession("./job.ilt");
     std::filesystem::current_path(saved);
     EXPECT_EQ(session->GetFileName(), expected);
 }

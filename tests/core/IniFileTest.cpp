@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "db/LogonTestSupport.h"
 
 #include "core/UAppUtils.h"
-#include "core/UDBObjectFactory.h"
-#include "core/UQuillary.h"
-#include "core/USqliteQuillary.h"
+#include "app/UDBObjectFactory.h"
+#include "app/UQuillary.h"
+#include "app/USqliteQuillary.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBGlobalStore.h"
 #include "db/UDBHelper.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "transfer/UMRUListFileStore.h"
+#include "core/UMRUListFileStore.h"
 
 #include <QFile>
 

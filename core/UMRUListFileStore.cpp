@@ -1,4 +1,4 @@
-#include "transfer/UMRUListFileStore.h"
+#include "core/UMRUListFileStore.h"
 
 #include "core/UTextConv.h"
 #include "core/UTextFileUtils.h"

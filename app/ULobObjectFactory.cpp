@@ -1,6 +1,6 @@
-#include "core/ULobObjectFactory.h"
+#include "app/ULobObjectFactory.h"
 
-#include "core/UDBObjectFactory.h"
+#include "app/UDBObjectFactory.h"
 #include "transfer/ULobExporter.h"
 #include "transfer/ULobImporter.h"
 #include "transfer/ULobMerger.h"

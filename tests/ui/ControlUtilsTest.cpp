@@ -1,4 +1,4 @@
-#include "core/UControlUtils.h"
+#include "ui/UControlUtils.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "core/UGuiApplication.h"
+#include "app/UGuiApplication.h"
 
 #include "core/UApp.h"
 #include "core/UExceptions.h"

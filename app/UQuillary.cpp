@@ -1,8 +1,8 @@
-#include "core/UQuillary.h"
+#include "app/UQuillary.h"
 
-#include "core/UDBObjectFactory.h"
-#include "core/UExceptionReportDlg.h"
-#include "core/ULobObjectFactory.h"
+#include "app/UDBObjectFactory.h"
+#include "core/UExceptionReport.h"
+#include "app/ULobObjectFactory.h"
 #include "core/UExceptions.h"
 #include "db/UDBGlobalStore.h"
 #include "db/UDBLogon.h"
@@ -10,6 +10,10 @@
 #include "transfer/ULobCmdLineProcessor.h"
 #include "transfer/UQuillarySessionObjectFactory.h"
 #include "transfer/USessionManager.h"
+#include "ui/UExceptionReportDlg.h"
+#include "ui/UMainForm.h"
+
+#include <QApplication>
 
 #include <stdexcept>
 
@@ -96,7 +100,8 @@ bool TQuillary::RunCommandLine()
     ExitCode = 1;
     std::unique_ptr<TLobCmdLineProcessor> processor = CreateCmdLineProcessor();
     processor->SetDBObjectFactory(DBObjectFactory.get());
-    auto sessionObjectFactory = std::make_unique<TQuillarySessionObjectFactory>();
+    auto sessionObjectFactory =
+        std::make_unique<TQuillarySessionObjectFactory>(LobObjectFactory.get(), SessionManager->GetSavedTasks());
     processor->SetSessionObjectFactory(sessionObjectFactory.get());
     const bool result = processor->Execute();
     ExitCode = processor->Succeeded() ? 0 : 1;
@@ -128,4 +133,18 @@ bool TQuillary::Logon()
 {
     DBObjectFactory->GetConnection()->Disconnect();
     return DBObjectFactory->GetLogon()->LogonWithDialog();
+}
+
+void TQuillary::RunGui()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw std::runtime_error("Window mode needs a widget application.");
+    QApplication::setApplicationDisplayName(QStringLiteral("SqliteQuillary"));
+    SetExceptionReportDialog(ShowExceptionReportDialog);
+    struct TRemoveDialogAtEnd {
+        ~TRemoveDialogAtEnd() { SetExceptionReportDialog({}); }
+    } removeDialogAtEnd;
+    TMainForm mainForm;
+    mainForm.show();
+    QApplication::exec();
 }

@@ -1,7 +1,7 @@
 #include "CmdLineTestSupport.h"
 #include "DbTestSupport.h"
 
-#include "core/UDBObjectFactory.h"
+#include "app/UDBObjectFactory.h"
 #include "db/USqliteDBLogonOption.h"
 #include "transfer/ULobCmdLineProcessor.h"
 #include "transfer/ULobImportSession.h"

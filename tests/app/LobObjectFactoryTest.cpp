@@ -1,7 +1,7 @@
-#include "core/UDBObjectFactory.h"
-#include "core/ULobObjectFactory.h"
-#include "core/UQuillary.h"
-#include "core/USqliteQuillary.h"
+#include "app/UDBObjectFactory.h"
+#include "app/ULobObjectFactory.h"
+#include "app/UQuillary.h"
+#include "app/USqliteQuillary.h"
 #include "transfer/ULobExporter.h"
 #include "transfer/ULobImporter.h"
 

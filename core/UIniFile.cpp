@@ -1,4 +1,4 @@
-#include "platform/UIniFile.h"
+#include "core/UIniFile.h"
 
 #include "core/UBoolText.h"
 #include "core/UTextConv.h"

@@ -1,4 +1,4 @@
-#include "core/UModules.h"
+#include "app/UModules.h"
 
 #include "core/UDebugHelper.h"
 #include "core/ULog.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/UDataApp.h"
+#include "app/UDataApp.h"
 
 #include <memory>
 
@@ -53,6 +53,8 @@ protected:
     std::unique_ptr<TDBObjectFactory> CreateDBObjectFactory();
     // A new TLobCmdLineProcessor.
     virtual std::unique_ptr<TLobCmdLineProcessor> CreateCmdLineProcessor();
+    // Shows the main window and runs the message loop.
+    void RunGui() override;
 
 private:
     void CreateMembers();

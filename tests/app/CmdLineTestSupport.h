@@ -4,9 +4,9 @@
 #include "DbTestSupport.h"
 
 #include "core/UApp.h"
-#include "core/UDBObjectFactory.h"
-#include "core/UQuillary.h"
-#include "core/USqliteQuillary.h"
+#include "app/UDBObjectFactory.h"
+#include "app/UQuillary.h"
+#include "app/USqliteQuillary.h"
 #include "db/UDBLogon.h"
 
 #include <regex>

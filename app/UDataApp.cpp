@@ -1,4 +1,4 @@
-#include "core/UDataApp.h"
+#include "app/UDataApp.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "core/USqliteQuillary.h"
+#include "app/USqliteQuillary.h"
 
 TApp* TSqliteQuillary::GetApp()
 {

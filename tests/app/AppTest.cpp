@@ -2,12 +2,12 @@
 
 #include "core/UApp.h"
 #include "core/UAppUtils.h"
-#include "core/UDataApp.h"
+#include "app/UDataApp.h"
 #include "core/UDebugHelper.h"
 #include "core/UExceptions.h"
-#include "core/UGuiApplication.h"
-#include "core/UQuillary.h"
-#include "core/USqliteQuillary.h"
+#include "app/UGuiApplication.h"
+#include "app/UQuillary.h"
+#include "app/USqliteQuillary.h"
 #include "core/UTextConv.h"
 
 #include <QProcess>

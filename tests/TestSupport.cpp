@@ -1,0 +1,38 @@
+#include "TestSupport.h"
+
+#include "core/UTextConv.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::vector<std::string>& ReportedExceptions()
+{
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+TTempDir::TTempDir()
+{
+    if (!Dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
+std::string TTempDir::Path() const
+{
+    return FromQ(Dir.path()) + "/";
+}
+
+std::string ReadWholeFile(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteWholeFile(const std::string& fileName, const std::string& content)
+{
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
