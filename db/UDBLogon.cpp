@@ -51,7 +51,7 @@ bool TDBLogon::LogonWithDialog()
 {
     if (TDBLogonDialog* form = GetLogonForm()) {
         form->SetConnection(Connection.get());
-        form->SetFormUseMode(1);
+        form->SetFormUseMode(TFormUseMode::Logon);
         form->ShowDialog();
     }
     const bool connected = Connection->IsConnected();

@@ -5,35 +5,31 @@
 # Usage: check_floors.sh SOURCE_DIR
 set -eu
 cd "$1"
-floors="core platform db transfer ui app"
-level() {
-    n=0
-    for f in $floors; do
-        [ "$f" = "$1" ] && { echo $n; return; }
-        n=$((n + 1))
-    done
-    echo -1
+dirs=""
+for d in core platform db transfer ui app; do [ -d "$d" ] && dirs="$dirs $d"; done
+grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' $dirs |
+awk '
+BEGIN {
+    split("core platform db transfer ui app", names, " ")
+    for (i in names) level[names[i]] = i
+    bad = 0
 }
-status=0
-for floor in $floors; do
-    [ -d "$floor" ] || continue
-    mine=$(level "$floor")
-    for file in $(find "$floor" -name '*.h' -o -name '*.cpp' | sort); do
-        grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]*/' "$file" |
-            sed 's/^\([0-9]*\):[^"]*"\([a-z]*\)\/.*/\1 \2/' |
-            while read -r line target; do
-                theirs=$(level "$target")
-                if [ "$theirs" -gt "$mine" ]; then
-                    echo "$file:$line: $floor includes $target/ (a higher floor)"
-                    exit 1
-                fi
-            done || status=1
-        if [ "$mine" -lt 4 ] &&
-            grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets/|QtGui/|Q(Application|Widget|MainWindow|Dialog|MessageBox|Image|Pixmap|Font|Color|Painter|TextDocument)\b)' "$file"; then
-            echo "$file: $floor includes Qt Widgets or Qt Gui"
-            status=1
-        fi
-    done
-done
-[ $status -eq 0 ] && echo "No include runs up a floor."
-exit $status
+{
+    file = $0; sub(/:.*/, "", file)
+    floor = file; sub(/\/.*/, "", floor)
+    if (match($0, /"[a-z]+\//)) {
+        target = substr($0, RSTART + 1, RLENGTH - 2)
+        if ((target in level) && level[target] > level[floor]) {
+            print file ": " floor " includes " target "/ (a higher floor)"
+            bad = 1
+        }
+    }
+    if (level[floor] < level["ui"] && $0 ~ /<(QtWidgets\/|QtGui\/|Q(Application|Widget|MainWindow|Dialog|MessageBox|Image|Pixmap|Font|Color|Painter|TextDocument)[>.])/) {
+        print file ": " floor " includes Qt Widgets or Qt Gui"
+        bad = 1
+    }
+}
+END {
+    if (!bad) print "No include runs up a floor."
+    exit bad
+}'

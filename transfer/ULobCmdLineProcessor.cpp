@@ -105,7 +105,7 @@ void TLobCmdLineProcessor::RunTask()
             throw std::runtime_error("The task file " + TaskFile + " gives no job to run.");
         executor->SetSession(session.get());
         executor->SetOutputer(outputer.get());
-        executor->SetRunMode(1);
+        executor->SetRunMode(TRunMode::CommandLine);
         executor->Execute();
         JobSucceeded = executor->LastRunSucceeded();
     } catch (const std::exception& e) {

@@ -1,45 +1,31 @@
 #include "transfer/ULobExportSession.h"
 
+#include "core/UIniFile.h"
 #include "core/UStringUtils.h"
 #include "db/UDBDictionary.h"
-#include "core/UIniFile.h"
+#include "transfer/UTaskKeys.h"
 
 TLobExportSession::TLobExportSession() : TTaskSession("Export Lob Task (*.elt)|*.elt", "elt", "Export") {}
 
-void TLobExportSession::SetSubFolderCreateType(int value)
+void TLobExportSession::SetSubFolderCreateType(TSubFolderCreateType value)
 {
-    SubFolderCreateType = (value == 1 || value == 2) ? value : 0;
+    SubFolderCreateType = (value == TSubFolderCreateType::PerCount || value == TSubFolderCreateType::PerValue)
+                              ? value
+                              : TSubFolderCreateType::None;
 }
 
 bool TLobExportSession::SameAs(const TTaskSession& other) const
 {
     const auto* o = dynamic_cast<const TLobExportSession*>(&other);
-    return o && FromType == o->FromType && Schema == o->Schema && Table == o->Table && Where == o->Where &&
-           Query == o->Query && LobField == o->LobField && NameType == o->NameType && NameField == o->NameField &&
-           ExtType == o->ExtType && ExtField == o->ExtField && Ext == o->Ext && UnloadFolder == o->UnloadFolder &&
-           SubFolderCreateType == o->SubFolderCreateType && SubCount == o->SubCount && SubField == o->SubField;
+    return o && TaskKeyTexts(*this) == TaskKeyTexts(*o);
 }
 
+// The INI file keeps every value on one line: a line break in Where or Query
+// becomes a blank.
 void TLobExportSession::WriteKeys(const std::string& fileName) const
 {
     TIniFile ini(fileName);
-    const std::string& s = GetSection();
-    ini.WriteInteger(s, "FromType", FromType);
-    ini.WriteString(s, "Schema", Schema);
-    ini.WriteString(s, "Table", Table);
-    // The INI file keeps every value on one line: a line break becomes a blank.
-    ini.WriteString(s, "Where", Where);
-    ini.WriteString(s, "Query", Query);
-    ini.WriteString(s, "LobField", LobField);
-    ini.WriteInteger(s, "NameType", NameType);
-    ini.WriteString(s, "NameField", NameField);
-    ini.WriteInteger(s, "ExtType", ExtType);
-    ini.WriteString(s, "ExtField", ExtField);
-    ini.WriteString(s, "Ext", Ext);
-    ini.WriteString(s, "UnloadFolder", UnloadFolder);
-    ini.WriteInteger(s, "SubFolderCreateType", SubFolderCreateType);
-    ini.WriteInteger(s, "SubCount", SubCount);
-    ini.WriteString(s, "SubField", SubField);
+    ForEachKey(*this, TTaskKeyWriter(ini, GetSection()));
     ini.UpdateFile();
 }
 
@@ -47,25 +33,12 @@ void TLobExportSession::ReadKeys(const std::string& fileName)
 {
     const TIniFile ini(fileName);
     const std::string& s = GetSection();
-    FromType = ini.ReadInteger(s, "FromType", 0);
-    Schema = ini.ReadString(s, "Schema");
-    Table = ini.ReadString(s, "Table");
-    Where = ini.ReadString(s, "Where");
-    Query = ini.ReadString(s, "Query");
-    LobField = ini.ReadString(s, "LobField");
-    NameType = ini.ReadInteger(s, "NameType", 0);
-    NameField = ini.ReadString(s, "NameField");
-    ExtType = ini.ReadInteger(s, "ExtType", 0);
-    ExtField = ini.ReadString(s, "ExtField");
-    Ext = ini.ReadString(s, "Ext");
-    UnloadFolder = ini.ReadString(s, "UnloadFolder");
-    const int subFolderCreateType = ini.ReadInteger(s, "SubFolderCreateType", -1);
-    if (subFolderCreateType == -1)
-        SubFolderCreateType = ini.ReadBool(s, "CreateSubFolder", false) ? 1 : 0;
+    ForEachKey(*this, TTaskKeyReader(ini, s));
+    if (ini.ReadInteger(s, "SubFolderCreateType", -1) == -1)
+        SubFolderCreateType = ini.ReadBool(s, "CreateSubFolder", false) ? TSubFolderCreateType::PerCount
+                                                                         : TSubFolderCreateType::None;
     else
-        SetSubFolderCreateType(subFolderCreateType);
-    SubCount = ini.ReadInteger(s, "SubCount", 0);
-    SubField = ini.ReadString(s, "SubField");
+        SetSubFolderCreateType(SubFolderCreateType);
 }
 
 bool TLobExportSession::IsBlank() const
@@ -81,9 +54,9 @@ std::unique_ptr<TTaskSession> TLobExportSession::CreateEmpty() const
 std::string TLobExportSession::GetDescription() const
 {
     std::string from;
-    if (FromType == 0)
+    if (FromType == TExportFromType::Table)
         from = "From : " + Table;
-    else if (FromType == 1)
+    else if (FromType == TExportFromType::Query)
         from = "From : " + Query;
     return from + "\r\nTo : " + UnloadFolder;
 }
@@ -99,11 +72,11 @@ std::string TLobExportSession::BuildQuery(const TDBDictionary& dictionary)
         sql += ',';
         sql += dictionary.QuoteName(name);
     };
-    if (NameType == 0)
+    if (NameType == TExportNameType::FromField)
         addColumn(NameField);
-    if (ExtType == 0)
+    if (ExtType == TExportExtType::FromField)
         addColumn(ExtField);
-    if (SubFolderCreateType == 2)
+    if (SubFolderCreateType == TSubFolderCreateType::PerValue)
         addColumn(SubField);
     sql += " from ";
     sql += dictionary.QuoteTableName(Schema, Table);

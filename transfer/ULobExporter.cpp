@@ -94,7 +94,7 @@ void TLobExporter::CheckSettings() const
 {
     if (TrimText(ExportSession->UnloadFolder).empty())
         throw std::runtime_error("The export has no folder to save the files to.");
-    if (ExportSession->GetSubFolderCreateType() == 1 && ExportSession->SubCount < 1)
+    if (ExportSession->GetSubFolderCreateType() == TSubFolderCreateType::PerCount && ExportSession->SubCount < 1)
         throw std::runtime_error("The number of files per sub-folder must be at least 1 (it is " +
                                  std::to_string(ExportSession->SubCount) + ").");
 }
@@ -104,9 +104,9 @@ void TLobExporter::OpenQuery()
     const TLobExportSession& s = *ExportSession;
     PrepareReadOnlyQuery(ExportSession->BuildQuery(RequireDictionary()), "The export statement");
     LobFieldRef = Query->FieldIndex(s.LobField);
-    NameFieldRef = s.NameType == 0 ? Query->FieldIndex(s.NameField) : -1;
-    ExtFieldRef = s.ExtType == 0 ? Query->FieldIndex(s.ExtField) : -1;
-    SubFieldRef = s.GetSubFolderCreateType() == 2 ? Query->FieldIndex(s.SubField) : -1;
+    NameFieldRef = s.NameType == TExportNameType::FromField ? Query->FieldIndex(s.NameField) : -1;
+    ExtFieldRef = s.ExtType == TExportExtType::FromField ? Query->FieldIndex(s.ExtField) : -1;
+    SubFieldRef = s.GetSubFolderCreateType() == TSubFolderCreateType::PerValue ? Query->FieldIndex(s.SubField) : -1;
     Query->Open();
     // A column without a declared type takes its kind from the first row.
     if (!IsLobFieldType(Query->GetFieldType(LobFieldRef)))
@@ -155,8 +155,8 @@ void TLobExporter::ConvertOneRecord()
 void TLobExporter::SaveCurrentLob()
 {
     const TLobExportSession& s = *ExportSession;
-    const std::string name = CleanFileName(s.NameType == 0 ? NameValue : std::to_string(GetSerial()));
-    const std::string ext = CleanExtension(StripLeadingDot(s.ExtType == 0 ? ExtValue : s.Ext));
+    const std::string name = CleanFileName(s.NameType == TExportNameType::FromField ? NameValue : std::to_string(GetSerial()));
+    const std::string ext = CleanExtension(StripLeadingDot(s.ExtType == TExportExtType::FromField ? ExtValue : s.Ext));
     const TExportFolder& folder = GetFolder();
     const std::string fileName = name + "." + ext;
     CheckNotDatabaseFile(folder, fileName);
@@ -166,9 +166,9 @@ void TLobExporter::SaveCurrentLob()
 const TLobExporter::TExportFolder& TLobExporter::GetFolder()
 {
     switch (ExportSession->GetSubFolderCreateType()) {
-    case 1:
+    case TSubFolderCreateType::PerCount:
         return MakeSubFolder(GroupFolderName(GetSerial(), ExportSession->SubCount), true);
-    case 2:
+    case TSubFolderCreateType::PerValue:
         return MakeSubFolder(CleanSubFolderName(SubValue), true);
     default:
         return MakeSubFolder(std::string(), false);

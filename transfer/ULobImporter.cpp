@@ -111,7 +111,7 @@ void TLobImporter::BuildStatement()
     const bool bindFolder = moreOptions && !s.FolderField.empty() && !SameText(s.FolderField, s.NameField) &&
                             !SameText(s.FolderField, s.LobField);
 
-    const std::string sql = s.ImportType == 0 ? BuildInsertSql() : BuildUpdateSql();
+    const std::string sql = s.ImportType == TImportType::Insert ? BuildInsertSql() : BuildUpdateSql();
     Query->SetSql(sql);
     try {
         Query->Prepare();

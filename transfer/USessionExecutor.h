@@ -15,6 +15,10 @@ class TIterativeConverter;
 class TOutputer;
 class TTaskSession;
 
+// Who runs the job: a dialog, or the command line. It changes nothing in the
+// jobs of this program.
+enum class TRunMode { Dialog = 0, CommandLine = 1 };
+
 class TSessionExecutor {
 public:
     TSessionExecutor() = default;
@@ -35,12 +39,11 @@ public:
 
     // The outputer the job reports to (not owned).
     void SetOutputer(TOutputer* outputer) { Outputer = outputer; }
-    // 1 on the command line; changes nothing in the jobs of this program.
-    void SetRunMode(int runMode) { RunMode = runMode; }
+    void SetRunMode(TRunMode runMode) { RunMode = runMode; }
 
     TTaskSession* GetSession() const { return Session; }
     TOutputer* GetOutputer() const { return Outputer; }
-    int GetRunMode() const { return RunMode; }
+    TRunMode GetRunMode() const { return RunMode; }
     // True when the last Execute ran the job to its end without a failed
     // record; false before the first run.
     bool LastRunSucceeded() const { return Succeeded; }
@@ -58,7 +61,7 @@ protected:
 
     TTaskSession* Session = nullptr;
     TOutputer* Outputer = nullptr;
-    int RunMode = 0;
+    TRunMode RunMode = TRunMode::Dialog;
     // See LastRunSucceeded.
     bool Succeeded = false;
 };

@@ -48,7 +48,7 @@ public:
         ~TExecutor() override { Calls.push_back("free executor"); }
         bool Execute() override
         {
-            Calls.push_back("Execute run mode " + std::to_string(RunMode) + (Session ? " with session" : "") +
+            Calls.push_back("Execute run mode " + std::to_string(static_cast<int>(RunMode)) + (Session ? " with session" : "") +
                             (Outputer ? " and outputer" : ""));
             Succeeded = Succeeds;
             return Succeeds;

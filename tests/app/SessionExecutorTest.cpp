@@ -2,8 +2,6 @@
 #include "DbTestSupport.h"
 
 #include "app/ULobObjectFactory.h"
-#include "transfer/USessionManager.h"
-
 #include "core/UDebugHelper.h"
 #include "core/UExceptionStat.h"
 #include "transfer/UConvertStatus.h"
@@ -13,6 +11,7 @@
 #include "transfer/ULobImportSession.h"
 #include "transfer/ULobImportSessionExecutor.h"
 #include "transfer/ULobImporter.h"
+#include "transfer/USessionManager.h"
 #include "transfer/ULogConvertOutputer.h"
 #include "transfer/UQuillarySessionObjectFactory.h"
 #include "transfer/UStderrConvertOutputer.h"
@@ -121,14 +120,14 @@ TEST_F(SessionExecutorTest, ImportThenExportRunTheJobWithTheOutputer)
     exportSession.Table = "docs";
     exportSession.LobField = "data";
     exportSession.NameField = "name";
-    exportSession.ExtType = 1;
+    exportSession.ExtType = TExportExtType::Custom;
     exportSession.Ext = "out";
     exportSession.UnloadFolder = Dir.File("out");
     ASSERT_EQ(mkdir(Dir.File("out").c_str(), 0700), 0);
     TLobExportSessionExecutor exporter(App->GetLobObjectFactory()->CreateExporter());
     exporter.SetSession(&exportSession);
     exporter.SetOutputer(&Outputer);
-    exporter.SetRunMode(1);
+    exporter.SetRunMode(TRunMode::CommandLine);
     EXPECT_TRUE(exporter.Execute());
     EXPECT_TRUE(exporter.LastRunSucceeded());
     EXPECT_EQ(ReadWholeFile(Dir.File("out/a.bin.out")), binary);
@@ -269,7 +268,7 @@ TEST(QuillarySessionObjectFactory, CreatesTheObjectsOfTheTaskKind)
     const auto* exportOne = dynamic_cast<TLobExportSession*>(exportSession.get());
     ASSERT_NE(exportOne, nullptr);
     EXPECT_EQ(exportOne->Table, "pics");
-    EXPECT_EQ(exportOne->GetSubFolderCreateType(), 2);
+    EXPECT_EQ(exportOne->GetSubFolderCreateType(), TSubFolderCreateType::PerValue);
     EXPECT_EQ(factory.CreateSession(dir.File("job.txt")), nullptr);
 
     const auto importExecutor = factory.CreateExecutor("job.ilt");

@@ -61,7 +61,7 @@ public:
     void SetSSHConnection(TSSHConnection* sshConnection) override { SSHConnection = sshConnection; }
     void SetDBLogonOption(TDBLogonOption* option) override { Option = option; }
     void SetConnection(TDbConnection* connection) override { Connection = connection; }
-    void SetFormUseMode(int mode) override { Mode = mode; }
+    void SetFormUseMode(TFormUseMode mode) override { Mode = mode; }
     void ShowDialog() override
     {
         ++Shown;
@@ -74,7 +74,7 @@ public:
     TSSHConnection* SSHConnection = nullptr;
     TDBLogonOption* Option = nullptr;
     TDbConnection* Connection = nullptr;
-    int Mode = 0;
+    TFormUseMode Mode = TFormUseMode::Test;
     int Shown = 0;
     std::string FileToOpen;
 };
@@ -291,7 +291,7 @@ TEST_F(DBLogon, DialogRoadShowsTheKindsDialog)
 
     EXPECT_FALSE(Logon.LogonWithDialog());  // cancelled
     EXPECT_EQ(dialog->Connection, Logon.GetConnection());
-    EXPECT_EQ(dialog->Mode, 1);
+    EXPECT_EQ(dialog->Mode, TFormUseMode::Logon);
     dialog->FileToOpen = Plain();
     EXPECT_TRUE(Logon.LogonWithDialog());
     EXPECT_EQ(dialog->Shown, 2);

@@ -59,7 +59,7 @@ protected:
         Session.Table = "docs";
         Session.LobField = "data";
         Session.NameField = "name";
-        Session.ExtType = 1;
+        Session.ExtType = TExportExtType::Custom;
         Session.Ext = "x";
         Session.UnloadFolder = Out();
         // The unload folder exists (the dialog checks that); sub-folders are made by the export.
@@ -117,7 +117,7 @@ TEST_F(LobExporterTest, WritesEveryValueByteForByte)
     Insert(2, Text("text"), Text("h\xC3\xA9llo w\xC3\xB6rld\r\n"), Null, Text(".txt"));
     Insert(3, Text("null"), Null, Null, Text("n"));
     Insert(4, Text("empty"), Blob(""), Null, Text("e"));
-    Session.ExtType = 0;
+    Session.ExtType = TExportExtType::FromField;
     Session.ExtField = "ext";
 
     ASSERT_EQ(Export(), "");
@@ -137,7 +137,7 @@ TEST_F(LobExporterTest, TextColumnsGiveTheirUtf8BytesWithAndWithoutWideFields)
     const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9t\xC3\xA9\n";
     Run("insert into docs(id, note) values (1, '" + text + "')");
     Session.LobField = "note";
-    Session.NameType = 1;
+    Session.NameType = TExportNameType::Serial;
     for (const char* useUnicode : {"False", "True"}) {
         Connection.SetSpecificOption("UseUnicode", useUnicode);
         ASSERT_EQ(Export(), "") << useUnicode;
@@ -149,9 +149,9 @@ TEST_F(LobExporterTest, SerialNamesFixedExtensionsAndGroupFolders)
 {
     for (int id = 1; id <= 5; ++id)
         Insert(id, Text("ignored"), Text("v" + std::to_string(id)));
-    Session.NameType = 1;
+    Session.NameType = TExportNameType::Serial;
     Session.Ext = ".bin";
-    Session.SetSubFolderCreateType(1);
+    Session.SetSubFolderCreateType(TSubFolderCreateType::PerCount);
     Session.SubCount = 2;
     ASSERT_EQ(Export(), "");
     EXPECT_EQ(Files(Out()),
@@ -162,7 +162,7 @@ TEST_F(LobExporterTest, SerialNamesFixedExtensionsAndGroupFolders)
     fs::remove_all(Out());
     fs::create_directory(Out());
     Session.Ext = "";
-    Session.SetSubFolderCreateType(0);
+    Session.SetSubFolderCreateType(TSubFolderCreateType::None);
     Session.Query.clear();
     Session.Where = "id = 3";
     ASSERT_EQ(Export(), "");
@@ -214,7 +214,7 @@ TEST_F(LobExporterTest, HostileNamesAndFolderValuesStayInsideTheUnloadFolder)
     }
     // Same name as the row with the empty value, later: its value stays.
     Insert(++id, Null, Text("null row"), Null);
-    Session.SetSubFolderCreateType(2);
+    Session.SetSubFolderCreateType(TSubFolderCreateType::PerValue);
     Session.SubField = "grp";
     ASSERT_EQ(Export(), "");
     EXPECT_EQ(Exporter.GetStatus().Failed, 0) << Exporter.GetStatus().LastErrorText;
@@ -241,7 +241,7 @@ TEST_F(LobExporterTest, NamesAndExtensionsFromColumnsAreCleaned)
 {
     Insert(1, Text("a/b:c?d"), Text("1"), Null, Text("image/png"));
     Insert(2, Text("q\"uo\r\nte"), Text("2"), Null, Text(".\\txt"));
-    Session.ExtType = 0;
+    Session.ExtType = TExportExtType::FromField;
     Session.ExtField = "ext";
     ASSERT_EQ(Export(), "");
     EXPECT_EQ(Files(Out()), (std::vector<std::string>{"a_b_c_d.image.png", "quote.txt"}));
@@ -269,9 +269,9 @@ TEST_F(LobExporterTest, TheStatementFromTheTableOrTheFreeQuery)
     Session.ExtField = "ext";
     Session.SubField = "grp";
     for (const TCase& c : cases) {
-        Session.NameType = c.NameType;
-        Session.ExtType = c.ExtType;
-        Session.SetSubFolderCreateType(c.SubType);
+        Session.NameType = static_cast<TExportNameType>(c.NameType);
+        Session.ExtType = static_cast<TExportExtType>(c.ExtType);
+        Session.SetSubFolderCreateType(static_cast<TSubFolderCreateType>(c.SubType));
         Session.Where = c.Where;
         Session.Query = c.Query;
         EXPECT_EQ(Session.BuildQuery(Dictionary), c.Expected) << c.Where << c.Query;
@@ -347,7 +347,7 @@ TEST_F(LobExporterTest, SettingsAndColumnsThatCannotWorkFailBeforeTheFirstRow)
         Session.LobField = c.LobField;
         Session.NameField = c.NameField;
         Session.UnloadFolder = c.UnloadFolder == "out" ? Out() : c.UnloadFolder;
-        Session.SetSubFolderCreateType(c.SubType);
+        Session.SetSubFolderCreateType(static_cast<TSubFolderCreateType>(c.SubType));
         Session.SubCount = c.SubCount;
         const std::string error = Export();
         EXPECT_NE(error.find(c.Error), std::string::npos) << error;
@@ -385,7 +385,7 @@ TEST_F(LobExporterTest, ARowThatCannotBeSavedFailsAlone)
     Insert(4, Text("d"), Text("4"), Text("g"));
     fs::create_directories(Out() + "/g/d.x");
     WriteWholeFile(Out() + "/blocked", "a file where a folder should be");
-    Session.SetSubFolderCreateType(2);
+    Session.SetSubFolderCreateType(TSubFolderCreateType::PerValue);
     Session.SubField = "grp";
     std::vector<std::string> errors;
     Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
@@ -407,7 +407,7 @@ TEST_F(LobExporterTest, TheDatabaseFileIsNeverOverwritten)
     Insert(1, Text("test"), Text("over the database"), Null, Text("db"));
     Insert(2, Text("test"), Text("over the journal"), Null, Text("db-journal"));
     Insert(3, Text("fine"), Text("kept"), Null, Text("db"));
-    Session.ExtType = 0;
+    Session.ExtType = TExportExtType::FromField;
     Session.ExtField = "ext";
     // The database's folder, reached through a link.
     fs::create_directory_symlink(Dir.Path(), Dir.File("link"));
@@ -423,7 +423,7 @@ TEST_F(LobExporterTest, TheDatabaseFileIsNeverOverwritten)
 
 TEST_F(LobExporterTest, AnEmptyResultWritesNothing)
 {
-    Session.SetSubFolderCreateType(1);
+    Session.SetSubFolderCreateType(TSubFolderCreateType::PerCount);
     Session.SubCount = 10;
     ASSERT_EQ(Export(), "");
     EXPECT_EQ(Exporter.GetStatus().Total, 0);

@@ -243,7 +243,7 @@ TEST_F(LobImporterTest, UpdateModeChangesMatchingRowsOnly)
     Run("insert into docs(name, data) values ('a', 'old a'), ('b', 'old b')");
     File("in/a.bin", "new a");
     File("in/c.bin", "new c");
-    Session.ImportType = 1;
+    Session.ImportType = TImportType::Update;
     Session.UseMoreOptions = true;
     Session.ExtensionField = "ext";
     EXPECT_TRUE(Importer.Execute());
@@ -301,7 +301,7 @@ TEST_F(LobImporterTest, HostileNamesAreQuoted)
     File("in/n1.ext", "one");
     Importer.Execute();
     EXPECT_EQ(Committed("select * from \"we\"\"ird]t\""), "n1|one|ext|in");
-    Session.ImportType = 1;
+    Session.ImportType = TImportType::Update;
     File("in/n1.ext", "two");
     Importer.Execute();
     EXPECT_EQ(Committed("select * from \"we\"\"ird]t\""), "n1|two|ext|in");

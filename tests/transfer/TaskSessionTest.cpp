@@ -19,8 +19,8 @@ TEST(TaskSession, ImportKeysRoundTripAndDefaults)
     session.IncludeSubFolder = true;
     session.NameField = "name";
     session.IncludeNameExt = true;
-    session.ImportType = 1;
-    session.ExtType = 2;
+    session.ImportType = TImportType::Update;
+    session.ExtType = static_cast<TImportExtType>(2);  // kept as stored
     session.Ext = "pdf";
     session.UseMoreOptions = true;
     session.ExtensionField = "ext";
@@ -49,7 +49,7 @@ TEST(TaskSession, ImportKeysRoundTripAndDefaults)
     TLobImportSession defaults;
     defaults.LoadFromFile(dir.File("empty.ilt"));
     EXPECT_TRUE(defaults.UseMoreOptions);
-    EXPECT_EQ(defaults.ImportType, 0);
+    EXPECT_EQ(defaults.ImportType, TImportType::Insert);
     EXPECT_EQ(defaults.Table, "");
 }
 
@@ -72,14 +72,14 @@ TEST(TaskSession, ExportSubFolderTypeAndOneLineTexts)
     TTempDir dir;
     const struct {
         const char* Keys;
-        int Expected;
+        TSubFolderCreateType Expected;
     } cases[] = {
-        {"CreateSubFolder=1\n", 1},
-        {"CreateSubFolder=0\n", 0},
-        {"", 0},
-        {"SubFolderCreateType=5\nCreateSubFolder=1\n", 0},
-        {"SubFolderCreateType=2\n", 2},
-        {"SubFolderCreateType=-1\nCreateSubFolder=1\n", 1},
+        {"CreateSubFolder=1\n", TSubFolderCreateType::PerCount},
+        {"CreateSubFolder=0\n", TSubFolderCreateType::None},
+        {"", TSubFolderCreateType::None},
+        {"SubFolderCreateType=5\nCreateSubFolder=1\n", TSubFolderCreateType::None},
+        {"SubFolderCreateType=2\n", TSubFolderCreateType::PerValue},
+        {"SubFolderCreateType=-1\nCreateSubFolder=1\n", TSubFolderCreateType::PerCount},
     };
     for (const auto& c : cases) {
         WriteWholeFile(dir.File("t.elt"), std::string("[Export]\n") + c.Keys);
@@ -96,17 +96,17 @@ TEST(TaskSession, ExportSubFolderTypeAndOneLineTexts)
     loaded.LoadFromFile(dir.File("q.elt"));
     EXPECT_EQ(loaded.Where, "a = 1 and b = 2 or c = 3 x");
     EXPECT_EQ(loaded.Query, "select * from t");
-    EXPECT_EQ(loaded.GetSubFolderCreateType(), 0);
+    EXPECT_EQ(loaded.GetSubFolderCreateType(), TSubFolderCreateType::None);
 }
 
 TEST(TaskSession, CaptionDescriptionAndBlank)
 {
     TLobExportSession exportSession;
-    exportSession.FromType = 1;
+    exportSession.FromType = TExportFromType::Query;
     exportSession.Query = "select x from t";
     exportSession.UnloadFolder = "/out";
     EXPECT_EQ(exportSession.GetCaption(), "From : select x from t\r\nTo : /out");
-    exportSession.FromType = 7;
+    exportSession.FromType = static_cast<TExportFromType>(7);  // no such mode
     EXPECT_EQ(exportSession.GetDescription(), "\r\nTo : /out");
     EXPECT_FALSE(exportSession.IsBlank());
     exportSession.UnloadFolder = "select a directory";
