@@ -6,6 +6,8 @@
 #include "app/UGuiApplication.h"
 #include "app/UModules.h"
 #include "app/USqliteQuillary.h"
+#include "core/UExceptionReport.h"
+#include "ui/UExceptionReportDlg.h"
 
 #include <QCoreApplication>
 
@@ -19,8 +21,10 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> qtApplication;
     if (argc > 1)
         qtApplication = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    else {
         qtApplication = std::make_unique<TGuiApplication>(argc, argv);
+        SetExceptionReportDialog(ShowExceptionReportDialog);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("SqliteQuillary"));
 
     InitProgramModules();

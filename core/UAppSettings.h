@@ -13,6 +13,13 @@ inline constexpr const char* AppSettingCheckUpdateDate = "CheckUpdateDate";  // 
 inline constexpr const char* AppSettingFont = "Font";
 // The pass phrase of the stored-password cipher (db/UPasswordCipher.h).
 inline constexpr const char* AppSettingStoredPasswordPassPhrase = "StoredPasswordPassPhrase";
+// Addresses of the maker's servers ("http://host[:port]", no path); empty
+// turns the feature off, and no request is made.
+inline constexpr const char* AppSettingReportServer = "ReportServer";              // + "/report_exception.php"
+inline constexpr const char* AppSettingVersionCheckServer = "VersionCheckServer";  // + "/versioncheck.php"
+inline constexpr const char* AppSettingUpdateNewsServer = "UpdateNewsServer";      // + "/update_news.php"
+// The product's web page, shown when an update is available.
+inline constexpr const char* AppSettingProductPage = "ProductPage";
 
 // The value of the key in section "App" of "conf.ini"; empty when the file,
 // the section or the key is missing, and when the file cannot be read.
