@@ -6,10 +6,18 @@
 #include "transfer/ULobExporter.h"
 
 #include <stdexcept>
+#include <utility>
 
 TLobExportSessionExecutor::TLobExportSessionExecutor()
     : Converter(TQuillary::Instance()->GetLobObjectFactory()->CreateExporter())
 {
+}
+
+TLobExportSessionExecutor::TLobExportSessionExecutor(std::unique_ptr<TLobExporter> converter)
+    : Converter(std::move(converter))
+{
+    if (!Converter)
+        throw std::invalid_argument("The export executor needs an exporter.");
 }
 
 TLobExportSessionExecutor::~TLobExportSessionExecutor() = default;

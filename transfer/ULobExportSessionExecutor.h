@@ -10,6 +10,9 @@ class TLobExportSessionExecutor : public TSessionExecutor {
 public:
     // The exporter comes from the application object's LOB object factory.
     TLobExportSessionExecutor();
+    // Runs the jobs with the given exporter (for callers that build it
+    // on their own connection).
+    explicit TLobExportSessionExecutor(std::unique_ptr<TLobExporter> converter);
     ~TLobExportSessionExecutor() override;
 
     // Raises at once when the session is not an export session; a job error

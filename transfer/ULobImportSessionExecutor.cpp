@@ -6,10 +6,18 @@
 #include "transfer/ULobImporter.h"
 
 #include <stdexcept>
+#include <utility>
 
 TLobImportSessionExecutor::TLobImportSessionExecutor()
     : Converter(TQuillary::Instance()->GetLobObjectFactory()->CreateImporter())
 {
+}
+
+TLobImportSessionExecutor::TLobImportSessionExecutor(std::unique_ptr<TLobImporter> converter)
+    : Converter(std::move(converter))
+{
+    if (!Converter)
+        throw std::invalid_argument("The import executor needs an importer.");
 }
 
 TLobImportSessionExecutor::~TLobImportSessionExecutor() = default;

@@ -10,6 +10,9 @@ class TLobImportSessionExecutor : public TSessionExecutor {
 public:
     // The importer comes from the application object's LOB object factory.
     TLobImportSessionExecutor();
+    // Runs the jobs with the given importer (for callers that build it
+    // on their own connection).
+    explicit TLobImportSessionExecutor(std::unique_ptr<TLobImporter> converter);
     ~TLobImportSessionExecutor() override;
 
     // Raises at once when the session is not an import session; a job error
