@@ -1,5 +1,6 @@
 #include "JobFormTestSupport.h"
 
+#include "core/UAppUtils.h"
 #include "core/UTextConv.h"
 #include "transfer/ULobExportSession.h"
 #include "transfer/USessionManager.h"
@@ -30,6 +31,8 @@ class JobFormFixture : public ::testing::Test {
 public:
     void SetUp() override
     {
+        // The program creates its configuration folder at start-up.
+        EnsureAppDataDir();
         std::string sql = "create table docs(id integer primary key, data blob, name text, ext text);";
         for (int i = 1; i <= RowCount; ++i)
             sql += "insert into docs(name, ext, data) values('doc" + std::to_string(i) + "', 'bin', x'" +

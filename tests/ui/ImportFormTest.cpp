@@ -1,5 +1,6 @@
 #include "JobFormTestSupport.h"
 
+#include "core/UAppUtils.h"
 #include "core/UTextConv.h"
 #include "transfer/ULobImportSession.h"
 #include "transfer/UMRUListFileStore.h"
@@ -30,6 +31,8 @@ class ImportFormTest : public ::testing::Test {
 public:
     void SetUp() override
     {
+        // The program creates its configuration folder at start-up.
+        EnsureAppDataDir();
         CreateDatabase(Dir.File("test.db"),
                        "create table docs(id integer primary key, data blob, name text, ext text, folder text);"
                        "create table other(code text, body blob)");

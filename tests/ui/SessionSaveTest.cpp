@@ -88,6 +88,7 @@ TEST(SessionManagerTest, AsksOnlyForChangedSessionsWithThreeAnswers)
 
 TEST(SessionManagerTest, SaveShowsTheDialogAndMakesTheBatchFileOnRequest)
 {
+    EnsureAppDataDir();
     TTempDir dir;
     TFakeUserServices user;
     TFakeSaveDialog dialog;
