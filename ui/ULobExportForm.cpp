@@ -401,23 +401,27 @@ bool TLobExportForm::CanClose()
 void ShowLobExportForm(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                        TSessionManager* sessionManager, const std::string& schema, const std::string& table)
 {
-    RunGuarded([&] {
-        TLobExportForm form(dbObjects, lobObjects, sessionManager, parent);
-        form.SetUseLobValueAsName(ReadUseLobValueAsName());
-        form.InitTables();
-        form.SetTable(schema, table);
-        form.exec();
-    });
+    std::unique_ptr<TLobExportForm> form;
+    RunGuarded([&] { form = std::make_unique<TLobExportForm>(dbObjects, lobObjects, sessionManager, parent); });
+    if (!form)
+        return;
+    form->SetUseLobValueAsName(ReadUseLobValueAsName());
+    // A list that cannot be loaded is reported; the dialog still opens.
+    RunGuarded([&] { form->InitTables(); });
+    RunGuarded([&] { form->SetTable(schema, table); });
+    form->exec();
 }
 
 void ShowLobExportTask(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                        TSessionManager* sessionManager, const std::string& taskFileName)
 {
-    RunGuarded([&] {
-        TLobExportForm form(dbObjects, lobObjects, sessionManager, parent);
-        form.SetUseLobValueAsName(ReadUseLobValueAsName());
-        form.InitTables();
-        form.LoadTask(taskFileName);
-        form.exec();
-    });
+    std::unique_ptr<TLobExportForm> form;
+    RunGuarded([&] { form = std::make_unique<TLobExportForm>(dbObjects, lobObjects, sessionManager, parent); });
+    if (!form)
+        return;
+    form->SetUseLobValueAsName(ReadUseLobValueAsName());
+    // A list that cannot be loaded is reported; the dialog still opens.
+    RunGuarded([&] { form->InitTables(); });
+    RunGuarded([&] { form->LoadTask(taskFileName); });
+    form->exec();
 }

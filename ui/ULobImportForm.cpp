@@ -289,21 +289,25 @@ bool TLobImportForm::CanClose()
 void ShowLobImportForm(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                        TSessionManager* sessionManager, const std::string& schema, const std::string& table)
 {
-    RunGuarded([&] {
-        TLobImportForm form(dbObjects, lobObjects, sessionManager, parent);
-        form.InitTables();
-        form.SetTable(schema, table);
-        form.exec();
-    });
+    std::unique_ptr<TLobImportForm> form;
+    RunGuarded([&] { form = std::make_unique<TLobImportForm>(dbObjects, lobObjects, sessionManager, parent); });
+    if (!form)
+        return;
+    // A list that cannot be loaded is reported; the dialog still opens.
+    RunGuarded([&] { form->InitTables(); });
+    RunGuarded([&] { form->SetTable(schema, table); });
+    form->exec();
 }
 
 void ShowLobImportTask(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                        TSessionManager* sessionManager, const std::string& taskFileName)
 {
-    RunGuarded([&] {
-        TLobImportForm form(dbObjects, lobObjects, sessionManager, parent);
-        form.InitTables();
-        form.LoadTask(taskFileName);
-        form.exec();
-    });
+    std::unique_ptr<TLobImportForm> form;
+    RunGuarded([&] { form = std::make_unique<TLobImportForm>(dbObjects, lobObjects, sessionManager, parent); });
+    if (!form)
+        return;
+    // A list that cannot be loaded is reported; the dialog still opens.
+    RunGuarded([&] { form->InitTables(); });
+    RunGuarded([&] { form->LoadTask(taskFileName); });
+    form->exec();
 }

@@ -135,8 +135,12 @@ void TLobJobForm::SetTable(const std::string& schema, const std::string& table)
 
 void TLobJobForm::SchemaChanged()
 {
-    if (cbLobField)
-        cbLobField->setEditText(QString());
+    if (cbLobField) {
+        if (cbLobField->isEditable())
+            cbLobField->setEditText(QString());
+        else
+            cbLobField->setCurrentIndex(-1);
+    }
     const std::string current = ComboText(cbTable);
     const TStringList tables = Dictionary().GetTables(ComboText(cbbSchema));
     FillCombo(cbTable, tables, false);

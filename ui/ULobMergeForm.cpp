@@ -163,10 +163,12 @@ void TLobMergeForm::StopJob()
 void ShowLobMergeForm(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                       const std::string& schema, const std::string& table)
 {
-    RunGuarded([&] {
-        TLobMergeForm form(dbObjects, lobObjects, parent);
-        form.InitTables();
-        form.SetTable(schema, table);
-        form.exec();
-    });
+    std::unique_ptr<TLobMergeForm> form;
+    RunGuarded([&] { form = std::make_unique<TLobMergeForm>(dbObjects, lobObjects, parent); });
+    if (!form)
+        return;
+    // A list that cannot be loaded is reported; the dialog still opens.
+    RunGuarded([&] { form->InitTables(); });
+    RunGuarded([&] { form->SetTable(schema, table); });
+    form->exec();
 }

@@ -8,9 +8,11 @@
 #include "transfer/UMRUListFileStore.h"
 #include "transfer/USessionManager.h"
 #include "ui/USessionSaveDlg.h"
+#include "ui/ULobImportForm.h"
 #include "ui/UStartTaskDlg.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,5 +216,38 @@ TEST_F(StartTaskDlgTest, DoNotShowOnStartWritesTheSetting)
     EXPECT_EQ(ReadAppSetting(AppSettingShowTaskListOnLaunch), "0");
     notShow->click();
     EXPECT_EQ(ReadAppSetting(AppSettingShowTaskListOnLaunch), "-1");
+}
+}
+
+namespace {
+TEST_F(StartTaskDlgTest, ChosenSavedTaskOpensInTheImportDialog)
+{
+    CreateDatabase(Dir.File("test.db"), "create table docs(id integer primary key, data blob, name text)");
+    TTestDbObjects db(Dir.File("test.db"));
+    TTestLobObjects lob(db);
+    TLobImportSession session;
+    session.SetSavedTaskList(Manager->GetSavedTasks());
+    session.Table = "docs";
+    session.LobField = "data";
+    session.NameField = "name";
+    session.LoadFolder = Dir.Path();
+    session.SaveToFile(Dir.File("saved.ilt"));
+
+    TStartTaskDlg dialog(Manager.get());
+    dialog.findChild<QMenu*>("pmImportTasks")->actions().at(0)->trigger();
+    ASSERT_EQ(dialog.GetChoice().Kind, TStartTaskChoice::TKind::ImportTaskFile);
+
+    QString shownNameField, shownFolder;
+    QTimer::singleShot(0, [&] {
+        QWidget* form = QApplication::activeModalWidget();
+        ASSERT_NE(form, nullptr);
+        shownNameField = form->findChild<QComboBox*>("cbNameField")->currentText();
+        shownFolder = form->findChild<QLineEdit*>("edtLoadFolder")->text();
+        form->close();
+    });
+    ShowLobImportTask(nullptr, &db, &lob, Manager.get(), dialog.GetChoice().FileName);
+    EXPECT_EQ(shownNameField, QStringLiteral("name"));
+    EXPECT_EQ(shownFolder, ToQ(Dir.Path()));
+    EXPECT_THAT(User.Questions, IsEmpty());
 }
 }
