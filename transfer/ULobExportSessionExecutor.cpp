@@ -4,6 +4,7 @@
 #include "transfer/ULobExporter.h"
 
 #include <stdexcept>
+#include <utility>
 
 TLobExportSessionExecutor::TLobExportSessionExecutor(std::unique_ptr<TLobExporter> exporter)
     : Converter(std::move(exporter))

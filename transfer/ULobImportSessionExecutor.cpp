@@ -4,6 +4,7 @@
 #include "transfer/ULobImporter.h"
 
 #include <stdexcept>
+#include <utility>
 
 TLobImportSessionExecutor::TLobImportSessionExecutor(std::unique_ptr<TLobImporter> importer)
     : Converter(std::move(importer))

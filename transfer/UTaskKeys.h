@@ -14,6 +14,19 @@
 #include <type_traits>
 #include <vector>
 
+// A mode and the integer it is stored as (also the item index of the radio
+// group that shows it).
+template <class E>
+constexpr int ModeValue(E mode)
+{
+    return static_cast<int>(mode);
+}
+template <class E>
+constexpr E ModeFromValue(int value)
+{
+    return static_cast<E>(value);
+}
+
 class TTaskKeyReader {
 public:
     TTaskKeyReader(const TIniFile& ini, const std::string& section) : Ini(ini), Section(section) {}

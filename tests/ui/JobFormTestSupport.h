@@ -1,0 +1,165 @@
+#pragma once
+// Helpers of the job-dialog tests: the database and large-object providers
+// on a database file, user services and a save dialog answered by the test,
+// and files to import.
+#include "DbTestSupport.h"
+
+#include "core/UUserServices.h"
+#include "db/UDBObjectProvider.h"
+#include "db/USqliteDBDictionary.h"
+#include "platform/sqlite/UDbConnection.h"
+#include "transfer/ULobExporter.h"
+#include "transfer/ULobImporter.h"
+#include "transfer/ULobMerger.h"
+#include "transfer/ULobObjectProvider.h"
+#include "transfer/USessionSaver.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The program's database objects on one database file.
+class TTestDbObjects : public TDBObjectProvider {
+public:
+    explicit TTestDbObjects(const std::string& database)
+    {
+        Connection.SetProviderName("SQLite");
+        Connection.SetDatabase(database);
+        Connection.Connect();
+        Dictionary.SetConnection(&Connection);
+    }
+    std::string GetDBType() const override { return "SQLite"; }
+    TDBLogon* GetLogon() const override { return nullptr; }
+    TDBDictionary* GetDictionary() const override { return &Dictionary; }
+    TUniSqlExecutor* GetSqlExecutor() const override { return nullptr; }
+    TDbConnection* GetConnection() const override { return &Connection; }
+
+private:
+    mutable TDbConnection Connection;
+    mutable TSqliteDBDictionary Dictionary;
+};
+
+// A converter whose clock jumps a second per reading, so the record loop
+// processes pending events after every record (where a test's timer acts).
+template <class T>
+class TEventEveryRecord : public T {
+protected:
+    double CurrentTick() const override { return Tick += 2000; }
+
+private:
+    mutable double Tick = 0;
+};
+
+// The engines on the test's connection; with EventsEveryRecord the loop
+// processes events after each record.
+class TTestLobObjects : public TLobObjectProvider {
+public:
+    explicit TTestLobObjects(TDBObjectProvider& db) : Db(db) {}
+    bool EventsEveryRecord = false;
+
+    std::unique_ptr<TLobImporter> CreateImporter() const override
+    {
+        return Setup<TLobImporter>();
+    }
+    std::unique_ptr<TLobExporter> CreateExporter() const override
+    {
+        return Setup<TLobExporter>();
+    }
+    std::unique_ptr<TLobMerger> CreateMerger() const override { return Setup<TLobMerger>(); }
+
+private:
+    template <class T>
+    std::unique_ptr<T> Setup() const
+    {
+        std::unique_ptr<T> converter =
+            EventsEveryRecord ? std::unique_ptr<T>(new TEventEveryRecord<T>) : std::make_unique<T>();
+        converter->SetConnection(Db.GetConnection());
+        converter->SetDictionary(Db.GetDictionary());
+        return converter;
+    }
+    TDBObjectProvider& Db;
+};
+
+// Records every message and question; questions take their answers from
+// Answers (mbNo when it is empty); file and folder choices from Paths.
+class TFakeUserServices : public TUserServices {
+public:
+    TFakeUserServices() { Previous = TUserServices::Install(this); }
+    ~TFakeUserServices() override { TUserServices::Install(Previous); }
+
+    std::vector<std::string> Messages;
+    std::vector<std::string> Questions;
+    std::deque<TMsgButton> Answers;
+    std::deque<std::string> Paths;
+    std::vector<std::string> Urls;
+
+    void ShowMessage(const std::string& text, TMsgKind, const std::string&) override { Messages.push_back(text); }
+    TMsgButton Ask(const std::string& text, int, TMsgButton, TMsgKind, const std::string&) override
+    {
+        Questions.push_back(text);
+        if (Answers.empty())
+            return mbNo;
+        const TMsgButton answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    bool ChooseOpenFile(const std::string&, const std::string&, std::string& path) override { return Choose(path); }
+    bool ChooseSaveFile(const std::string&, const std::string&, const std::string&, std::string& path) override
+    {
+        return Choose(path);
+    }
+    bool ChooseFolder(const std::string&, std::string& path) override { return Choose(path); }
+    bool OpenUrl(const std::string& url) override
+    {
+        Urls.push_back(url);
+        return true;
+    }
+    int RunProgram(const std::string&, const std::vector<std::string>&, bool) override { return -1; }
+
+private:
+    bool Choose(std::string& path)
+    {
+        if (Paths.empty())
+            return false;
+        path = Paths.front();
+        Paths.pop_front();
+        return true;
+    }
+    TUserServices* Previous = nullptr;
+};
+
+// The "Save Session" dialog answered by the test: accepts FileName (when not
+// empty) after the dialog's own completion and check.
+class TFakeSaveDialog : public TSessionSaveDialog {
+public:
+    std::string FileName;
+    bool MakeBatch = false;
+    int Shown = 0;
+    std::vector<std::string> Descriptions;
+
+    bool Execute(TSessionSaveRequest& request) override
+    {
+        ++Shown;
+        Descriptions.push_back(request.Description);
+        if (FileName.empty())
+            return false;
+        std::string name = FileName;
+        if (!ValidateSessionFileName(name, request.DefaultExt).empty())
+            return false;
+        request.FileName = name;
+        request.MakeBatch = MakeBatch;
+        return true;
+    }
+};
+
+// Runs the action at the first processing of events (inside the job's loop
+// when the converter processes events after each record).
+inline void AtNextEvents(std::function<void()> action)
+{
+    QTimer::singleShot(0, qApp, std::move(action));
+}

@@ -1,0 +1,314 @@
+#include "ui/ULobImportForm.h"
+
+#include "core/UTextConv.h"
+#include "core/UUserServices.h"
+#include "db/UDBObjectProvider.h"
+#include "db/UTableFieldTypesInfo.h"
+#include "transfer/ULobImportSession.h"
+#include "transfer/UTaskKeys.h"
+#include "transfer/ULobImportSessionExecutor.h"
+#include "transfer/ULobImporter.h"
+#include "transfer/ULobObjectProvider.h"
+#include "transfer/USessionManager.h"
+#include "ui/UJobFormUtils.h"
+#include "ui/USessionSaveDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace {
+QLabel* AddLabel(QGridLayout* grid, int row, const QString& caption, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(buddy);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(buddy, row, 1);
+    return label;
+}
+}
+
+TLobImportForm::TLobImportForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
+                               TSessionManager* sessionManager, QWidget* parent)
+    : TLobJobForm(dbObjects, lobObjects, parent), SessionManager(sessionManager)
+{
+    if (!lobObjects)
+        throw std::invalid_argument("The import dialog needs the program's large-object engines.");
+    setObjectName(QStringLiteral("LobImportForm"));
+    setWindowTitle(QStringLiteral("Import Lob"));
+    Session = std::make_unique<TLobImportSession>();
+    if (SessionManager) {
+        Session->SetSavedTaskList(SessionManager->GetSavedTasks());
+        if (!SessionManager->GetSaveDialog())
+            SessionManager->SetSaveDialog(&TSessionSaveDlgRunner::Instance());
+    }
+    BuildFrame(QStringLiteral("Log"), 129);
+    BuildControls();
+    Executor = std::make_unique<TLobImportSessionExecutor>(lobObjects->CreateImporter());
+    Executor->SetSession(Session.get());
+    Executor->SetOutputer(&Outputer);
+    resize(464, 584);
+}
+
+TLobImportForm::~TLobImportForm() = default;
+
+void TLobImportForm::BuildControls()
+{
+    CreateTableCombos(QStringLiteral("&Table"), false);
+    cbLobField = new QComboBox(pnlControls);
+    cbLobField->setObjectName(QStringLiteral("cbLobField"));
+    edtLoadFolder = new TPathEdit(QStringLiteral("edtLoadFolder"), TPathEdit::TKind::Folder, pnlControls);
+    chkIncludeSubFolder = new QCheckBox(QStringLiteral("&Recursive Folders"), pnlControls);
+    chkIncludeSubFolder->setObjectName(QStringLiteral("chkIncludeSubFolder"));
+    cbNameField = new QComboBox(pnlControls);
+    cbNameField->setObjectName(QStringLiteral("cbNameField"));
+    chkIncludeNameExt = new QCheckBox(QStringLiteral("Include File E&xtension"), pnlControls);
+    chkIncludeNameExt->setObjectName(QStringLiteral("chkIncludeNameExt"));
+    rgExt = new TRadioGroup(QStringLiteral("rgExt"), QStringLiteral("File Extension"),
+                            {QStringLiteral("All"), QStringLiteral("Custom")}, 1, pnlControls);
+    rgExt->SetItemIndex(0);
+    edtExt = new QLineEdit(QStringLiteral("dat"), pnlControls);
+    edtExt->setObjectName(QStringLiteral("edtExt"));
+    edtExt->setAccessibleName(QStringLiteral("Custom file extension"));
+    edtExt->setEnabled(false);
+    rgImportType = new TRadioGroup(QStringLiteral("rgImportType"), QStringLiteral("Import Type"),
+                                   {QStringLiteral("Insert"), QStringLiteral("Update")}, 2, pnlControls);
+    rgImportType->SetItemIndex(0);
+    chkMoreOptions = new QCheckBox(QStringLiteral("&More Options"), pnlControls);
+    chkMoreOptions->setObjectName(QStringLiteral("chkMoreOptions"));
+    pnlMoreOptions = new QWidget(pnlControls);
+    pnlMoreOptions->setObjectName(QStringLiteral("pnlMoreOptions"));
+    cbbFileExtensionField = new QComboBox(pnlMoreOptions);
+    cbbFileExtensionField->setObjectName(QStringLiteral("cbbFileExtensionField"));
+    cbbFolderField = new QComboBox(pnlMoreOptions);
+    cbbFolderField->setObjectName(QStringLiteral("cbbFolderField"));
+    const QString fieldHint = QStringLiteral("Enable it will save the folder location to a field");
+    cbbFileExtensionField->setToolTip(fieldHint);
+    cbbFolderField->setToolTip(fieldHint);
+    chkAfterLoadFrom = new QCheckBox(QStringLiteral("After \"Load From\""), pnlMoreOptions);
+    chkAfterLoadFrom->setObjectName(QStringLiteral("chkAfterLoadFrom"));
+    auto* moreGrid = new QGridLayout(pnlMoreOptions);
+    moreGrid->setContentsMargins(0, 0, 0, 0);
+    AddLabel(moreGrid, 0, QStringLiteral("File Exten&tsion Field"), cbbFileExtensionField, pnlMoreOptions);
+    AddLabel(moreGrid, 1, QStringLiteral("F&older Field"), cbbFolderField, pnlMoreOptions);
+    moreGrid->addWidget(chkAfterLoadFrom, 2, 1);
+    pnlMoreOptions->setVisible(false);
+
+    btnImport = new QPushButton(QStringLiteral("&Import"), pnlControls);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    btnImport->setDefault(true);
+    btnSave = new QPushButton(QStringLiteral("Save T&ask"), pnlControls);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnHelp = new QPushButton(QStringLiteral("&Help"), pnlControls);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+
+    auto* grid = new QGridLayout(pnlControls);
+    int row = 0;
+    grid->addWidget(lblSchema, row, 0);
+    grid->addWidget(cbbSchema, row++, 1);
+    grid->addWidget(lblTable, row, 0);
+    grid->addWidget(cbTable, row++, 1);
+    AddLabel(grid, row++, QStringLiteral("&LOB Field "), cbLobField, pnlControls);
+    AddLabel(grid, row++, QStringLiteral("Load &From"), edtLoadFolder, pnlControls)->setBuddy(edtLoadFolder->Edit());
+    grid->addWidget(chkIncludeSubFolder, row++, 1);
+    AddLabel(grid, row++, QStringLiteral("File&name Field"), cbNameField, pnlControls);
+    grid->addWidget(chkIncludeNameExt, row++, 1);
+    auto* extRow = new QHBoxLayout;
+    extRow->addWidget(rgExt);
+    extRow->addWidget(edtExt, 0, Qt::AlignBottom);
+    grid->addLayout(extRow, row++, 0, 1, 2);
+    grid->addWidget(rgImportType, row++, 0, 1, 2);
+    grid->addWidget(chkMoreOptions, row++, 0, 1, 2);
+    grid->addWidget(pnlMoreOptions, row++, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnImport);
+    buttons->addWidget(btnStop);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnHelp);
+    grid->addLayout(buttons, row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(rgExt, &TRadioGroup::ItemClicked, this, [this] { edtExt->setEnabled(rgExt->ItemIndex() == 1); });
+    connect(chkMoreOptions, &QCheckBox::toggled, pnlMoreOptions, &QWidget::setVisible);
+    connect(btnImport, &QPushButton::clicked, this, [this] {
+        // Validation runs first, while its controls can still take the focus.
+        if (!IsRunning() && Validate())
+            RunJob([this] { RunImport(); });
+    });
+    connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveTask(); }); });
+    connect(btnHelp, &QPushButton::clicked, this, [] {
+        TUserServices::Get().OpenUrl(std::string(HelpSiteAddress) + "/help/import_lob.html");
+    });
+}
+
+void TLobImportForm::TableChanged()
+{
+    if (TrimText(ComboText(cbTable)).empty())
+        return;
+    TTableFieldTypesInfo fields;
+    fields.SetConnection(DBObjects->GetConnection());
+    fields.SetDictionary(&Dictionary());
+    fields.LoadTable(ComboText(cbbSchema), ComboText(cbTable));
+    FillCombo(cbLobField, fields.LobFields, true);
+    FillCombo(cbNameField, fields.NameFields, true);
+    FillCombo(cbbFileExtensionField, fields.NameFields, false);
+    FillCombo(cbbFolderField, fields.NameFields, false);
+}
+
+void TLobImportForm::LoadTask(const std::string& fileName)
+{
+    Session->LoadFromFile(fileName);
+    SessionToForm();
+}
+
+void TLobImportForm::FormToSession()
+{
+    TLobImportSession& s = *Session;
+    s.Schema = ComboText(cbbSchema);
+    s.Table = ComboText(cbTable);
+    s.LobField = ComboText(cbLobField);
+    s.NameField = ComboText(cbNameField);
+    s.LoadFolder = edtLoadFolder->Text();
+    s.ExtType = ModeFromValue<TImportExtType>(rgExt->ItemIndex());
+    s.Ext = rgExt->ItemText(rgExt->ItemIndex()) == QStringLiteral("All") ? std::string() : FromQ(edtExt->text());
+    s.ImportType = ModeFromValue<TImportType>(rgImportType->ItemIndex());
+    s.IncludeSubFolder = chkIncludeSubFolder->isChecked();
+    s.IncludeNameExt = chkIncludeNameExt->isChecked();
+    s.UseMoreOptions = chkMoreOptions->isChecked();
+    s.ExtensionField = s.UseMoreOptions ? ComboText(cbbFileExtensionField) : std::string();
+    s.FolderField = s.UseMoreOptions ? ComboText(cbbFolderField) : std::string();
+    if (s.UseMoreOptions)
+        s.AfterLoadFolder = chkAfterLoadFrom->isChecked();
+}
+
+void TLobImportForm::SessionToForm()
+{
+    const TLobImportSession& s = *Session;
+    SelectComboItem(cbbSchema, s.Schema);
+    if (!cbbSchema->currentText().isEmpty())
+        SchemaChanged();
+    SelectComboItem(cbTable, s.Table);
+    if (!cbTable->currentText().isEmpty())
+        TableChanged();
+    SelectComboItem(cbLobField, s.LobField);
+    SelectComboItem(cbNameField, s.NameField);
+    edtLoadFolder->SetText(s.LoadFolder);
+    rgExt->SetItemIndex(ModeValue(s.ExtType));
+    edtExt->setEnabled(s.ExtType == TImportExtType::Custom);
+    edtExt->setText(ToQ(s.Ext));
+    rgImportType->SetItemIndex(ModeValue(s.ImportType));
+    chkIncludeSubFolder->setChecked(s.IncludeSubFolder);
+    chkIncludeNameExt->setChecked(s.IncludeNameExt);
+    chkMoreOptions->setChecked(s.UseMoreOptions);
+    if (s.UseMoreOptions) {
+        SelectComboItem(cbbFileExtensionField, s.ExtensionField);
+        SelectComboItem(cbbFolderField, s.FolderField);
+        chkAfterLoadFrom->setChecked(s.AfterLoadFolder);
+    }
+}
+
+bool TLobImportForm::Validate()
+{
+    const std::string table = ComboText(cbTable);
+    const std::string lobField = ComboText(cbLobField);
+    const std::string nameField = ComboText(cbNameField);
+    const std::string extField = ComboText(cbbFileExtensionField);
+    const std::string folderField = ComboText(cbbFolderField);
+    const bool more = chkMoreOptions->isChecked();
+    const struct {
+        bool Fails;
+        const char* Message;
+        QWidget* Focus;
+    } rules[] = {
+        {table.empty(), "select a table", cbTable},
+        {lobField.empty(), "Please select a LOB field", cbLobField},
+        {nameField.empty(), "Please select a filename field", cbNameField},
+        {nameField == lobField, "The filename field cannot be same to the lob field", cbNameField},
+        {rgExt->ItemIndex() == 1 && edtExt->text().isEmpty(), "Please input file extension", edtExt},
+        {edtLoadFolder->Text().empty(), "Please select a directory", edtLoadFolder->Edit()},
+        {more && extField == lobField, "The file extension field cannot be same to the lob field",
+         cbbFileExtensionField},
+        {more && extField == nameField, "The file extension field cannot be same to the filename field",
+         cbbFileExtensionField},
+        {more && folderField == lobField, "The folder field cannot same to lob field", cbbFolderField},
+        {more && folderField == nameField, "The folder field cannot same to filename field", cbbFolderField},
+        {more && folderField == extField, "The folder field cannot same to file extension field", cbbFolderField},
+    };
+    for (const auto& rule : rules) {
+        if (!rule.Fails)
+            continue;
+        TUserServices::Get().ShowMessage(rule.Message);
+        TrySetFocus(rule.Focus);
+        return false;
+    }
+    return true;
+}
+
+void TLobImportForm::RunImport()
+{
+    Outputer.Clear();
+    FormToSession();
+    Executor->Execute();
+}
+
+void TLobImportForm::StopJob()
+{
+    Executor->Stop();
+}
+
+void TLobImportForm::SaveTask()
+{
+    FormToSession();
+    if (SessionManager)
+        SessionManager->SaveSession(*Session);
+}
+
+bool TLobImportForm::CanClose()
+{
+    FormToSession();
+    if (!SessionManager)
+        return true;
+    switch (SessionManager->ConfirmSaveChanges(*Session)) {
+    case TSaveAnswer::DontSave:
+        return true;
+    case TSaveAnswer::Cancel:
+        return false;
+    case TSaveAnswer::Save:
+        break;
+    }
+    // A cancelled or failed save keeps the dialog open with its changes.
+    return SessionManager->SaveChangedSession(*Session);
+}
+
+void ShowLobImportForm(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
+                       TSessionManager* sessionManager, const std::string& schema, const std::string& table)
+{
+    std::unique_ptr<TLobImportForm> form;
+    RunGuarded([&] { form = std::make_unique<TLobImportForm>(dbObjects, lobObjects, sessionManager, parent); });
+    if (!form)
+        return;
+    // A list that cannot be loaded is reported; the dialog still opens.
+    RunGuarded([&] { form->InitTables(); });
+    RunGuarded([&] { form->SetTable(schema, table); });
+    form->exec();
+}
+
+void ShowLobImportTask(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
+                       TSessionManager* sessionManager, const std::string& taskFileName)
+{
+    std::unique_ptr<TLobImportForm> form;
+    RunGuarded([&] { form = std::make_unique<TLobImportForm>(dbObjects, lobObjects, sessionManager, parent); });
+    if (!form)
+        return;
+    // A list that cannot be loaded is reported; the dialog still opens.
+    RunGuarded([&] { form->InitTables(); });
+    RunGuarded([&] { form->LoadTask(taskFileName); });
+    form->exec();
+}
