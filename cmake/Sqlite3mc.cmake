@@ -76,7 +76,8 @@ target_compile_definitions(sqlite3mc PRIVATE
   HAVE_CIPHER_CHACHA20=1
   HAVE_CIPHER_SQLCIPHER=1
   HAVE_CIPHER_RC4=1
-  HAVE_CIPHER_ASCON128=1)
+  HAVE_CIPHER_ASCON128=1
+  HAVE_CIPHER_AEGIS=1)
 # Our copy of sqlite3.h must win over any system header of the same name.
 target_include_directories(sqlite3mc BEFORE INTERFACE "${_mc_dir}")
 target_include_directories(sqlite3mc BEFORE PRIVATE "${_mc_dir}")

@@ -146,6 +146,7 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const std::string& schem
     auto info = std::make_unique<TTableInfo>();
     info->Schema = schema;
     info->Table = table;
+    info->DefaultsAreSql = true;
     LoadColumns(schema, table, *info);
     LoadIndexes(schema, table, *info);
     GetConstraints(schema, table, *info);

@@ -1,20 +1,16 @@
 #include "db/UDBFDBHelper.h"
 
 #include "core/UNameValueList.h"
+#include "db/UDBGlobalStore.h"
 #include "db/UDialectText.h"
 #include "platform/sqlite/UDbConnection.h"
 
 namespace {
-TDestinationConnectionSource& DestinationConnectionSource()
-{
-    static TDestinationConnectionSource source;
-    return source;
-}
-
+// The format of the destination database: its connection's option
+// "DBFFormat" ("dfAuto" counts as "dfVisualFoxPro"); empty without one.
 std::string DBFFormat()
 {
-    const TDestinationConnectionSource& source = DestinationConnectionSource();
-    TDbConnection* connection = source ? source() : nullptr;
+    TDbConnection* connection = TDBGlobalStore::DestConnection();
     const std::string format = connection ? connection->GetSpecificOption("DBFFormat") : std::string();
     return format == "dfAuto" ? "dfVisualFoxPro" : format;
 }
@@ -30,11 +26,6 @@ std::string VisualFoxProType(const std::string& type)
         return "numeric";
     return type;
 }
-}
-
-void SetDBFDestinationConnectionSource(TDestinationConnectionSource source)
-{
-    DestinationConnectionSource() = std::move(source);
 }
 
 std::string TDBFDBHelper::QuoteName(const std::string& name) const

@@ -1,8 +1,6 @@
 #pragma once
 #include "db/UDBHelper.h"
 
-#include <functional>
-
 // The DBF dialect: names in brackets ("]" inside doubled), table names
 // never qualified by a schema, "General" and "Memo" as the large-object
 // types, no row limit and no insert-or-update statement; column types are
@@ -19,15 +17,10 @@ public:
     std::string GetClobTypeName() const override { return "Memo"; }
     // False when the lower-cased text holds "where " (with its blank).
     bool CanWrapAsSubquery(TDbConnection* connection, const std::string& sql) const override;
-    // Only when the destination connection's option "DBFFormat" is
-    // "dfVisualFoxPro" or "dfAuto": varchar(255) becomes char(254), other
-    // varchars char(n), date-time types date, integer, double and float
-    // numeric (all in lower case); other types stay as they are.
+    // Only when the option "DBFFormat" of the destination connection
+    // (TDBGlobalStore::DestConnection) is "dfVisualFoxPro" or "dfAuto":
+    // varchar(255) becomes char(254), other varchars char(n), date-time
+    // types date, integer, double and float numeric (all in lower case);
+    // other types stay as they are. No destination: nothing changes.
     void AdjustFieldTypes(TStringList& fieldTypes) const override;
 };
-
-// Where the DBF dialect finds the connection of the destination database
-// (the destination database object factory's connection). Without a source,
-// or when it gives no connection, AdjustFieldTypes changes nothing.
-using TDestinationConnectionSource = std::function<TDbConnection*()>;
-void SetDBFDestinationConnectionSource(TDestinationConnectionSource source);

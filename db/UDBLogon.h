@@ -73,17 +73,21 @@ public:
     static void StartSSHTunnel(TDbConnection& connection, TSSHConnection& sshConnection);
     // Closes the connection when open, then opens its database with key
     // (empty: a plain file) under the encryption algorithm (a stored name,
-    // see CipherOfAlgorithm; empty: each cipher of this build in turn). The
-    // file is created when missing only when create is true. The connection
-    // reads the schema once, so a wrong key or a file that is no database
-    // fails here. Raises std::runtime_error.
+    // see CipherOfAlgorithm; empty: every scheme of this build in turn, the
+    // first that opens wins and the connection's GetOpenedCipher names it).
+    // The file is created when missing only when create is true; a new file
+    // with a key gets the default scheme (unless one is given) and its
+    // encrypted header at once. The connection reads the schema once, so a
+    // wrong key or a file that is no database fails here and leaves the file
+    // as it was. Raises std::runtime_error.
     static void OpenDatabase(TDbConnection& connection, const std::string& algorithm, const std::string& key,
                              bool create);
-    // The SQLite3 Multiple Ciphers name of a stored algorithm name (letter
-    // case ignored): "leAES128" aes128cbc, "leAES256" aes256cbc, "leRC4" rc4,
-    // the cipher names of this build as they are, "leDefault" or empty the
-    // empty text (no cipher chosen). Any other name raises "The encryption
-    // algorithm "<name>" is not supported by this build ...".
+    // The connection's scheme name of a stored algorithm name (letter case
+    // ignored): "leAES128" aes128cbc, "leAES256" aes256cbc, "leRC4" rc4, the
+    // scheme names of this build (TDbConnection::CipherNames, such as
+    // "sqlcipher4" or "sqleet") in lower case, "leDefault" or empty the empty
+    // text (no scheme chosen: all are tried). Any other name raises "The
+    // encryption algorithm "<name>" is not supported by this build ...".
     static std::string CipherOfAlgorithm(const std::string& algorithm);
 
 private:

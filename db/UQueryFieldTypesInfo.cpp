@@ -7,8 +7,13 @@ void TQueryFieldTypesInfo::LoadFromSql(const std::string& sql)
 {
     Clear();
     Query.SetSql(sql);
-    if (!Query.IsReadOnly())
-        RaiseDataAccessError("only a query that reads can list its fields; this statement would change the database");
+    // Transaction commands and ATTACH count as read-only for SQLite but
+    // return no columns (and would leave a transaction open or a file
+    // attached on the one connection): a query always returns columns.
+    if (!Query.IsReadOnly() || Query.GetFieldCount() == 0) {
+        Query.SetSql(std::string());
+        RaiseDataAccessError("only one read-only query can list its fields; this statement is refused");
+    }
     Query.Open();
     const int count = Query.GetFieldCount();
     for (int i = 0; i < count; ++i) {

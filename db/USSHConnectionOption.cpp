@@ -33,11 +33,20 @@ void TSSHConnectionOption::LoadFromIni(const TIniFile& ini, const std::string& s
 
 void TSSHConnectionOption::SaveToIni(TIniFile& ini, const std::string& section) const
 {
+    // Without the save flag the password the section already holds stays
+    // (enciphered from now on when it was written there in clear text).
+    std::string stored;
+    if (SSHSavePassword) {
+        stored = SSHPassword.empty() ? std::string() : EncryptPassword(SSHPassword);
+    } else {
+        stored = ini.ReadString(section, "SSHPassword");
+        if (!stored.empty() && !ini.ReadBool(section, "SSHPasswordEncrypted", false))
+            stored = EncryptPassword(stored);
+    }
     ini.WriteString(section, "SSHHost", SSHHost);
     ini.WriteInteger(section, "SSHPort", SSHPort);
     ini.WriteString(section, "SSHUserName", SSHUserName);
     ini.WriteBool(section, "SSHSavePassword", SSHSavePassword);
     ini.WriteBool(section, "SSHPasswordEncrypted", true);
-    ini.WriteString(section, "SSHPassword",
-                    SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : std::string());
+    ini.WriteString(section, "SSHPassword", stored);
 }

@@ -21,8 +21,11 @@ public:
 
     // Keys "SSHHost", "SSHPort" (22 when missing), "SSHUserName",
     // "SSHSavePassword", "SSHPasswordEncrypted", "SSHPassword". The password
-    // is written enciphered, and only when SSHSavePassword is set; a stored
-    // one is read back whatever "SSHSavePassword" says.
+    // is written enciphered when SSHSavePassword is set (the logon dialog
+    // sets it from its own choice); otherwise the password the section
+    // already holds is kept, so that saving a hand-written section again
+    // does not lose it. A stored one is read back whatever
+    // "SSHSavePassword" says.
     void LoadFromIni(const TIniFile& ini, const std::string& section);
     void SaveToIni(TIniFile& ini, const std::string& section) const;
 };

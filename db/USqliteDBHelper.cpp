@@ -15,7 +15,8 @@ std::string TSqliteDBHelper::QuoteName(const std::string& name) const
 
 std::string TSqliteDBHelper::QuoteTableName(const std::string&, const std::string& table) const
 {
-    return QuoteName(TrimText(table));
+    // The exact name: " t" and "t" are different tables.
+    return QuoteName(table);
 }
 
 std::string TSqliteDBHelper::GetUpsertSql(const std::string& schema, const std::string& table, const std::string&,

@@ -3,7 +3,8 @@
 
 // The SQLite dialect. Names are quoted as [name]; a name that holds "[" or
 // "]" is quoted as "name" with every '"' inside doubled, so that no name can
-// change a statement. A table name is never qualified by a schema.
+// change a statement. A table name is quoted exactly as given (blanks
+// around it belong to the name) and never qualified by a schema.
 class TSqliteDBHelper : public TDBHelper {
 public:
     std::string ClassName() const override { return "TSqliteDBHelper"; }

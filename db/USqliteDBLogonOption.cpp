@@ -31,12 +31,16 @@ void TSqliteDBLogonOption::LoadFromParams(const TStringList& params)
     Password = value("sqlite_password", "password");
     const std::string unicode = LowerCaseAscii(TrimText(GetListValue(params, "sqlite_unicode")));
     UseUnicode = unicode.empty() ? "False" : unicode;
+    EncryptionAlgorithm = TrimText(GetListValue(params, "sqlite_encryption_algorithm"));
 }
 
 std::string TSqliteDBLogonOption::GetCmdLineParams() const
 {
-    return " sqlite_database=\"" + Database + "\" sqlite_password=\"" + Password + "\" sqlite_unicode=\"" +
-           UseUnicode + "\"";
+    std::string params = " sqlite_database=\"" + Database + "\" sqlite_password=\"" + Password +
+                         "\" sqlite_unicode=\"" + UseUnicode + "\"";
+    if (!EncryptionAlgorithm.empty())
+        params += " sqlite_encryption_algorithm=\"" + EncryptionAlgorithm + "\"";
+    return params;
 }
 
 void TSqliteDBLogonOption::LoadFromConnection(const TDbConnection& connection)
@@ -44,6 +48,8 @@ void TSqliteDBLogonOption::LoadFromConnection(const TDbConnection& connection)
     Database = connection.GetDatabase();
     Password = connection.GetPassword();
     UseUnicode = connection.GetSpecificOption("UseUnicode");
+    EncryptionAlgorithm = connection.IsConnected() ? connection.GetOpenedCipher()
+                                                   : connection.GetSpecificOption("EncryptionAlgorithm");
 }
 
 void TSqliteDBLogonOption::ApplyToConnection(TDbConnection& connection) const
@@ -51,6 +57,7 @@ void TSqliteDBLogonOption::ApplyToConnection(TDbConnection& connection) const
     connection.SetDatabase(Database);
     connection.SetPassword(Password);
     connection.SetSpecificOption("UseUnicode", UseUnicode);
+    connection.SetSpecificOption("EncryptionAlgorithm", EncryptionAlgorithm);
 }
 
 void TSqliteDBLogonOption::SetConnectionDefaults(TDbConnection& connection)
@@ -64,10 +71,15 @@ void TSqliteDBLogonOption::ReadSection(const TIniFile& ini, const std::string& s
 {
     TDBLogonOption::ReadSection(ini, section);
     Database = ini.ReadString(section, "Database");
+    EncryptionAlgorithm = TrimText(ini.ReadString(section, "EncryptionAlgorithm"));
 }
 
 void TSqliteDBLogonOption::WriteSection(TIniFile& ini, const std::string& section)
 {
     TDBLogonOption::WriteSection(ini, section);
     ini.WriteString(section, "Database", Database);
+    // Only an encrypted file has a scheme; a section without the key tries
+    // them all.
+    if (!EncryptionAlgorithm.empty() || !ini.ReadString(section, "EncryptionAlgorithm").empty())
+        ini.WriteString(section, "EncryptionAlgorithm", EncryptionAlgorithm);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The logon options of a SQLite database file. Section key "Database" (the
-// file path) after the common keys; command-line keys "sqlite_database" (or
-// "database"), "sqlite_password" (or "password") and "sqlite_unicode".
+// The logon options of a SQLite database file. Section keys "Database" (the
+// file path) and, for an encrypted file whose scheme is known,
+// "EncryptionAlgorithm" after the common keys; command-line keys
+// "sqlite_database" (or "database"), "sqlite_password" (or "password"),
+// "sqlite_unicode" and "sqlite_encryption_algorithm".
 #include "db/UDBLogonOption.h"
 
 #include <string>
@@ -9,6 +11,9 @@
 class TSqliteDBLogonOption : public TDBLogonOption {
 public:
     std::string Database;
+    // The scheme of an encrypted file (a name TDBLogon::CipherOfAlgorithm
+    // takes, such as "sqlcipher4"); empty: every scheme is tried.
+    std::string EncryptionAlgorithm;
 
     // False with ErrorText "Please choose Sqlite file." for an empty file
     // name, or "File <path> not exists." when no such file exists (links
@@ -18,13 +23,17 @@ public:
     // characters around them removed: Database from "sqlite_database", or
     // "database" when that is empty; Password likewise from
     // "sqlite_password" or "password"; UseUnicode from "sqlite_unicode" in
-    // lower case, "False" when empty. The other options stay as they are.
+    // lower case, "False" when empty; EncryptionAlgorithm from
+    // "sqlite_encryption_algorithm". The other options stay as they are.
     void LoadFromParams(const TStringList& params) override;
     // ' sqlite_database="<Database>" sqlite_password="<Password>"
-    // sqlite_unicode="<UseUnicode>"', values as they stand.
+    // sqlite_unicode="<UseUnicode>"', values as they stand, then
+    // ' sqlite_encryption_algorithm="<EncryptionAlgorithm>"' when it is set.
     std::string GetCmdLineParams() const override;
     std::string GetDBType() const override { return "SQLite"; }
-    // Database, Password and the provider option "UseUnicode".
+    // Database, Password and the provider options "UseUnicode" and
+    // "EncryptionAlgorithm" (read back from an open connection as the scheme
+    // that opened the file).
     void LoadFromConnection(const TDbConnection& connection) override;
     void ApplyToConnection(TDbConnection& connection) const override;
     // Provider options "Direct" = "True", "NativeDate" = "False",

@@ -346,6 +346,11 @@ void TTableCreator::BuildIndexSql()
         if (HasPrimaryKeyColumn(columns))
             continue;
         const bool unique = GetListValue(TableInfo->IndexTypes, name) == "UNIQUE";
+        // SQLite names the index of a UNIQUE constraint itself and refuses
+        // that reserved name in CREATE INDEX; the copy keeps the uniqueness
+        // under a name of its own.
+        if (SameText(std::string_view(name).substr(0, 17), "sqlite_autoindex_"))
+            name = name.substr(7);
         name = MakeIndexName(name);
         if (name.size() > 3)
             while (ContainsName(usedNames, name))

@@ -17,6 +17,10 @@ struct TTableInfo {
     TStringList PrimaryKeys;    // name=flag (the dictionary writes the key position)
     TStringList AutoIncrements; // name=flag
     TStringList Defaults;       // name=default value text
+    // The Defaults are SQL text as a database stores them ('it''s',
+    // current_timestamp, 0), not plain values to be quoted; the dictionary
+    // sets this when it reads a table.
+    bool DefaultsAreSql = false;
     TStringList Indexes;        // index name=column names joined by ","
     TStringList IndexTypes;     // index name="UNIQUE" or "NON_UNIQUE"
 };

@@ -55,10 +55,56 @@ void TDbConnection::SetBusyTimeout(int milliseconds)
         sqlite3_busy_timeout(Db, BusyTimeout);
 }
 
+namespace {
+// A scheme of encryption this build reads: the library's cipher and, for the
+// formats of other tools, its "legacy" setting (0: the library's own format).
+struct TCipherScheme {
+    const char* Name;
+    const char* Cipher;
+    int Legacy;
+};
+
+// In the order of the trial: the library's current formats first (the first
+// one is the default of new files), then the formats of other tools, then
+// the weak RC4 last.
+const TCipherScheme CipherSchemes[] = {
+    {"chacha20", "chacha20", 0},   {"aes256cbc", "aes256cbc", 0}, {"aes128cbc", "aes128cbc", 0},
+    {"sqlcipher", "sqlcipher", 0}, {"ascon128", "ascon128", 0},   {"sqlcipher4", "sqlcipher", 4},
+    {"sqlcipher3", "sqlcipher", 3}, {"sqlcipher2", "sqlcipher", 2}, {"sqlcipher1", "sqlcipher", 1},
+    {"sqleet", "chacha20", 1},     {"aegis", "aegis", 0},         {"rc4", "rc4", 0},
+};
+
+const TCipherScheme* FindScheme(const std::string& name)
+{
+    for (const TCipherScheme& scheme : CipherSchemes)
+        if (name == scheme.Name)
+            return &scheme;
+    return nullptr;
+}
+
+std::uintmax_t FileSize(const std::string& fileName)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(fileName), error);
+    return error ? 0 : size;
+}
+}
+
 const std::vector<std::string>& TDbConnection::CipherNames()
 {
-    static const std::vector<std::string> names = {"chacha20", "aes256cbc", "aes128cbc", "sqlcipher", "ascon128", "rc4"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> result;
+        for (const TCipherScheme& scheme : CipherSchemes)
+            result.push_back(scheme.Name);
+        return result;
+    }();
     return names;
+}
+
+const std::string& TDbConnection::DefaultCipherName()
+{
+    static const std::string name = CipherSchemes[0].Name;
+    return name;
 }
 
 void TDbConnection::Connect()
@@ -82,18 +128,27 @@ void TDbConnection::Connect()
     std::string key = GetSpecificOption("EncryptionKey");
     if (key.empty())
         key = Password;
+    // A file that does not exist yet, or holds nothing, is a new database.
+    const bool newFile = !FileExists(Database) || FileSize(Database) == 0;
     std::vector<std::string> ciphers;
     if (key.empty()) {
         ciphers.push_back(std::string());
     } else {
         const std::string algorithm = LowerCaseAscii(TrimText(GetSpecificOption("EncryptionAlgorithm")));
         if (algorithm.empty()) {
-            ciphers = CipherNames();
+            // A new database gets the default scheme; any other is tried in turn.
+            if (newFile)
+                ciphers.push_back(DefaultCipherName());
+            else
+                ciphers = CipherNames();
         } else {
-            const auto& known = CipherNames();
-            if (std::find(known.begin(), known.end(), algorithm) == known.end())
-                RaiseDataAccessError("unknown encryption algorithm " + QuotedForMessage(algorithm) +
-                                     " (known: chacha20, aes256cbc, aes128cbc, sqlcipher, ascon128, rc4)");
+            if (!FindScheme(algorithm)) {
+                std::string known;
+                for (const std::string& name : CipherNames())
+                    known += (known.empty() ? "" : ", ") + name;
+                RaiseDataAccessError("unknown encryption algorithm " + QuotedForMessage(algorithm) + " (known: " +
+                                     known + ")");
+            }
             ciphers.push_back(algorithm);
         }
     }
@@ -102,8 +157,14 @@ void TDbConnection::Connect()
     int errorCode = SQLITE_OK;
     for (const std::string& cipher : ciphers) {
         Db = OpenWith(cipher, key, create, error, errorCode);
-        if (Db)
+        if (Db) {
+            OpenedCipher = cipher;
+            // A new encrypted database gets its encrypted header now: left
+            // empty, a later open without the key would make it a plain one.
+            if (create && newFile && !key.empty())
+                WriteNewHeader();
             return;
+        }
         // Only a cipher or key that does not fit is worth another attempt.
         if ((errorCode & 0xff) != SQLITE_NOTADB)
             break;
@@ -113,6 +174,20 @@ void TDbConnection::Connect()
         hint = key.empty() ? " (not a database, or an encrypted one opened without its key)"
                            : " (wrong key or encryption algorithm, or not a database)";
     RaiseDataAccessError("cannot open the database file " + QuotedForMessage(Database) + ": " + error + hint);
+}
+
+void TDbConnection::WriteNewHeader()
+{
+    // Setting a header field writes page 1 (and with it the cipher's salt).
+    const int rc = sqlite3_exec(Db, "PRAGMA user_version = 0", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(Db);
+        sqlite3_close_v2(Db);
+        Db = nullptr;
+        OpenedCipher.clear();
+        RaiseDataAccessError("cannot write the header of the new database file " + QuotedForMessage(Database) +
+                             ": " + message);
+    }
 }
 
 sqlite3* TDbConnection::OpenWith(const std::string& cipher, const std::string& key, bool create, std::string& error,
@@ -125,7 +200,10 @@ sqlite3* TDbConnection::OpenWith(const std::string& cipher, const std::string& k
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, BusyTimeout);
         if (!key.empty()) {
-            if (sqlite3mc_config(db, "cipher", sqlite3mc_cipher_index(cipher.c_str())) < 0)
+            // The settings belong to this handle only; every trial has its own.
+            const TCipherScheme* scheme = FindScheme(cipher);
+            if (!scheme || sqlite3mc_config(db, "cipher", sqlite3mc_cipher_index(scheme->Cipher)) < 0 ||
+                (scheme->Legacy != 0 && sqlite3mc_config_cipher(db, scheme->Cipher, "legacy", scheme->Legacy) < 0))
                 rc = SQLITE_ERROR;
             else
                 rc = sqlite3_key_v2(db, "main", key.data(), static_cast<int>(key.size()));
@@ -151,6 +229,7 @@ void TDbConnection::Disconnect()
         client->ReleaseStatements();
     sqlite3_close_v2(Db);
     Db = nullptr;
+    OpenedCipher.clear();
 }
 
 std::string TDbConnection::GetServerVersion() const

@@ -12,14 +12,19 @@
 //   case):
 //     "ForceCreateDatabase"  True: create the file when it does not exist
 //                            (never created otherwise);
-//     "EncryptionAlgorithm"  cipher of an encrypted file: one of CipherNames()
-//                            ("chacha20", "aes256cbc", "aes128cbc", "sqlcipher",
-//                            "ascon128", "rc4"); empty: each of them in turn
-//                            (a new file gets the first);
+//     "EncryptionAlgorithm"  scheme of an encrypted file: one of CipherNames()
+//                            (the library's own "chacha20", "aes256cbc",
+//                            "aes128cbc", "sqlcipher", "ascon128"; the formats
+//                            of other tools "sqlcipher4" ... "sqlcipher1",
+//                            "sqleet", "aegis"; the weak "rc4"). Empty: each
+//                            of them in turn, stopping at the first that
+//                            opens; a new file gets DefaultCipherName();
 //     "EncryptionKey"        see Password;
 //     "UseUnicode"           True: text columns get the wide field kinds.
 //   Other options ("Direct", "NativeDate", "LockingMode", ...) are kept and
 //   ignored.
+// A new file (missing or empty) opened with a key has its encrypted header
+// written at once, so that it never reads as a plain database later.
 // Connect opens the file and reads its schema once, so that a wrong key, a
 // file that is not a database or a locked file fails here. Every error carries
 // the marker "data-access" and SQLite's own message.
@@ -98,9 +103,14 @@ public:
     // The open handle; raises "data-access: not connected ..." when closed.
     sqlite3* GetHandle() const;
 
-    // The cipher names that "EncryptionAlgorithm" accepts, in the order
+    // The scheme names that "EncryptionAlgorithm" accepts, in the order
     // tried when it is empty.
     static const std::vector<std::string>& CipherNames();
+    // The scheme of a new encrypted file when none is chosen ("chacha20").
+    static const std::string& DefaultCipherName();
+    // The scheme that opened the current file (one of CipherNames()); empty
+    // for a plain file and when not connected.
+    std::string GetOpenedCipher() const { return OpenedCipher; }
 
     // Registry of the objects that use this connection (queries, metadata).
     void AddClient(TDbConnectionClient* client);
@@ -112,6 +122,8 @@ private:
     sqlite3* OpenWith(const std::string& cipher, const std::string& key, bool create, std::string& error,
                       int& errorCode);
     void ExecSimple(const char* sql, const char* what);
+    // Writes page 1 of a new, still empty encrypted database.
+    void WriteNewHeader();
 
     std::string ProviderName;
     std::string Server;
@@ -122,5 +134,6 @@ private:
     TStringList Options;
     int BusyTimeout = 5000;
     sqlite3* Db = nullptr;
+    std::string OpenedCipher;
     std::vector<TDbConnectionClient*> Clients;
 };

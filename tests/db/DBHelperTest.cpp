@@ -48,7 +48,7 @@ TEST(SqliteDBHelper, DialectTexts)
 {
     const TSqliteDBHelper sqlite;
     const TPlainDBHelper base;
-    EXPECT_EQ(sqlite.QuoteTableName("main", "  t1 "), "[t1]");
+    EXPECT_EQ(sqlite.QuoteTableName("main", "  t1 "), "[  t1 ]");
     EXPECT_EQ(sqlite.QuoteTableName("", "my table"), "[my table]");
     EXPECT_EQ(base.QuoteTableName("dbo", "t"), "dbo.t");
     EXPECT_EQ(base.QuoteTableName("   ", "t"), "t");
@@ -97,10 +97,10 @@ TEST(SqliteDBHelper, UpsertTexts)
         TStringList Values;
         const char* Expected;
     } cases[] = {
-        {{"id", "name"}, {":id", ":name"}, "INSERT OR REPLACE INTO [t] ([id],[name])\r\nVALUES (:id,:name)"},
-        {{"id"}, {":id"}, "INSERT OR REPLACE INTO [t] ([id])\r\nVALUES (:id)"},
-        {{}, {}, "INSERT OR REPLACE INTO [t] ()\r\nVALUES ()"},
-        {{"a]b"}, {"'x'"}, "INSERT OR REPLACE INTO [t] (\"a]b\")\r\nVALUES ('x')"},
+        {{"id", "name"}, {":id", ":name"}, "INSERT OR REPLACE INTO [ t ] ([id],[name])\r\nVALUES (:id,:name)"},
+        {{"id"}, {":id"}, "INSERT OR REPLACE INTO [ t ] ([id])\r\nVALUES (:id)"},
+        {{}, {}, "INSERT OR REPLACE INTO [ t ] ()\r\nVALUES ()"},
+        {{"a]b"}, {"'x'"}, "INSERT OR REPLACE INTO [ t ] (\"a]b\")\r\nVALUES ('x')"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(helper.GetUpsertSql("main", " t ", "id", c.Fields, c.Values), c.Expected);

@@ -206,13 +206,17 @@ TEST_F(DBLogon, CmdRoadFailuresNameTheFileAndCreateNothing)
 TEST_F(DBLogon, StoredAlgorithmThisBuildCannotOpenIsNamed)
 {
     WriteSection(Task(), Encrypted(), "TopSecret-Key");
-    Logon.GetConnection()->SetSpecificOption("EncryptionAlgorithm", "leBlowfish");
+    TIniFile ini(Task());
+    ini.WriteString("SourceDB", "EncryptionAlgorithm", "leBlowfish");
+    ini.UpdateFile();
     EXPECT_THAT(ErrorOf([&] { Logon.LogonFromIni(Task(), "SourceDB"); }),
                 StartsWith("Can not via ini login database " + Encrypted() +
                            ". The encryption algorithm \"leBlowfish\" is not supported by this build"));
-    Logon.GetConnection()->SetSpecificOption("EncryptionAlgorithm", "leAES256");
+    ini.WriteString("SourceDB", "EncryptionAlgorithm", "leAES256");
+    ini.UpdateFile();
     EXPECT_TRUE(Logon.LogonFromIni(Task(), "SourceDB"));
     EXPECT_EQ(Logon.GetConnection()->GetSpecificOption("EncryptionAlgorithm"), "aes256cbc");
+    EXPECT_EQ(Logon.GetConnection()->GetOpenedCipher(), "aes256cbc");
 }
 
 TEST_F(DBLogon, OpenDatabaseCreatesOnlyWhenAsked)

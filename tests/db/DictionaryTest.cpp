@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 class DictionaryTest : public TDbFileTest {
@@ -54,7 +56,7 @@ TEST_F(DictionaryTest, TablesViewsAndTexts)
     EXPECT_EQ(Dictionary.GetDropTableSql("", "my table"), "drop table [my table]");
     EXPECT_EQ(Dictionary.GetSelectAllSql("any", "t"), "select * from [t]");
     EXPECT_EQ(Dictionary.QuoteName("a]b"), "\"a]b\"");
-    EXPECT_EQ(Dictionary.QuoteTableName("main", " t "), "[t]");
+    EXPECT_EQ(Dictionary.QuoteTableName("main", " t "), "[ t ]");
     EXPECT_EQ(Dictionary.FormatObjectName("x"), "x");
 
     // Without an AUTOINCREMENT table there is no sqlite_sequence to hide.
@@ -217,8 +219,18 @@ TEST_F(DictionaryTest, FieldListsOfTablesAndQueries)
     EXPECT_EQ(query.LobFields, (TStringList{"b", "t"}));
     EXPECT_EQ(query.NameFields, (TStringList{"file", "t"}));
     EXPECT_TRUE(query.GetQuery().IsActive()) << "the query stays open";
-    EXPECT_NE(ErrorOf([&] { query.LoadFromSql("delete from plain"); }).find("data-access: only a query that reads"),
-              std::string::npos);
-    EXPECT_TRUE(query.AllFields.empty());
+    // Only one read-only statement that returns columns: no write, no
+    // transaction left open, no file attached, nothing after the query.
+    const std::string attached = Dir.File("other.db");
+    const std::vector<std::string> refused = {"delete from plain", "begin", "begin immediate", "savepoint s1",
+                                              "attach database '" + attached + "' as other",
+                                              "select 1; delete from plain"};
+    for (const std::string& sql : refused) {
+        EXPECT_NE(ErrorOf([&] { query.LoadFromSql(sql); }).find("data-access:"), std::string::npos) << sql;
+        EXPECT_TRUE(query.AllFields.empty()) << sql;
+        EXPECT_FALSE(Connection.InTransaction()) << sql;
+    }
+    EXPECT_EQ(Scalar("select count(*) from pragma_database_list"), "1");
+    EXPECT_FALSE(std::filesystem::exists(attached));
     EXPECT_EQ(Scalar("select count(*) from plain"), "1");
 }

@@ -82,6 +82,45 @@ TEST(SqliteLogonOption, PasswordsAreWrittenOnlyWhenTheirSaveFlagIsSet)
     EXPECT_EQ(read.Database, "/data/a.db");
 }
 
+TEST(SqliteLogonOption, SavingKeepsTheSSHPasswordTheSectionHolds)
+{
+    TTempDir dir;
+    const std::string file = dir.File("task.ilt");
+    const struct {
+        const char* What;
+        std::string Lines;
+    } cases[] = {
+        {"enciphered, save flag off", "SSHPasswordEncrypted=1\nSSHPassword=" + EncryptPassword("ssh-secret") + "\n"},
+        {"clear text, no flags", "SSHPassword=ssh-secret\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteWholeFile(file, "[SourceDB]\nUseSSH=1\nSSHHost=h\nSSHUserName=u\n" + c.Lines + "Database=/a.db\n");
+        for (int round = 0; round < 2; ++round) {
+            TSqliteDBLogonOption option;
+            option.LoadFromIni(file, "SourceDB");
+            EXPECT_EQ(option.GetSSHOption().SSHPassword, "ssh-secret");
+            EXPECT_FALSE(option.GetSSHOption().SSHSavePassword);
+            option.SaveToIni(file, "SourceDB");
+        }
+        EXPECT_EQ(ReadWholeFile(file).find("ssh-secret"), std::string::npos) << "never stored in clear text";
+        TSqliteDBLogonOption read;
+        read.LoadFromIni(file, "SourceDB");
+        EXPECT_EQ(read.GetSSHOption().SSHPassword, "ssh-secret");
+    }
+
+    // With the flag set the new password replaces the stored one.
+    TSqliteDBLogonOption option;
+    option.LoadFromIni(file, "SourceDB");
+    option.GetSSHOption().SSHPassword = "new-secret";
+    option.GetSSHOption().SSHSavePassword = true;
+    option.SaveToIni(file, "SourceDB");
+    TSqliteDBLogonOption read;
+    read.LoadFromIni(file, "SourceDB");
+    EXPECT_EQ(read.GetSSHOption().SSHPassword, "new-secret");
+    EXPECT_TRUE(read.GetSSHOption().SSHSavePassword);
+}
+
 TEST(SqliteLogonOption, HandWrittenSectionsReadAsTheFormatSays)
 {
     TTempDir dir;

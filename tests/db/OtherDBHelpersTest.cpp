@@ -3,7 +3,9 @@
 #include "db/UDB2DBHelper.h"
 #include "db/UDB2RecordCounter.h"
 #include "db/UDBFDBHelper.h"
+#include "db/UDBGlobalStore.h"
 #include "db/UDBHelperFactory.h"
+#include "db/UDBObjectProvider.h"
 #include "db/UMsSqlDBHelper.h"
 #include "db/UMysqlDBHelper.h"
 #include "db/UOracleDBHelper.h"
@@ -353,6 +355,23 @@ TEST(OtherDBHelpers, MysqlShortensLongVarcharsWhenTheSumIsLarge)
     EXPECT_EQ(bad, (TStringList{"a=varchar(30000)", "b=varchar(max)"}));
 }
 
+namespace {
+// A factory as the floors below the application object see it, with only a
+// connection.
+class TDestinationProvider : public TDBObjectProvider {
+public:
+    explicit TDestinationProvider(TDbConnection* connection) : Connection(connection) {}
+    std::string GetDBType() const override { return "DBF"; }
+    TDBLogon* GetLogon() const override { return nullptr; }
+    TDBDictionary* GetDictionary() const override { return nullptr; }
+    TUniSqlExecutor* GetSqlExecutor() const override { return nullptr; }
+    TDbConnection* GetConnection() const override { return Connection; }
+
+private:
+    TDbConnection* Connection;
+};
+}
+
 TEST(OtherDBHelpers, DbfAdjustsTypesForVisualFoxProOnly)
 {
     const TDBFDBHelper dbf;
@@ -365,8 +384,12 @@ TEST(OtherDBHelpers, DbfAdjustsTypesForVisualFoxProOnly)
     dbf.AdjustFieldTypes(unchanged);
     EXPECT_EQ(unchanged, types) << "no destination connection";
 
+    // The destination is found where the application object registers its
+    // factory: TDBGlobalStore.
     TDbConnection destination("DBF");
-    SetDBFDestinationConnectionSource([&] { return &destination; });
+    TDestinationProvider provider(&destination);
+    TDBObjectProvider* const savedDest = TDBGlobalStore::DestFactory;
+    TDBGlobalStore::DestFactory = &provider;
     const struct {
         const char* Format;
         bool Adjusted;
@@ -377,11 +400,16 @@ TEST(OtherDBHelpers, DbfAdjustsTypesForVisualFoxProOnly)
         dbf.AdjustFieldTypes(list);
         EXPECT_EQ(list, c.Adjusted ? foxPro : types) << c.Format;
     }
-    SetDBFDestinationConnectionSource([] { return nullptr; });
-    TStringList list = types;
-    dbf.AdjustFieldTypes(list);
-    EXPECT_EQ(list, types);
-    SetDBFDestinationConnectionSource({});
+    // A factory without a connection, and none at all, change nothing.
+    destination.SetSpecificOption("DBFFormat", "dfVisualFoxPro");
+    TDestinationProvider empty(nullptr);
+    for (TDBObjectProvider* dest : {static_cast<TDBObjectProvider*>(&empty), static_cast<TDBObjectProvider*>(nullptr)}) {
+        TDBGlobalStore::DestFactory = dest;
+        TStringList list = types;
+        dbf.AdjustFieldTypes(list);
+        EXPECT_EQ(list, types);
+    }
+    TDBGlobalStore::DestFactory = savedDest;
 }
 
 namespace {

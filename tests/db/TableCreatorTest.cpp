@@ -517,9 +517,43 @@ TEST_F(TableCreatorDbTest, DefinitionReadBackThroughTheDictionary)
     // (SQLite shows the standard type names in capitals).
     info->Table = "copy";
     Create(*info);
-    EXPECT_EQ(Columns("copy"), "id|INTEGER|1||1;name|varchar(50)|1|'''it''''s'''|0")
-        << "a default read back is its declared text, taken as a value";
+    EXPECT_EQ(Columns("copy"), "id|INTEGER|1||1;name|varchar(50)|1|'it''s'|0")
+        << "a default read back is SQL text and goes in as it stands";
     EXPECT_EQ(Indexes("copy"), "byname_mytable_copy|1|name");
+}
+
+TEST_F(TableCreatorDbTest, CopiedTableKeepsDefaultsAndUniqueConstraints)
+{
+    Run("create table src(id integer primary key, name text default 'it''s', n numeric default 0,"
+        " neg integer default -1, x real default (1.5 * 2), t text default current_timestamp,"
+        " code text unique, pair_a int, pair_b int, unique (pair_a, pair_b))");
+    const auto info = Dictionary.GetTableInfo("", "src");
+    EXPECT_EQ(GetListValue(info->Indexes, "sqlite_autoindex_src_1"), "code");
+    info->Table = "dst";
+    Create(*info);
+    for (const std::string index : {"autoindex_src_1_dst|1|code", "autoindex_src_2_dst|1|pair_a,pair_b"})
+        EXPECT_NE(Indexes("dst").find(index), std::string::npos) << Indexes("dst");
+
+    // The same inserts give the same rows in both tables...
+    const std::string compared = "name, n, typeof(n), neg, x, typeof(t), length(t), code, pair_a, pair_b";
+    for (const std::string table : {"src", "dst"}) {
+        Run("insert into " + table + " (id, code, pair_a, pair_b) values (1, 'a', 1, 1)");
+        Run("insert into " + table + " (id, name, code, pair_a, pair_b) values (2, 'b', 'b', 1, 2)");
+    }
+    EXPECT_EQ(Scalar("select count(*) from (select " + compared + " from src except select " + compared +
+                     " from dst)"),
+              "0");
+    EXPECT_EQ(Scalar("select name || '|' || n || '|' || neg || '|' || x || '|' || length(t) from dst where id = 1"),
+              "it's|0|-1|3.0|19");
+    // ...and the same inserts are refused by both.
+    for (const std::string table : {"src", "dst"}) {
+        EXPECT_NE(ErrorOf([&] { Run("insert into " + table + " (code) values ('a')"); }).find("UNIQUE"),
+                  std::string::npos)
+            << table;
+        EXPECT_NE(ErrorOf([&] { Run("insert into " + table + " (code, pair_a, pair_b) values ('z', 1, 2)"); }).find("UNIQUE"),
+                  std::string::npos)
+            << table;
+    }
 }
 
 TEST_F(TableCreatorDbTest, KeyBesideAnAutoIncrementColumnIsReportedByTheDatabase)
@@ -530,4 +564,14 @@ TEST_F(TableCreatorDbTest, KeyBesideAnAutoIncrementColumnIsReportedByTheDatabase
     EXPECT_NE(ErrorOf([&] { Creator.ExecuteSql(Creator.GetFullSql()); }).find("has more than one primary key"),
               std::string::npos);
     EXPECT_TRUE(Dictionary.GetTables("").empty());
+}
+
+TEST(TableCreator, SqlTermsOfDefaults)
+{
+    for (const char* term : {"0", "-1", "+2.5", ".5", "1e10", "1.5E-3", "0x1F", "'it''s'", "''", "x'00ff'", "NULL",
+                             "current_timestamp", "\"quoted\"\"name\"", "abc_1"})
+        EXPECT_TRUE(TSqliteTableCreator::IsSqlTerm(term)) << term;
+    for (const char* expression : {"", "1.5 * 2", "'a' || 'b'", "'a'||'b'", "1e", "- 1", "x'0g'", "1abc",
+                                   "('a')", "'a') || ('b'", "abs(-1)"})
+        EXPECT_FALSE(TSqliteTableCreator::IsSqlTerm(expression)) << expression;
 }
