@@ -6,9 +6,7 @@
 #include "core/UFileLogAppender.h"
 #include "core/ULog.h"
 #include "core/ULogger.h"
-#include "ui/UMainForm.h"
-
-#include <QApplication>
+#include "ui/URunMainWindow.h"
 
 #include <stdexcept>
 
@@ -143,11 +141,5 @@ void TApp::StopLogging()
 
 void TApp::RunGui()
 {
-    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!application)
-        throw std::runtime_error("Window mode needs a widget application.");
-    QApplication::setApplicationDisplayName(QStringLiteral("SqliteQuillary"));
-    TMainForm mainForm;
-    mainForm.show();
-    QApplication::exec();
+    RunMainWindow(TMainFormContext());
 }

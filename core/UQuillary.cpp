@@ -10,6 +10,7 @@
 #include "transfer/ULobCmdLineProcessor.h"
 #include "transfer/UQuillarySessionObjectFactory.h"
 #include "transfer/USessionManager.h"
+#include "ui/URunMainWindow.h"
 
 #include <stdexcept>
 
@@ -128,4 +129,13 @@ bool TQuillary::Logon()
 {
     DBObjectFactory->GetConnection()->Disconnect();
     return DBObjectFactory->GetLogon()->LogonWithDialog();
+}
+
+void TQuillary::RunGui()
+{
+    TMainFormContext context;
+    context.DBObjects = DBObjectFactory.get();
+    context.LobObjects = LobObjectFactory.get();
+    context.SessionManager = SessionManager.get();
+    RunMainWindow(context);
 }
