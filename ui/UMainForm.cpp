@@ -48,6 +48,21 @@ QAction* NewAction(QObject* owner, const char* name, const QString& caption, con
     return action;
 }
 
+// A menu entry of its own name that shows the action's caption and state
+// and runs it; its visibility is its own.
+QAction* NewActionEntry(QMenu* menu, const char* name, QAction* action)
+{
+    QAction* entry = menu->addAction(action->text());
+    entry->setObjectName(QString::fromLatin1(name));
+    entry->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::changed, entry, [entry, action] {
+        entry->setText(action->text());
+        entry->setEnabled(action->isEnabled());
+    });
+    QObject::connect(entry, &QAction::triggered, action, [action] { action->trigger(); });
+    return entry;
+}
+
 QAction* NewMenuEntry(QMenu* menu, const char* name, const QString& caption, bool enabled = true)
 {
     QAction* entry = menu->addAction(caption);
@@ -263,10 +278,9 @@ void TMainForm::CreatePanels()
 
     pmTree = new QMenu(this);
     pmTree->setObjectName(QStringLiteral("pmTree"));
-    pmTree->addAction(actEditData);
-    pmiEditData = pmTree->actions().constLast();
-    pmTree->addAction(actImportLob);
-    pmTree->addAction(actExportLob);
+    pmiEditData = NewActionEntry(pmTree, "pmiEditData", actEditData);
+    NewActionEntry(pmTree, "ImportLOB1", actImportLob);
+    NewActionEntry(pmTree, "ExportLOB1", actExportLob);
     connect(pmTree, &QMenu::aboutToShow, this, [this] { RunGuarded([this] { pmTreePopup(); }); });
     connect(tvDB, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTree->popup(tvDB->viewport()->mapToGlobal(pos)); });

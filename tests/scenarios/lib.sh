@@ -10,6 +10,8 @@
 #   keys KEY...              send keys to the focused window (xdotool names)
 #   type_text TEXT           type text into the focused window
 #   menu ALT_KEY STEPS...    open a menu with Alt+ALT_KEY, then send STEPS
+#   click ID X Y [BUTTON]    click at X,Y inside the window (button 1 unless
+#                            given)
 #   shot ID NAME             screenshot of the window as $SHOTS/NAME.png
 #   wait_gone ID [SEC]       wait until the window has closed
 #   fail MESSAGE             end the scenario as failed
@@ -136,6 +138,11 @@ menu() {
   sleep 0.3
   shift
   keys "$@"
+}
+
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"
+  sleep 0.3
 }
 
 # Waits for painting to settle, then takes the window's picture.

@@ -354,12 +354,24 @@ TEST_F(MainFormTest, TreePopupShowsEditDataOnlyForATableOrView)
     ASSERT_EQ(Tree->PopupMenu, popup);
     const QList<QAction*> entries = popup->actions();
     ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->objectName(), "pmiEditData");
+    EXPECT_EQ(entries[1]->objectName(), "ImportLOB1");
+    EXPECT_EQ(entries[2]->objectName(), "ExportLOB1");
     for (const char* selected : {"", "t"}) {
         Tree->SelectedObject = selected;
         Q_EMIT popup->aboutToShow();
         EXPECT_EQ(entries[0]->isVisible(), *selected != 0) << selected;
         EXPECT_TRUE(entries[1]->isVisible());
+        EXPECT_TRUE(Action("actEditData")->isVisible()) << "the menu and tool bar keep their entry";
     }
+
+    // The entries follow their actions and run them.
+    EXPECT_FALSE(entries[0]->isEnabled());
+    LogOn();
+    EXPECT_TRUE(entries[0]->isEnabled());
+    EXPECT_EQ(entries[2]->text(), "Export LOB");
+    entries[1]->trigger();
+    EXPECT_EQ(JobCalls, std::vector<std::string>{"import .t"});
 }
 
 TEST_F(MainFormTest, HelpAndToolsEntriesUseTheirSettings)

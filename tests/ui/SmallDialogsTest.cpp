@@ -60,6 +60,43 @@ TEST(QtUserServices, FileFilterConversion)
         EXPECT_EQ(ToQtFileFilter(c.Filter).toStdString(), c.Qt) << c.Filter;
 }
 
+TEST(QtUserServices, QuestionsAnswerWithTheButtonPressed)
+{
+    TQtUserServices services;
+    const struct {
+        const char* Pressed;  // nullptr: the box is closed
+        int Buttons;
+        TMsgButton Answer;
+    } cases[] = {
+        {"&Yes", mbYes | mbNo | mbCancel, mbYes},
+        {"&No", mbYes | mbNo | mbCancel, mbNo},
+        {"Cancel", mbYes | mbNo | mbCancel, mbCancel},
+        {nullptr, mbYes | mbNo | mbCancel, mbCancel},
+        {nullptr, mbYes | mbNo, mbNo},
+        {"Retry", mbRetry | mbIgnore | mbAbort, mbRetry},
+    };
+    for (const auto& c : cases) {
+        TMsgButton answer = mbNone;
+        WithModalDialog(
+            [&c](QWidget* box) {
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->windowTitle(), "Question title");
+                QPushButton* target = nullptr;
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (c.Pressed && button->text() == c.Pressed)
+                        target = button;
+                if (c.Pressed) {
+                    ASSERT_NE(target, nullptr) << c.Pressed;
+                    target->click();
+                } else {
+                    box->close();
+                }
+            },
+            [&] { answer = services.Ask("Go on?", c.Buttons, mbYes, TMsgKind::Confirmation, "Question title"); });
+        EXPECT_EQ(answer, c.Answer) << (c.Pressed ? c.Pressed : "(closed)");
+    }
+}
+
 TEST(QuillarySettings, ReadsAndWritesSectionExport)
 {
     TTempConfigHome home;
