@@ -16,6 +16,7 @@
 #include "ui/UQuillaryOptionDlg.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -336,6 +337,16 @@ void TMainForm::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { RunGuarded([this] { FormActivate(); }); });
 }
 
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    RunGuarded([this, &canClose] { canClose = FormManager->CanCloseAll(); });
+    if (canClose)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
+}
+
 void TMainForm::FormActivate()
 {
     if (Activated)
@@ -480,8 +491,8 @@ void TMainForm::actCreateBatchFileExecute()
 
 void TMainForm::actExitExecute()
 {
-    close();
-    QCoreApplication::quit();
+    if (close())
+        QCoreApplication::quit();
 }
 
 void TMainForm::btnTaskListClick()

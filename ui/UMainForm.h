@@ -76,6 +76,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A page with unposted edits may keep the window open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateActions();

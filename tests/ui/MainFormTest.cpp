@@ -273,6 +273,11 @@ TEST_F(MainFormTest, LogoffClosesThePagesBeforeDisconnecting)
     EXPECT_TRUE(Provider.GetConnection()->IsConnected());
     EXPECT_EQ(Pages_()->currentIndex(), 1);
 
+    // Nor does the window close.
+    Form->show();
+    EXPECT_FALSE(Form->close());
+    EXPECT_TRUE(Form->isVisible());
+
     Pages[1]->CanClose = true;
     Trigger("actLogoff");
     EXPECT_EQ(Pages_()->count(), 0);
