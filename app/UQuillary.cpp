@@ -11,9 +11,7 @@
 #include "transfer/UQuillarySessionObjectFactory.h"
 #include "transfer/USessionManager.h"
 #include "ui/UExceptionReportDlg.h"
-#include "ui/UMainForm.h"
-
-#include <QApplication>
+#include "ui/URunMainWindow.h"
 
 #include <stdexcept>
 
@@ -137,14 +135,13 @@ bool TQuillary::Logon()
 
 void TQuillary::RunGui()
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        throw std::runtime_error("Window mode needs a widget application.");
-    QApplication::setApplicationDisplayName(QStringLiteral("SqliteQuillary"));
     SetExceptionReportDialog(ShowExceptionReportDialog);
     struct TRemoveDialogAtEnd {
         ~TRemoveDialogAtEnd() { SetExceptionReportDialog({}); }
     } removeDialogAtEnd;
-    TMainForm mainForm;
-    mainForm.show();
-    QApplication::exec();
+    TMainFormContext context;
+    context.DBObjects = DBObjectFactory.get();
+    context.LobObjects = LobObjectFactory.get();
+    context.SessionManager = SessionManager.get();
+    RunMainWindow(context);
 }

@@ -48,13 +48,14 @@ protected:
     // factories and managers are built is reported, then aborts silently.
     TQuillary();
 
+    // The main window with the factories and managers of this object.
+    void RunGui() override;
+
     // The factory of the kind "SQLite". Runs inside the constructor, so it
     // is not virtual: a subclass could not replace it there.
     std::unique_ptr<TDBObjectFactory> CreateDBObjectFactory();
     // A new TLobCmdLineProcessor.
     virtual std::unique_ptr<TLobCmdLineProcessor> CreateCmdLineProcessor();
-    // Shows the main window and runs the message loop.
-    void RunGui() override;
 
 private:
     void CreateMembers();

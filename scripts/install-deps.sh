@@ -6,6 +6,7 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config npm
 qt6-base-dev libgl-dev libqscintilla2-qt6-dev libssh-dev libssl-dev
 libgtest-dev libgmock-dev openssh-server openssh-client xvfb x11-utils
+openbox xdotool imagemagick fonts-dejavu-core
 sqlite3 time"
 
 missing=""

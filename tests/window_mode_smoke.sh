@@ -1,14 +1,15 @@
 #!/bin/sh
 # Starts the program without arguments (window mode) on the display that
-# xvfb-run provides, waits until a top-level window titled "SqliteQuillary"
-# exists, then ends the program.
+# xvfb-run provides, waits until a top-level window titled "Quillary" (the
+# main window's caption before the first logon) exists, then ends the
+# program.
 exe="$1"
 home=$(mktemp -d)
 XDG_CONFIG_HOME="$home/config" HOME="$home" "$exe" &
 pid=$!
 found=1
 for _ in $(seq 1 50); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"SqliteQuillary"'; then
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Quillary"'; then
     found=0
     break
   fi

@@ -19,25 +19,6 @@
 
 #include <exception>
 
-void RunGuarded(const std::function<void()>& command)
-{
-    std::string message;
-    try {
-        command();
-        return;
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message = "Unknown error.";
-    }
-    if (TApp::IsGuiMode()) {
-        TApp::GetApp()->HandleException(message);
-        return;
-    }
-    TLog::Global()->Error(message);
-    TUserServices::Get().ShowMessage(message, TMsgKind::Error);
-}
-
 void FillCombo(QComboBox* combo, const TStringList& items, bool selectFirst)
 {
     const QSignalBlocker blocker(combo);

@@ -3,6 +3,7 @@
 // that hand their exceptions to the application's exception handling, a
 // file or folder edit with a browse button, combo-box fills and the texts
 // between the controls and the UTF-8 settings.
+#include "ui/UCommandGuard.h"
 #include "ui/UControlUtils.h"
 #include "core/UStringUtils.h"
 
@@ -15,10 +16,6 @@ class QComboBox;
 class QLineEdit;
 class QToolButton;
 
-// Runs the command; an exception it raises goes to the application's
-// exception handling (logged and reported; without an application object,
-// logged and shown as an error message).
-void RunGuarded(const std::function<void()>& command);
 
 // Replaces the items of the combo box; the text becomes empty (nothing
 // selected) unless selectFirst and there are items.

@@ -258,9 +258,10 @@ TEST_F(MergeFormTest, StopsInTheMiddleAndATypedUnknownTableIsReportedOnce)
 
     QLineEdit* tableEdit = Find<QComboBox>("cbTable")->lineEdit();
     tableEdit->setText(QStringLiteral("nosuch"));
+    ReportedExceptions().clear();
     Q_EMIT tableEdit->editingFinished();
     Q_EMIT tableEdit->editingFinished();
-    EXPECT_EQ(User.Messages.size(), 1u);
+    EXPECT_EQ(ReportedExceptions().size(), 1u);
     EXPECT_EQ(Find<QComboBox>("cbLobField")->currentText(), QStringLiteral("data"));
 }
 }

@@ -1,0 +1,155 @@
+# Shared helpers of the window scenarios. A scenario is a shell script that
+# the runner (run.sh) sources after this file, inside a virtual X server
+# with a window manager; it drives the program with these functions.
+#
+#   start_program            start the program (window mode, fresh config)
+#   wait_window TITLE [SEC]  wait until a window titled TITLE (a regular
+#                            expression, anchored) shows; prints its id
+#   window_exists TITLE      true when such a window is there now
+#   activate ID              raise and focus the window
+#   keys KEY...              send keys to the focused window (xdotool names)
+#   type_text TEXT           type text into the focused window
+#   menu ALT_KEY STEPS...    open a menu with Alt+ALT_KEY, then send STEPS
+#   click ID X Y [BUTTON]    click at X,Y inside the window (button 1 unless
+#                            given)
+#   shot ID NAME             screenshot of the window as $SHOTS/NAME.png
+#   wait_gone ID [SEC]       wait until the window has closed
+#   fail MESSAGE             end the scenario as failed
+#   stop_program             end the program (also done at exit)
+#
+# Variables: $EXE the program, $SHOTS the screenshot folder, $WORK a
+# throw-away folder (configuration home, fonts), $PROGRAM_PID.
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+step() {
+  echo "-- $*"
+}
+
+# One font family, one style, one scale: pictures stay the same from run to
+# run. Fontconfig sees only DejaVu Sans (and DejaVu Sans Mono for fixed
+# pitch), so every family a widget asks for ends there.
+pin_look() {
+  fonts=/usr/share/fonts/truetype/dejavu
+  mkdir -p "$WORK/fontconfig/fonts"
+  for f in DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSans-Oblique.ttf DejaVuSans-BoldOblique.ttf \
+           DejaVuSansMono.ttf DejaVuSansMono-Bold.ttf; do
+    [ -f "$fonts/$f" ] || fail "font $f is missing (fonts-dejavu-core)"
+    ln -s "$fonts/$f" "$WORK/fontconfig/fonts/$f"
+  done
+  cat > "$WORK/fontconfig/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>$WORK/fontconfig/fonts</dir>
+  <cachedir>$WORK/fontconfig/cache</cachedir>
+  <alias binding="same"><family>Sans Serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+</fontconfig>
+CONF
+  export FONTCONFIG_FILE="$WORK/fontconfig/fonts.conf"
+  export QT_STYLE_OVERRIDE=Fusion
+  export QT_SCALE_FACTOR=1
+  export QT_FONT_DPI=96
+  export QT_QPA_PLATFORM=xcb
+  export QT_ENABLE_HIGHDPI_SCALING=0
+  export LANG=C.UTF-8
+}
+
+start_window_manager() {
+  mkdir -p "$WORK/openbox"
+  openbox --sm-disable >"$WORK/openbox/log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start"
+}
+
+start_program() {
+  mkdir -p "$WORK/home" "$WORK/config"
+  HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" "$EXE" >"$WORK/program.log" 2>&1 &
+  PROGRAM_PID=$!
+}
+
+stop_program() {
+  if [ -n "${PROGRAM_PID:-}" ] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
+    kill "$PROGRAM_PID" 2>/dev/null
+    wait "$PROGRAM_PID" 2>/dev/null
+  fi
+  PROGRAM_PID=""
+}
+
+window_exists() {
+  xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+wait_window() {
+  title="$1"
+  tries=$(( ${2:-10} * 10 ))
+  for _ in $(seq 1 "$tries"); do
+    id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    if [ -n "${PROGRAM_PID:-}" ] && ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
+      fail "the program ended while waiting for \"$title\""
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_gone() {
+  tries=$(( ${2:-10} * 10 ))
+  for _ in $(seq 1 "$tries"); do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+activate() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+  sleep 0.3
+}
+
+keys() {
+  for key in "$@"; do
+    xdotool key --clearmodifiers "$key"
+    sleep 0.15
+  done
+}
+
+type_text() {
+  xdotool type --delay 30 "$1"
+}
+
+menu() {
+  keys "alt+$1"
+  sleep 0.3
+  shift
+  keys "$@"
+}
+
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"
+  sleep 0.3
+}
+
+# Waits for painting to settle, then takes the window's picture.
+shot() {
+  sleep 0.7
+  mkdir -p "$SHOTS"
+  # -frame: with the window manager's title bar, so the caption shows.
+  import -silent -frame -window "$1" "$SHOTS/$2.png" || fail "no screenshot of $2"
+  echo "screenshot $SHOTS/$2.png"
+}
