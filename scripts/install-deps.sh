@@ -6,7 +6,8 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config npm
 qt6-base-dev libgl-dev libqscintilla2-qt6-dev libssh-dev libssl-dev
 libgtest-dev libgmock-dev openssh-server openssh-client xvfb x11-utils
-sqlite3 time"
+sqlite3 time
+qt6-image-formats-plugins libqt6svg6"
 
 missing=""
 for p in $PACKAGES; do
