@@ -1,0 +1,19 @@
+#include "ui/UBinaryEditor.h"
+
+#include "ui/UCommonFieldEditForm.h"
+#include "ui/UDBViewFormSelector.h"
+
+TBinaryEditor::TBinaryEditor(QWidget* parentWindow) : TFieldEditor(parentWindow)
+{
+    Init();
+}
+
+TFieldEditForm* TBinaryEditor::CreateEditForm()
+{
+    return new TCommonFieldEditForm(ParentWindow);
+}
+
+std::unique_ptr<TDBViewFormSelector> TBinaryEditor::CreateViewSelector()
+{
+    return std::make_unique<TBinaryDBViewFormSelector>();
+}
