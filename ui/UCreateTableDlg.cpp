@@ -197,6 +197,8 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent)
     tsIndexes = NewGridPage(pcTable, "tsIndexes", grdIndexes, "grdIndexes",
                             {QStringLiteral("Index Name"), QStringLiteral("Columns"), QStringLiteral("Index Type")},
                             btnInsertIndex, "btnInsertIndex", btnDeleteIndex, "btnDeleteIndex");
+    grdColumns->setAccessibleName(QStringLiteral("Columns"));
+    grdIndexes->setAccessibleName(QStringLiteral("Indexes"));
     pcTable->addTab(tsColumns, QStringLiteral("Columns"));
     pcTable->addTab(tsIndexes, QStringLiteral("Indexes"));
     grdColumns->setItemDelegateForColumn(colType - 1, new TPickListDelegate(true, grdColumns));
@@ -381,7 +383,8 @@ void TCreateTableDlg::LoadColumns(const TStringList& names, const TTableInfo* in
     for (size_t i = 0; i < names.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
         const std::string& source = names[i];
-        std::string name = TableCreator->NormalizeFieldName(source);
+        // An existing table is shown with its own names.
+        std::string name = ViewOnly ? source : TableCreator->NormalizeFieldName(source);
         while (ContainsName(used, name))
             name = NextSequenceName(name, maxLength, 4);
         used.push_back(name);
@@ -414,7 +417,10 @@ void TCreateTableDlg::LoadSourceFields()
 void TCreateTableDlg::LoadTableInfo(const TTableInfo& info)
 {
     SelectSchema(info.Schema);
-    SetTableName(info.Table);
+    if (ViewOnly)
+        edtTableName->setText(ToQ(info.Table));
+    else
+        SetTableName(info.Table);
     ClearRows();
     if (info.FieldNames.empty())
         return;

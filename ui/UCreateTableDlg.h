@@ -53,7 +53,9 @@ public:
     // unique (letter case ignored) with "_001", "_002", ...; each with its
     // type, or the creator's default type.
     void LoadSourceFields() override;
-    // Replaces the name, schema and both grids by the definition.
+    // Replaces the name, schema and both grids by the definition; names are
+    // normalised as in LoadSourceFields, except in view-only mode, which
+    // shows the table's own names.
     void LoadTableInfo(const TTableInfo& info);
     bool RunModal() override;
     // A table was created in the last run.

@@ -451,6 +451,26 @@ TEST_F(CreateTableDbTest, ExecuteCreatesTheTableAskedFor)
     EXPECT_EQ(GetListValue(info->IndexTypes, "iz_" + table), "NON_UNIQUE");
 }
 
+TEST_F(CreateTableDbTest, EditedScriptRunsAsEdited)
+{
+    // The name rules refuse blanks; a script edited in the Execute SQL
+    // window may still use them.
+    WhenModal([&](QWidget* dialog) {
+        Fill(dialog, "t", {{"a", "TEXT", ""}});
+        WhenModal([](QWidget* form) {
+            auto* editor = Find<QsciScintilla>(form, "edtSql");
+            editor->setText(editor->text().replace("[t]", "[my table]").replace("[a]", "[a \"col\"]"));
+            Find<QPushButton>(form, "BitBtn1")->click();
+        });
+        Find<QPushButton>(dialog, "OKBtn")->click();
+    });
+    EXPECT_TRUE(ExecuteCreateTable(nullptr, &Provider));
+    EXPECT_EQ(Services.Messages, std::vector<std::string>{"Table t created."});
+    EXPECT_FALSE(TableExists("t"));
+    ASSERT_TRUE(TableExists("my table"));
+    EXPECT_EQ(Provider.GetDictionary()->GetTableInfo("", "my table")->FieldNames, TStringList{"a \"col\""});
+}
+
 TEST_F(CreateTableDbTest, FailingIndexLeavesNoTable)
 {
     bool stillOpen = false;
@@ -523,6 +543,17 @@ TEST_F(CreateTableDbTest, ViewTableStructIsReadOnly)
     });
     ShowTableStruct(nullptr, &Provider, "parts");
     EXPECT_TRUE(checked);
+
+    // The viewer shows the table's own names, blanks and quotes included.
+    Run("create table [my \"t\"] ([a col] text, b blob)");
+    WhenModal([](QWidget* dialog) {
+        EXPECT_EQ(Find<QLineEdit>(dialog, "edtTableName")->text(), "my \"t\"");
+        EXPECT_EQ(Text(Find<QTableWidget>(dialog, "grdColumns"), 0, 0), "a col");
+        ChooseView(dialog, 1);
+        EXPECT_EQ(SqlShown(dialog), "create table [my \"t\"] (" + NL + "[a col] text," + NL + "[b] blob" + NL + ");");
+        dialog->close();
+    });
+    ShowTableStruct(nullptr, &Provider, "my \"t\"");
     EXPECT_TRUE(Services.Messages.empty());
     EXPECT_THROW(ShowTableStruct(nullptr, nullptr, "parts"), std::runtime_error);
 }
