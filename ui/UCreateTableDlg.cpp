@@ -197,6 +197,10 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent)
     tsIndexes = NewGridPage(pcTable, "tsIndexes", grdIndexes, "grdIndexes",
                             {QStringLiteral("Index Name"), QStringLiteral("Columns"), QStringLiteral("Index Type")},
                             btnInsertIndex, "btnInsertIndex", btnDeleteIndex, "btnDeleteIndex");
+    const int columnWidths[] = {105, 115, 75, 65, 80, 105};
+    for (int col = 0; col < grdColumns->columnCount(); ++col)
+        grdColumns->setColumnWidth(col, columnWidths[col]);
+    grdIndexes->setColumnWidth(colIndexColumns - 1, 220);
     grdColumns->setAccessibleName(QStringLiteral("Columns"));
     grdIndexes->setAccessibleName(QStringLiteral("Indexes"));
     pcTable->addTab(tsColumns, QStringLiteral("Columns"));
