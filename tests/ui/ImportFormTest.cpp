@@ -79,7 +79,7 @@ public:
 
     static constexpr int FileCount = 30;
     TTempDir Dir;
-    TFakeUserServices User;
+    TJobFormUserServices User;
     TFakeSaveDialog SaveDialog;
     TSessionManager Manager;
     std::unique_ptr<TTestDbObjects> Db;

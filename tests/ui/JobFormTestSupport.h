@@ -87,10 +87,10 @@ private:
 
 // Records every message and question; questions take their answers from
 // Answers (mbNo when it is empty); file and folder choices from Paths.
-class TFakeUserServices : public TUserServices {
+class TJobFormUserServices : public TUserServices {
 public:
-    TFakeUserServices() { Previous = TUserServices::Install(this); }
-    ~TFakeUserServices() override { TUserServices::Install(Previous); }
+    TJobFormUserServices() { Previous = TUserServices::Install(this); }
+    ~TJobFormUserServices() override { TUserServices::Install(Previous); }
 
     std::vector<std::string> Messages;
     std::vector<std::string> Questions;

@@ -69,7 +69,7 @@ TEST(SessionFileNameTest, CompletesAndCreatesTheFile)
 TEST(SessionManagerTest, AsksOnlyForChangedSessionsWithThreeAnswers)
 {
     TTempDir dir;
-    TFakeUserServices user;
+    TJobFormUserServices user;
     TSessionManager manager;
     TLobImportSession blank;
     EXPECT_EQ(manager.ConfirmSaveChanges(blank), TSaveAnswer::DontSave);
@@ -92,7 +92,7 @@ TEST(SessionManagerTest, SaveShowsTheDialogAndMakesTheBatchFileOnRequest)
 {
     EnsureAppDataDir();
     TTempDir dir;
-    TFakeUserServices user;
+    TJobFormUserServices user;
     TFakeSaveDialog dialog;
     TSessionManager manager;
     manager.SetSaveDialog(&dialog);
@@ -123,7 +123,7 @@ TEST(SessionManagerTest, SaveShowsTheDialogAndMakesTheBatchFileOnRequest)
 
 TEST(SessionSaveDlgTest, ButtonsCheckTheNameBeforeAccepting)
 {
-    TFakeUserServices user;
+    TJobFormUserServices user;
     TSessionSaveDlg dialog;
     TSessionSaveRequest request;
     request.Description = "Save Session (x)";
@@ -169,7 +169,7 @@ protected:
     }
 
     TTempDir Dir;
-    TFakeUserServices User;
+    TJobFormUserServices User;
     std::unique_ptr<TSessionManager> Manager;
 };
 
