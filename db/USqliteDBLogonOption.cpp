@@ -64,10 +64,12 @@ void TSqliteDBLogonOption::ReadSection(const TIniFile& ini, const std::string& s
 {
     TDBLogonOption::ReadSection(ini, section);
     Database = ini.ReadString(section, "Database");
+    EncryptionAlgorithm = ini.ReadString(section, "EncryptionAlgorithm");
 }
 
 void TSqliteDBLogonOption::WriteSection(TIniFile& ini, const std::string& section)
 {
     TDBLogonOption::WriteSection(ini, section);
     ini.WriteString(section, "Database", Database);
+    ini.WriteString(section, "EncryptionAlgorithm", EncryptionAlgorithm);
 }

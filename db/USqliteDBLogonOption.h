@@ -1,6 +1,7 @@
 #pragma once
-// The logon options of a SQLite database file. Section key "Database" (the
-// file path) after the common keys; command-line keys "sqlite_database" (or
+// The logon options of a SQLite database file. Section keys "Database" (the
+// file path) and "EncryptionAlgorithm" (the cipher that opened the file last
+// time, empty for a plain file) after the common keys; command-line keys "sqlite_database" (or
 // "database"), "sqlite_password" (or "password") and "sqlite_unicode".
 #include "db/UDBLogonOption.h"
 
@@ -9,6 +10,9 @@
 class TSqliteDBLogonOption : public TDBLogonOption {
 public:
     std::string Database;
+    // The cipher name that opened the file at the last logon (empty: plain
+    // or not known); a logon by password tries it first.
+    std::string EncryptionAlgorithm;
 
     // False with ErrorText "Please choose Sqlite file." for an empty file
     // name, or "File <path> not exists." when no such file exists (links

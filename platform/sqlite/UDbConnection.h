@@ -103,6 +103,10 @@ public:
     static const std::vector<std::string>& CipherNames();
 
     // Registry of the objects that use this connection (queries, metadata).
+    // ReleaseStatements finishes the prepared statements of every one of them
+    // (they prepare again on demand), so that a statement such as drop table
+    // does not meet "database table is locked".
+    void ReleaseStatements();
     void AddClient(TDbConnectionClient* client);
     void RemoveClient(TDbConnectionClient* client);
 
