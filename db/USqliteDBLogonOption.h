@@ -1,8 +1,9 @@
 #pragma once
 // The logon options of a SQLite database file. Section keys "Database" (the
 // file path) and "EncryptionAlgorithm" (the cipher that opened the file last
-// time, empty for a plain file) after the common keys; command-line keys "sqlite_database" (or
-// "database"), "sqlite_password" (or "password") and "sqlite_unicode".
+// time, empty for a plain file) after the common keys; command-line keys
+// "sqlite_database" (or "database"), "sqlite_password" (or "password") and
+// "sqlite_unicode".
 #include "db/UDBLogonOption.h"
 
 #include <string>
@@ -11,7 +12,7 @@ class TSqliteDBLogonOption : public TDBLogonOption {
 public:
     std::string Database;
     // The cipher name that opened the file at the last logon (empty: plain
-    // or not known); a logon by password tries it first.
+    // or not known); the logon dialog tries it first.
     std::string EncryptionAlgorithm;
 
     // False with ErrorText "Please choose Sqlite file." for an empty file
