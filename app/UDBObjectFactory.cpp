@@ -8,6 +8,7 @@
 #include "db/USqliteDBLogonOption.h"
 #include "db/UUniSqlExecutor.h"
 #include "platform/sqlite/UDbConnection.h"
+#include "ui/USqliteLogonForm.h"
 
 TDBObjectFactory::TDBObjectFactory(const std::string& dbType)
     : DBType(dbType), Logon(CreateLogon(dbType)), Dictionary(CreateDictionary(GetConnection())),
@@ -27,9 +28,11 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& d
     return ::CreateDBHelper(dbType);
 }
 
-std::unique_ptr<TDBLogonDialog> TDBObjectFactory::CreateLogonForm(const std::string&)
+std::unique_ptr<TDBLogonDialog> TDBObjectFactory::CreateLogonForm(const std::string& dbType)
 {
-    return nullptr;  // the SQLite logon dialog is created here once it exists
+    if (dbType == "SQLite")
+        return std::make_unique<TSqliteLogonForm>();
+    return nullptr;
 }
 
 std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& dbType)

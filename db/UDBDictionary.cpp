@@ -89,7 +89,9 @@ std::string TDBDictionary::GetSelectAllSql(const std::string& schema, const std:
 
 std::string TDBDictionary::GetDropTableSql(const std::string& schema, const std::string& table) const
 {
-    return "drop table " + QuoteTableName(schema, table);
+    // The exact name: a table " t" beside a table "t" must drop only itself.
+    const std::string trimmedSchema = TrimText(schema);
+    return "drop table " + (trimmedSchema.empty() ? "" : QuoteName(trimmedSchema) + ".") + QuoteName(table);
 }
 
 std::string TDBDictionary::QuoteName(const std::string& name) const

@@ -51,6 +51,8 @@ public:
     virtual TStringList GetDBFieldTypes(const std::string& schema, const std::string& table);
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table);
     virtual TStringList GetUniqueIndexFields(const std::string& schema, const std::string& table);
+    // "drop table " + the quoted name, exactly as given (blanks kept), after
+    // the quoted schema when there is one: one statement.
     virtual std::string GetDropTableSql(const std::string& schema, const std::string& table) const;
 
 protected:

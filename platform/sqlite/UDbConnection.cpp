@@ -224,9 +224,7 @@ void TDbConnection::Disconnect()
 {
     if (!Db)
         return;
-    const std::vector<TDbConnectionClient*> clients = Clients;
-    for (TDbConnectionClient* client : clients)
-        client->ReleaseStatements();
+    ReleaseStatements();
     sqlite3_close_v2(Db);
     Db = nullptr;
     OpenedCipher.clear();
@@ -277,6 +275,13 @@ bool TDbConnection::InTransaction() const
 std::int64_t TDbConnection::GetLastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(GetHandle());
+}
+
+void TDbConnection::ReleaseStatements()
+{
+    const std::vector<TDbConnectionClient*> clients = Clients;
+    for (TDbConnectionClient* client : clients)
+        client->ReleaseStatements();
 }
 
 void TDbConnection::AddClient(TDbConnectionClient* client)

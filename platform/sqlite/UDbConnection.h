@@ -113,6 +113,10 @@ public:
     std::string GetOpenedCipher() const { return OpenedCipher; }
 
     // Registry of the objects that use this connection (queries, metadata).
+    // ReleaseStatements finishes the prepared statements of every one of them
+    // (they prepare again on demand), so that a statement such as drop table
+    // does not meet "database table is locked".
+    void ReleaseStatements();
     void AddClient(TDbConnectionClient* client);
     void RemoveClient(TDbConnectionClient* client);
 

@@ -14,6 +14,10 @@
 
 #include "db/USqliteTableCreator.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +32,7 @@ TEST(DBObjectFactory, ClassCreatorsByExactKindName)
     EXPECT_EQ(TDBObjectFactory::CreateLogonOption("MySQL"), nullptr);
     EXPECT_EQ(TDBObjectFactory::CreateLogonOption("sqlite"), nullptr);
     EXPECT_EQ(TDBObjectFactory::CreateLogonForm("MySQL"), nullptr);
+    EXPECT_NE(TDBObjectFactory::CreateLogonForm("SQLite"), nullptr);
     EXPECT_NE(dynamic_cast<TSqliteTableCreator*>(TDBObjectFactory::CreateTableCreator("SQLite").get()), nullptr);
     EXPECT_EQ(TDBObjectFactory::CreateTableCreator("MySQL"), nullptr);
 
@@ -109,7 +114,11 @@ TEST(AppObject, OwnsTheDBObjectFactory)
     ASSERT_TRUE(factory->GetLogon()->LogonFromParams({"database=" + dir.File("a.db")}));
     EXPECT_EQ(app->GetSystemInfo(), GetOSName() + "\r\nDB Version: " + sqlite3_libversion());
 
-    // Logon closes the connection before the dialog; with no dialog it stays closed.
+    // Logon closes the connection before the dialog; a cancelled dialog leaves it closed.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
     EXPECT_FALSE(app->Logon());
     EXPECT_FALSE(factory->GetConnection()->IsConnected());
 

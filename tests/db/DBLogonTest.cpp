@@ -285,7 +285,8 @@ TEST_F(DBLogon, NoPasswordReachesTheLogOrAMessage)
 
 TEST_F(DBLogon, DialogRoadShowsTheKindsDialog)
 {
-    EXPECT_FALSE(Logon.LogonWithDialog());  // no dialog yet: nothing to show, nothing raised
+    TDBLogon withoutDialog("MySQL", std::make_unique<TDbConnection>("MySQL"), nullptr);
+    EXPECT_FALSE(withoutDialog.LogonWithDialog());  // a kind without a dialog: nothing to show, nothing raised
 
     auto owned = std::make_unique<TFakeLogonDialog>();
     TFakeLogonDialog* dialog = owned.get();

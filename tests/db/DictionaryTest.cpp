@@ -54,6 +54,9 @@ TEST_F(DictionaryTest, TablesViewsAndTexts)
     EXPECT_EQ(Dictionary.GetDatabaseName(), DatabaseFile());
     EXPECT_EQ(Dictionary.GetConnectionCaption(), DatabaseFile());
     EXPECT_EQ(Dictionary.GetDropTableSql("", "my table"), "drop table [my table]");
+    // The exact name: blanks around it belong to it.
+    EXPECT_EQ(Dictionary.GetDropTableSql("", " t "), "drop table [ t ]");
+    EXPECT_EQ(Dictionary.GetDropTableSql("", "x]; drop table y; --"), "drop table \"x]; drop table y; --\"");
     EXPECT_EQ(Dictionary.GetSelectAllSql("any", "t"), "select * from [t]");
     EXPECT_EQ(Dictionary.QuoteName("a]b"), "\"a]b\"");
     EXPECT_EQ(Dictionary.QuoteTableName("main", " t "), "[ t ]");

@@ -27,6 +27,7 @@ TEST(SqliteLogonOption, SectionIsWrittenInKeyOrderAndReadBack)
     ssh.SSHSavePassword = true;
     ssh.SSHPassword = "ssh-secret";
     option.Database = "/data/a.db";
+    option.EncryptionAlgorithm = "sqlcipher";
     option.SaveToIni(file, "SourceDB");
 
     EXPECT_EQ(ReadWholeFile(file), "; kept\n[Import]\nFolder=/in\n\n"
@@ -35,7 +36,8 @@ TEST(SqliteLogonOption, SectionIsWrittenInKeyOrderAndReadBack)
                                    "UseUnicode=1\nUseSSH=1\nDBType=SQLite\n"
                                    "SSHHost=ssh.example\nSSHPort=2222\nSSHUserName=me\nSSHSavePassword=1\n"
                                    "SSHPasswordEncrypted=1\nSSHPassword=" +
-                                       EncryptPassword("ssh-secret") + "\nDatabase=/data/a.db\n");
+                                       EncryptPassword("ssh-secret") +
+                                       "\nDatabase=/data/a.db\nEncryptionAlgorithm=sqlcipher\n");
     EXPECT_EQ(FileMode(file), 0600u);
 
     TSqliteDBLogonOption read;
@@ -51,6 +53,7 @@ TEST(SqliteLogonOption, SectionIsWrittenInKeyOrderAndReadBack)
     EXPECT_TRUE(read.GetSSHOption().SSHSavePassword);
     EXPECT_EQ(read.GetSSHOption().SSHPassword, "ssh-secret");
     EXPECT_EQ(read.Database, "/data/a.db");
+    EXPECT_EQ(read.EncryptionAlgorithm, "sqlcipher");
 }
 
 // Nothing secret reaches the file unless its save flag asks for it.

@@ -1,0 +1,103 @@
+#pragma once
+// What the logon dialogs of every database kind share: the recent-logon
+// combo box, the connect sequence with its status texts, the Help button and
+// the use modes. A subclass builds the layout, which must hold the controls
+// "lblConnect", "btnConnect", "btnHelp" and "cbbRecentDatabases", and fills
+// in the steps of the kind.
+//
+// Use modes (SetFormUseMode):
+//   0 test:  button "Test Connection" (16 pixels wider), no status text
+//            before connecting, "Successful!" after;
+//   1 logon: caption "Logon - SqliteQuillary", button "Connect", "Not
+//            Connected." before, "Connected." after, and the dialog closes
+//            after a successful connect;
+//   2:       as 1 without the caption and without closing;
+//   3:       as 2 with the Connect and Help buttons and the status hidden.
+// Status colours: success green, "Cannot Connect." red, the others the
+// window-text colour.
+#include "db/UDBLogonDialog.h"
+
+#include <QColor>
+#include <QDialog>
+
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class TDBLogonForm : public QDialog, public TDBLogonDialog {
+    Q_OBJECT
+public:
+    explicit TDBLogonForm(QWidget* parent = nullptr);
+    ~TDBLogonForm() override;
+
+    void SetSSHConnection(TSSHConnection* sshConnection) override { SSHConnection = sshConnection; }
+    void SetDBLogonOption(TDBLogonOption* option) override { DBLogonOption = option; }
+    // Stores the connection, then InitForm.
+    void SetConnection(TDbConnection* connection) override;
+    void SetFormUseMode(TFormUseMode mode) override;
+    void ShowDialog() override;
+
+    TDbConnection* GetConnection() const { return Connection; }
+    TSSHConnection* GetSSHConnection() const { return SSHConnection; }
+    TDBLogonOption* GetDBLogonOption() const { return DBLogonOption; }
+    TFormUseMode GetFormUseMode() const { return FormUseMode; }
+
+    // The Connect button's work. Validates the input (false: stop), shows
+    // "Connecting ...", prepares the database, runs the connect steps (the
+    // controls into the options, the options to the connection and the
+    // tunnel, ConnectDatabase, then the recent list) and shows the mode's
+    // success text. A failure shows "Cannot Connect." and raises the message
+    // followed by GetErrorHint; EAbort (the user declined a question) passes
+    // on with the status unchanged. The wait cursor goes in every case. In logon
+    // mode a connected connection closes the dialog.
+    void Connect();
+    // The recent entry of that description into the options and the controls.
+    void LoadRecentEntry(const std::string& description);
+
+    // The help page of a provider: HelpSite + "/database/" + the provider
+    // name in lower case ("sql server" as "mssql") + "_logon.html".
+    static std::string HelpPageUrl(const std::string& providerName);
+    static constexpr const char* HelpSite = "https://www.sqlitequillary.com";
+    static constexpr const char* LogonCaption = "Logon - SqliteQuillary";
+
+protected:
+    // Prepares the controls for the connection (recent list, folder).
+    virtual void InitForm() = 0;
+    virtual void BeforeConnect() {}
+    // Starts the tunnel when the options say UseSSH, then opens the database
+    // with the connection's algorithm and password.
+    virtual void ConnectDatabase();
+    // False (after telling the user) when the input cannot be used.
+    virtual bool ValidateInput() = 0;
+    virtual void PrepareDatabase() {}
+    // Put after the message of a failed connect.
+    virtual std::string GetErrorHint() const { return std::string(); }
+    virtual void LoadFromOption(TDBLogonOption& option) = 0;
+    virtual void SaveToOption(TDBLogonOption& option) = 0;
+
+    // Finds the shared controls by name and hooks their signals; the
+    // subclass calls it once its layout stands.
+    void BindSharedControls();
+    // Opens the recent list under the prefix, fills the combo box, and
+    // loads its first entry when there is one.
+    void PrepareRecentList(const std::string& prefix);
+    TDBLogonOption& RequireOption() const;
+    TDbConnection& RequireConnection() const;
+
+private:
+    void SetStatus(const QString& text, const QColor& color);
+    void ShowModeStatus();
+
+    TDbConnection* Connection = nullptr;
+    TSSHConnection* SSHConnection = nullptr;
+    TDBLogonOption* DBLogonOption = nullptr;
+    TFormUseMode FormUseMode = TFormUseMode::Connect;
+    int ConnectButtonWidth = -1;
+
+    QLabel* lblConnect = nullptr;
+    QPushButton* btnConnect = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QComboBox* cbbRecentDatabases = nullptr;
+};
