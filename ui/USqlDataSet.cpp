@@ -10,7 +10,12 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -141,6 +146,64 @@ private:
     std::vector<std::uint64_t> Offsets;
 };
 
+// The count query in a worker thread on a connection of its own.
+class TSqlDataSet::TCounter {
+public:
+    TCounter(const TDbConnection& source, const std::string& sql, TSqlDataSet* owner, int generation)
+    {
+        auto connection = std::make_shared<TDbConnection>(source.GetProviderName());
+        connection->SetDatabase(source.GetDatabase());
+        connection->SetPassword(source.GetPassword());
+        connection->SpecificOptions() = source.SpecificOptions();
+        connection->SetSpecificOption("ForceCreateDatabase", "False");
+        Worker = std::thread([this, connection, sql, owner, generation] {
+            std::int64_t count = -1;
+            try {
+                connection->Connect();
+                {
+                    std::lock_guard<std::mutex> lock(Mutex);
+                    Handle = connection->GetHandle();
+                }
+                if (!Stopped) {
+                    TDbQuery query(connection.get());
+                    query.SetSql(sql);
+                    query.Open();
+                    count = query.GetInt64(0);
+                }
+            } catch (const std::exception&) {
+                count = -1;
+            }
+            {
+                std::lock_guard<std::mutex> lock(Mutex);
+                Handle = nullptr;
+            }
+            connection->Disconnect();
+            if (Stopped || count < 0)
+                return;
+            // Dropped by Qt when the data set is gone before it arrives.
+            QMetaObject::invokeMethod(
+                owner, [owner, generation, count] { owner->CountFinished(generation, count); }, Qt::QueuedConnection);
+        });
+    }
+
+    ~TCounter()
+    {
+        Stopped = true;
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            if (Handle)
+                sqlite3_interrupt(Handle);
+        }
+        Worker.join();
+    }
+
+private:
+    std::thread Worker;
+    std::mutex Mutex;
+    sqlite3* Handle = nullptr;
+    std::atomic<bool> Stopped{false};
+};
+
 namespace {
 
 // Cell encoding: one byte (storage class; 0x80 when the bytes of a large
@@ -174,6 +237,7 @@ TSqlDataSet::TSqlDataSet(TDbConnection* connection, QObject* parent)
 
 TSqlDataSet::~TSqlDataSet()
 {
+    StopCounter();
     FetchQuery.reset();
     if (Connection)
         Connection->RemoveClient(this);
@@ -181,6 +245,8 @@ TSqlDataSet::~TSqlDataSet()
 
 void TSqlDataSet::ReleaseStatements()
 {
+    // The worker's reading would stand in the way of a drop.
+    StopCounter();
     // The query is told by the connection itself; it must not be destroyed
     // while the connection walks its clients.
     if (FetchQuery)
@@ -197,6 +263,7 @@ void TSqlDataSet::ConnectionDestroyed()
 void TSqlDataSet::Close()
 {
     beginResetModel();
+    StopCounter();
     FetchQuery.reset();
     Rows = std::make_unique<TRowStore>();
     Fields.clear();
@@ -245,18 +312,11 @@ void TSqlDataSet::Open(const std::string& sql)
         FetchedAll = false;
         if (!Writes) {
             OpenFetchQuery();
-            try {
-                TDbQuery count(Connection);
-                count.SetSql("SELECT count(*) FROM (\n" + Sql + "\n)");
-                count.Open();
-                CountedRecords = count.GetInt64(0);
-            } catch (const std::exception&) {
-                CountedRecords = -1;
-            }
+            StartCount();
         }
         Active = true;
         FetchRows(BlockSize);
-        if (Writes || CountedRecords < 0)
+        if (Writes || (CountedRecords < 0 && !Counter))
             FetchRows(-1);
         CurrentRow = Rows->Count() > 0 ? 0 : -1;
     } catch (...) {
@@ -270,6 +330,69 @@ void TSqlDataSet::Open(const std::string& sql)
     }
     endResetModel();
     Notify();
+}
+
+void TSqlDataSet::StartCount()
+{
+    const std::string sql = "SELECT count(*) FROM (\n" + Sql + "\n)";
+    CountedRecords = -1;
+    // A short try on the connection: a cached or small table is counted at
+    // once.
+    const bool wait = Connection->InTransaction();
+    sqlite3* db = Connection->GetHandle();
+    struct TDeadline {
+        QElapsedTimer Started;
+        int Budget;
+    } deadline{QElapsedTimer(), CountBudgetMs};
+    deadline.Started.start();
+    const QElapsedTimer& started = deadline.Started;
+    if (!wait)
+        sqlite3_progress_handler(
+            db, 1000, [](void* data) {
+                auto* d = static_cast<TDeadline*>(data);
+                return d->Budget <= 0 || d->Started.hasExpired(d->Budget) ? 1 : 0;
+            },
+            &deadline);
+    bool interrupted = false;
+    try {
+        TDbQuery count(Connection);
+        count.SetSql(sql);
+        count.Open();
+        CountedRecords = count.GetInt64(0);
+    } catch (const std::exception&) {
+        interrupted = !wait && (CountBudgetMs <= 0 || started.hasExpired(CountBudgetMs));
+    }
+    if (!wait)
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (interrupted && !Connection->GetDatabase().empty() && Connection->GetDatabase() != ":memory:")
+        Counter = std::make_unique<TCounter>(*Connection, sql, this, ++CountGeneration);
+}
+
+void TSqlDataSet::StopCounter()
+{
+    Counter.reset();
+}
+
+void TSqlDataSet::RestartCounter()
+{
+    // The worker's snapshot may come before or after a change of ours: the
+    // count starts again after it.
+    if (Counter && Connection) {
+        Counter.reset();
+        Counter = std::make_unique<TCounter>(*Connection, "SELECT count(*) FROM (\n" + Sql + "\n)", this,
+                                             ++CountGeneration);
+    }
+}
+
+void TSqlDataSet::CountFinished(int generation, std::int64_t count)
+{
+    if (generation != CountGeneration || !Counter)
+        return;
+    Counter.reset();
+    if (FetchedAll)
+        return;  // the rows themselves are counted
+    CountedRecords = count;
+    Q_EMIT RecordCountKnown();
 }
 
 void TSqlDataSet::AnalyseFields(TDbQuery& query)
@@ -1027,6 +1150,7 @@ void TSqlDataSet::Post()
         Rows->Insert(InsertRow, EncodeRow(lob, fresh));
         if (CountedRecords >= 0)
             ++CountedRecords;
+        RestartCounter();
         InsertRow = -1;
         Buffer = TEditBuffer();
         SetState(TRecordState::Browse);
@@ -1098,6 +1222,7 @@ void TSqlDataSet::Delete()
     Rows->Erase(row);
     if (CountedRecords >= 0)
         --CountedRecords;
+    RestartCounter();
     endRemoveRows();
     CurrentRow = std::min(row, rowCount() - 1);
     Notify();

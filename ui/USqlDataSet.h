@@ -18,6 +18,13 @@
 // refused, and the row stays modified. Columns that are expressions are
 // read-only.
 //
+// The count query gets a short time on the connection; when it needs more
+// (a large table not in the cache), it goes on in a worker thread on a
+// connection of its own to the same file, the record count stays unknown
+// (-1) meanwhile, and RecordCountKnown tells when it is there. Inside a
+// transaction the count runs to its end at once (a second connection would
+// not see the transaction's rows).
+//
 // The data set is a client of its connection: when the connection closes,
 // the statement is finished and the rows read so far stay readable (large
 // objects no longer).
@@ -64,6 +71,8 @@ public:
     bool IsFetchedAll() const { return FetchedAll; }
     void FetchAll();
     void SetBlockSize(int rows) { BlockSize = rows > 0 ? rows : 1; }
+    // Milliseconds the count query may take before it moves to the worker.
+    void SetCountBudget(int milliseconds) { CountBudgetMs = milliseconds; }
 
     // Why the result cannot be modified (empty when it can).
     const std::string& GetReadOnlyReason() const { return ReadOnlyReason; }
@@ -122,6 +131,8 @@ public:
 Q_SIGNALS:
     // The state (browse, edit, insert) changed.
     void StateChanged();
+    // The count of a count query that went on in the worker.
+    void RecordCountKnown();
     // Reading more rows failed (the rows read so far stay).
     void FetchFailed(const QString& message);
 
@@ -149,7 +160,13 @@ private:
     };
     class TRowStore;
 
+    class TCounter;
+
     void ReleaseStatements() override;
+    void StartCount();
+    void StopCounter();
+    void RestartCounter();
+    void CountFinished(int generation, std::int64_t count);
     void ConnectionDestroyed() override;
 
     void AnalyseFields(TDbQuery& query);
@@ -182,6 +199,9 @@ private:
     int BlockSize = 200;
     std::unique_ptr<TRowStore> Rows;
     std::int64_t CountedRecords = -1;  // of the count query, adjusted by inserts and deletes
+    int CountBudgetMs = 250;
+    std::unique_ptr<TCounter> Counter;
+    int CountGeneration = 0;
 
     std::string ReadOnlyReason;
     std::string UpdateDb, UpdateTable;

@@ -115,6 +115,8 @@ QString SecondsText(double ms)
 
 QString RecordsText(int records, double ms)
 {
+    if (records < 0)  // still counted in the background
+        return QString::asprintf("counting records, %.3f seconds.", ms / 1000.0);
     return QString::asprintf("%d records, %.3f seconds.", records, ms / 1000.0);
 }
 
@@ -289,6 +291,10 @@ void TSqlForm::CreateControls()
         AddInfo(QString());
         SetInfoRed();
         SqlStatusBar->showMessage(message);
+    });
+    connect(DataSetSql, &TSqlDataSet::RecordCountKnown, this, [this] {
+        if (DataSetSql->IsOpen() && GetStatusText().startsWith("counting records"))
+            SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
     });
     DataSetSql->AddListener([this] { UpdateNavigator(); });
     setFocusProxy(edtSql);

@@ -2,6 +2,11 @@
 
 #include "ui/USqlDataSet.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +48,31 @@ TEST_F(SqlDataSetTest, FetchesRowsInBlocksAndCountsWithACountQuery)
     EXPECT_EQ(Text(DataSet.GetValue(1)), "row25");
     EXPECT_FALSE(DataSet.MoveTo(25));
     EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "(BLOB)");
+}
+
+TEST_F(SqlDataSetTest, ALongCountGoesOnInTheBackground)
+{
+    Run("WITH RECURSIVE k(i) AS (SELECT 26 UNION ALL SELECT i + 1 FROM k WHERE i < 20000) "
+        "INSERT INTO t(id, name) SELECT i, 'row' || i FROM k");
+    DataSet.SetCountBudget(0);
+    DataSet.SetBlockSize(10);
+    bool known = false;
+    QObject::connect(&DataSet, &TSqlDataSet::RecordCountKnown, [&known] { known = true; });
+    DataSet.Open("select * from t where id % 2 = 0");
+    EXPECT_EQ(DataSet.rowCount(), 10);
+    EXPECT_EQ(DataSet.GetRecordCount(), -1);
+    ASSERT_TRUE(DataSet.MoveTo(0));
+    DataSet.Delete();  // while the worker counts
+    for (int i = 0; i < 500 && !known; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(known);
+    EXPECT_EQ(DataSet.GetRecordCount(), 9999);
+    // Closing while a count runs stops it.
+    DataSet.Open("select * from t where id % 3 = 0");
+    DataSet.Close();
 }
 
 TEST_F(SqlDataSetTest, LargeObjectsAreReadWhenAskedFor)
