@@ -4,11 +4,13 @@
 # rows. Prints the time to the first rows, the time to scroll to the end and
 # the peak memory of both.
 #
-#   bench/run_grid.sh [--rows N] [--blob-size BYTES] [--tiny] [--build DIR] [--work DIR]
+#   bench/run_grid.sh [--rows N] [--blob-size BYTES] [--cold] [--tiny] [--build DIR] [--work DIR]
 #
 # The default is 1,000,000 rows of 4 KiB BLOBs (about 4.3 GB of database):
 # each BLOB is larger than a page, as the large objects the grid is for.
-# --tiny runs on 2,000 rows (a smoke test, no targets).
+# --cold drops the page cache before each reader (needs root); otherwise both
+# readers find the file cached. --tiny runs on 2,000 rows (a smoke test, no
+# targets).
 set -euo pipefail
 
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,10 +18,12 @@ build="$top/build"
 rows=1000000
 size=4096
 work=""
+drop=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --rows) rows="$2"; shift 2 ;;
     --blob-size) size="$2"; shift 2 ;;
+    --cold) drop=1; shift ;;
     --tiny) rows=2000; size=4096; shift ;;
     --build) build="$2"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
@@ -42,19 +46,23 @@ export QT_QPA_PLATFORM=offscreen
 unset DISPLAY
 
 db="$work/grid.db"
+# A database left in --work by an earlier run of the same size is reused.
+if [ ! -f "$db" ] || [ "$(sqlite3 "$db" "select count(*) || ':' || max(length(data)) from t" 2>/dev/null)" != "$rows:$size" ]; then
 rm -f "$db"
 sqlite3 "$db" "CREATE TABLE t(id INTEGER PRIMARY KEY, name VARCHAR(40), data BLOB);
   WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < $rows)
   INSERT INTO t(id, name, data) SELECT i, 'file' || i || '.bin', randomblob($size) FROM k;"
+fi
 dbsize=$(stat -c %s "$db")
 sql="select * from t"
+# Warm the cache once (both readers then find the file there).
+[ "$drop" -eq 1 ] || cat "$db" >/dev/null
 
 now() { echo "$EPOCHREALTIME"; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 
-# Drop the file from the page cache where that is allowed, so that both
-# readers start alike; otherwise both find it cached.
-cold() { sync; [ -w /proc/sys/vm/drop_caches ] && echo 1 >/proc/sys/vm/drop_caches 2>/dev/null || true; }
+# With --cold both readers start from disk.
+cold() { [ "$drop" -eq 1 ] && { sync; echo 1 >/proc/sys/vm/drop_caches 2>/dev/null || true; }; return 0; }
 
 cold
 /usr/bin/time -f "%M" -o "$work/grid.mem" "$grid" "$db" "$sql" data >"$work/grid.out"

@@ -337,7 +337,11 @@ void TSqlDataSet::StartCount()
     const std::string sql = "SELECT count(*) FROM (\n" + Sql + "\n)";
     CountedRecords = -1;
     // A short try on the connection: a cached or small table is counted at
-    // once.
+    // once. The try counts with count(1), which runs row by row so that the
+    // progress handler can end it when the budget is spent (count(*) of a
+    // table is one step of SQLite's that nothing interrupts but
+    // sqlite3_interrupt, and that would hit the other statements of the
+    // connection as well).
     const bool wait = Connection->InTransaction();
     sqlite3* db = Connection->GetHandle();
     struct TDeadline {
@@ -345,10 +349,10 @@ void TSqlDataSet::StartCount()
         int Budget;
     } deadline{QElapsedTimer(), CountBudgetMs};
     deadline.Started.start();
-    const QElapsedTimer& started = deadline.Started;
     if (!wait)
         sqlite3_progress_handler(
-            db, 1000, [](void* data) {
+            db, 1000,
+            [](void* data) {
                 auto* d = static_cast<TDeadline*>(data);
                 return d->Budget <= 0 || d->Started.hasExpired(d->Budget) ? 1 : 0;
             },
@@ -356,11 +360,11 @@ void TSqlDataSet::StartCount()
     bool interrupted = false;
     try {
         TDbQuery count(Connection);
-        count.SetSql(sql);
+        count.SetSql("SELECT count(1) FROM (\n" + Sql + "\n)");
         count.Open();
         CountedRecords = count.GetInt64(0);
     } catch (const std::exception&) {
-        interrupted = !wait && (CountBudgetMs <= 0 || started.hasExpired(CountBudgetMs));
+        interrupted = !wait && (CountBudgetMs <= 0 || deadline.Started.hasExpired(CountBudgetMs));
     }
     if (!wait)
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
@@ -631,9 +635,12 @@ void TSqlDataSet::fetchMore(const QModelIndex& parent)
         return;
     const int before = rowCount();
     const int storedBefore = Rows->Count();
+    // Blocks grow with the rows read, so that a long scroll inserts rows into
+    // the view a few hundred times, not thousands.
+    const int block = std::max(BlockSize, std::min(storedBefore / 4, 16384));
     QString error;
     try {
-        FetchRows(BlockSize);
+        FetchRows(block);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
