@@ -301,7 +301,13 @@ void TSqlDataSet::Open(const std::string& sql)
         raw->SetSql(Sql);
         raw->Prepare();
         Writes = !raw->IsReadOnly();
-        raw->Open();
+        // A column without a declared type takes its kind from the first
+        // row; otherwise the statement is not run here (the fetch runs it).
+        bool needRow = Writes;
+        for (int i = 0; i < raw->GetFieldCount() && !needRow; ++i)
+            needRow = raw->GetDeclaredType(i).empty();
+        if (needRow)
+            raw->Open();
         AnalyseFields(*raw);
         if (Writes)
             ReadOnlyReason = "the statement changes data";
@@ -312,6 +318,8 @@ void TSqlDataSet::Open(const std::string& sql)
         FetchedAll = false;
         if (!Writes) {
             OpenFetchQuery();
+            if (!FetchQuery->IsActive())
+                FetchQuery->Open();
             StartCount();
         }
         Active = true;

@@ -12,6 +12,8 @@
 #undef signals
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTableView>
@@ -269,12 +271,19 @@ TEST_F(SqlFormTest, CellButtonsAndEditCellOpenTheFieldEditor)
     EXPECT_EQ(Scalar("select name from t where id = 1"), "uno");
     EXPECT_EQ(Form->GetDataSet()->GetCurrentRow(), 2);
 
-    // A click on a bytes cell.
+    // A mouse click on a bytes cell's button.
     NewValue = QByteArray();
-    const QModelIndex bytes = Form->GetDataSet()->index(0, 3);
-    grid->setCurrentIndex(bytes);
-    Form->EditBinaryCell();
+    const QPoint at = grid->visualRect(Form->GetDataSet()->index(0, 3)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &click);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(Calls.size(), 3u);
     EXPECT_EQ(Calls.back().Kind, TCellEditorKind::Binary);
+    EXPECT_EQ(Calls.back().Field, "code");
+    EXPECT_EQ(Form->GetDataSet()->GetCurrentRow(), 0);
 }
 
 TEST_F(SqlFormTest, ReadOnlyResultOpensTheEditorReadOnly)
