@@ -1197,6 +1197,11 @@ void TSqlDataSet::Cancel()
     Notify();
 }
 
+bool TSqlDataSet::IsModified() const
+{
+    return State != TRecordState::Browse && std::find(Buffer.Changed.begin(), Buffer.Changed.end(), true) != Buffer.Changed.end();
+}
+
 void TSqlDataSet::Insert()
 {
     if (State != TRecordState::Browse)

@@ -86,6 +86,8 @@ public:
     // The text a cell shows.
     QString GetDisplayText(int row, int field) const;
 
+    // True when the edit buffer holds a changed field.
+    bool IsModified() const;
     // Starts a new row before the current one (at the end when there is
     // none); Post inserts it.
     void Insert();

@@ -413,6 +413,16 @@ void TSqlForm::OnCurrentRowChanged(int row, int previous)
 {
     if (Restoring || row < 0 || row == DataSetSql->GetCurrentRow())
         return;
+    if (DataSetSql->GetState() == TRecordState::Insert && !DataSetSql->IsModified()) {
+        // Leaving a new row that was not filled in drops it.
+        const int inserted = DataSetSql->GetCurrentRow();
+        DataSetSql->Cancel();
+        if (row > inserted)
+            --row;
+        DataSetSql->MoveTo(row);
+        SyncGridRow();
+        return;
+    }
     if (DataSetSql->GetState() != TRecordState::Browse && !PostPending()) {
         // The row stays modified and current.
         QTimer::singleShot(0, this, [this] { SyncGridRow(); });

@@ -330,6 +330,17 @@ TEST_F(SqlFormTest, NavigatorInsertsAndDeletesWithConfirmation)
 {
     RunText("select id, name from t");
     TSqlDataSet* dataSet = Form->GetDataSet();
+    // A new row left without a value is dropped.
+    Grid()->setCurrentIndex(dataSet->index(1, 1));
+    Trigger("nbInsert");
+    EXPECT_EQ(dataSet->rowCount(), 4);
+    Grid()->setCurrentIndex(dataSet->index(2, 1));
+    EXPECT_EQ(dataSet->rowCount(), 3);
+    EXPECT_EQ(dataSet->GetState(), TRecordState::Browse);
+    EXPECT_EQ(Scalar("select count(*) from t"), "3");
+    EXPECT_EQ(dataSet->GetCurrentRow(), 1);
+
+    Grid()->setCurrentIndex(dataSet->index(0, 1));
     Trigger("nbInsert");
     ASSERT_TRUE(dataSet->setData(dataSet->index(0, 1), QString("new")));
     Trigger("nbPost");
