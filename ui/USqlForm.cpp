@@ -217,6 +217,29 @@ void TSqlForm::CreateControls()
     lexer->setObjectName("SynSQLSyn1");
     lexer->setDefaultFont(fixed);
     edtSql->setMinimumHeight(40);
+    // The editor's own commands, for menus; the editor handles their keys
+    // itself.
+    struct TEditAction {
+        const char* Name;
+        const char* Text;
+        QKeySequence::StandardKey Key;
+        std::function<void(QsciScintilla*)> Run;
+    };
+    const TEditAction editActions[] = {
+        {"EditCut1", "Cu&t", QKeySequence::Cut, [](QsciScintilla* e) { e->cut(); }},
+        {"EditCopy1", "&Copy", QKeySequence::Copy, [](QsciScintilla* e) { e->copy(); }},
+        {"EditPaste1", "&Paste", QKeySequence::Paste, [](QsciScintilla* e) { e->paste(); }},
+        {"EditSelectAll1", "Select &All", QKeySequence::SelectAll, [](QsciScintilla* e) { e->selectAll(true); }},
+        {"EditUndo1", "&Undo", QKeySequence::Undo, [](QsciScintilla* e) { e->undo(); }},
+        {"EditDelete1", "&Delete", QKeySequence::Delete, [](QsciScintilla* e) { e->removeSelectedText(); }},
+    };
+    for (const TEditAction& entry : editActions) {
+        auto* action = new QAction(entry.Text, this);
+        action->setObjectName(entry.Name);
+        action->setShortcut(QKeySequence(entry.Key));
+        const auto run = entry.Run;
+        connect(action, &QAction::triggered, this, [this, run] { run(edtSql); });
+    }
     splitter->addWidget(edtSql);
 
     auto* panels = new QWidget(splitter);

@@ -145,6 +145,12 @@ TEST_F(SqlFormTest, HasTheControlsOfTheWindow)
     EXPECT_EQ(run->text(), "Run");
     EXPECT_EQ(run->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)}));
     EXPECT_EQ(Form->findChild<QAction*>("actClear")->text(), "Clear");
+    Form->SetSqlText("select 1");
+    Form->findChild<QAction*>("EditSelectAll1")->trigger();
+    Form->findChild<QAction*>("EditDelete1")->trigger();
+    EXPECT_EQ(Form->GetSqlText(), "");
+    Form->findChild<QAction*>("EditUndo1")->trigger();
+    EXPECT_EQ(Form->GetSqlText(), "select 1");
     EXPECT_EQ(Form->findChild<QsciScintilla*>("edtSql")->marginWidth(0), 57);
     EXPECT_TRUE(GridShown());
     EXPECT_FALSE(InfoShown());
