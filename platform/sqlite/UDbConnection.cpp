@@ -142,13 +142,18 @@ sqlite3* TDbConnection::OpenWith(const std::string& cipher, const std::string& k
     return nullptr;
 }
 
+void TDbConnection::FinishStatements()
+{
+    const std::vector<TDbConnectionClient*> clients = Clients;
+    for (TDbConnectionClient* client : clients)
+        client->ReleaseStatements();
+}
+
 void TDbConnection::Disconnect()
 {
     if (!Db)
         return;
-    const std::vector<TDbConnectionClient*> clients = Clients;
-    for (TDbConnectionClient* client : clients)
-        client->ReleaseStatements();
+    FinishStatements();
     sqlite3_close_v2(Db);
     Db = nullptr;
 }

@@ -84,6 +84,10 @@ public:
     // Nothing happens when not connected.
     void Disconnect();
     bool IsConnected() const { return Db != nullptr; }
+    // Tells every query and metadata object on the connection to finish its
+    // statements, as Disconnect does, and stays connected (before a drop,
+    // which a statement still reading the table would block).
+    void FinishStatements();
     // The SQLite version, such as "3.53.4".
     std::string GetServerVersion() const;
 

@@ -252,6 +252,17 @@ TEST_F(SqlDataSetTest, LogOffFinishesTheStatementAndKeepsTheRowsRead)
     EXPECT_EQ(DataSet.GetRecordCount(), 25);
 }
 
+TEST_F(SqlDataSetTest, FinishedStatementsLetATableBeDropped)
+{
+    DataSet.SetBlockSize(5);
+    DataSet.Open("select * from t");
+    ASSERT_FALSE(DataSet.IsFetchedAll());
+    EXPECT_NE(ErrorOf([this] { Run("DROP TABLE t"); }).find("locked"), std::string::npos);
+    Connection.FinishStatements();
+    EXPECT_EQ(ErrorOf([this] { Run("DROP TABLE t"); }), "");
+    EXPECT_EQ(DataSet.rowCount(), 5);
+}
+
 TEST_F(SqlDataSetTest, ConnectionGoneBeforeTheDataSet)
 {
     auto connection = std::make_unique<TDbConnection>("SQLite");
