@@ -317,7 +317,7 @@ void TDBObjectView::DropTable()
     const std::string sql = RequireDictionary(Provider).GetDropTableSql(GetSchema(), name);
     TDbConnection* connection = Provider->GetConnection();
     // Statements left open by the data pages would lock the table.
-    connection->ReleaseStatements();
+    connection->FinishStatements();
     TDbQuery query(connection);
     query.SetSql(sql);
     query.Execute();

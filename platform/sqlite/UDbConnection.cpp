@@ -220,11 +220,18 @@ sqlite3* TDbConnection::OpenWith(const std::string& cipher, const std::string& k
     return nullptr;
 }
 
+void TDbConnection::FinishStatements()
+{
+    const std::vector<TDbConnectionClient*> clients = Clients;
+    for (TDbConnectionClient* client : clients)
+        client->ReleaseStatements();
+}
+
 void TDbConnection::Disconnect()
 {
     if (!Db)
         return;
-    ReleaseStatements();
+    FinishStatements();
     sqlite3_close_v2(Db);
     Db = nullptr;
     OpenedCipher.clear();
@@ -275,13 +282,6 @@ bool TDbConnection::InTransaction() const
 std::int64_t TDbConnection::GetLastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(GetHandle());
-}
-
-void TDbConnection::ReleaseStatements()
-{
-    const std::vector<TDbConnectionClient*> clients = Clients;
-    for (TDbConnectionClient* client : clients)
-        client->ReleaseStatements();
 }
 
 void TDbConnection::AddClient(TDbConnectionClient* client)

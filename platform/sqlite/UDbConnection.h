@@ -89,6 +89,10 @@ public:
     // Nothing happens when not connected.
     void Disconnect();
     bool IsConnected() const { return Db != nullptr; }
+    // Tells every query and metadata object on the connection to finish its
+    // statements, as Disconnect does, and stays connected (before a drop,
+    // which a statement still reading the table would block).
+    void FinishStatements();
     // The SQLite version, such as "3.53.4".
     std::string GetServerVersion() const;
 
@@ -112,11 +116,8 @@ public:
     // for a plain file and when not connected.
     std::string GetOpenedCipher() const { return OpenedCipher; }
 
-    // Registry of the objects that use this connection (queries, metadata).
-    // ReleaseStatements finishes the prepared statements of every one of them
-    // (they prepare again on demand), so that a statement such as drop table
-    // does not meet "database table is locked".
-    void ReleaseStatements();
+    // Registry of the objects that use this connection (queries, metadata,
+    // grids); see FinishStatements.
     void AddClient(TDbConnectionClient* client);
     void RemoveClient(TDbConnectionClient* client);
 

@@ -330,6 +330,34 @@ std::string TDbQuery::GetDeclaredType(int index)
     return type ? type : "";
 }
 
+namespace {
+std::string TextOrEmpty(const char* text)
+{
+    return text ? text : "";
+}
+}
+
+std::string TDbQuery::GetOriginDatabase(int index)
+{
+    if (index < 0 || index >= GetFieldCount())
+        RaiseDataAccessError("no field number " + std::to_string(index) + " in the result");
+    return TextOrEmpty(sqlite3_column_database_name(Stmt, index));
+}
+
+std::string TDbQuery::GetOriginTable(int index)
+{
+    if (index < 0 || index >= GetFieldCount())
+        RaiseDataAccessError("no field number " + std::to_string(index) + " in the result");
+    return TextOrEmpty(sqlite3_column_table_name(Stmt, index));
+}
+
+std::string TDbQuery::GetOriginColumn(int index)
+{
+    if (index < 0 || index >= GetFieldCount())
+        RaiseDataAccessError("no field number " + std::to_string(index) + " in the result");
+    return TextOrEmpty(sqlite3_column_origin_name(Stmt, index));
+}
+
 void TDbQuery::LoadFieldTypes()
 {
     const bool useUnicode = Connection && Connection->GetUseUnicode();

@@ -112,6 +112,13 @@ public:
     std::string GetFieldName(int index);
     // The declared type of a table column ("VARCHAR(50)"); empty for an expression.
     std::string GetDeclaredType(int index);
+    // Where a column comes from (empty for an expression): the database
+    // ("main", an attached name), the table and the table's column; a rowid
+    // selected by that name gives "rowid", the alias of an integer primary
+    // key gives that column's name.
+    std::string GetOriginDatabase(int index);
+    std::string GetOriginTable(int index);
+    std::string GetOriginColumn(int index);
     // The field kind (see UFieldType.h); fixed from Open until Close.
     TFieldType GetFieldType(int index);
     // Position of the field with this name (letter case ignored); -1 when none.

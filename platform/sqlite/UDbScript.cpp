@@ -18,6 +18,7 @@ void TDbScript::Execute()
 {
     StatementCount = 0;
     LastRowsSql.clear();
+    HeldBackSql.clear();
     if (!Connection)
         RaiseDataAccessError("the script has no connection");
     sqlite3* db = Connection->GetHandle();
@@ -35,6 +36,11 @@ void TDbScript::Execute()
         next = tail && tail > start ? tail : end;
         if (!stmt)
             continue;  // blanks or comments only
+        if (HoldBackLastQuery && sqlite3_column_count(stmt.get()) > 0 &&
+            OnlyBlanksAndComments(std::string_view(next, static_cast<size_t>(end - next)))) {
+            HeldBackSql = TrimText(SkipBlanksAndComments(std::string_view(start, static_cast<size_t>(next - start))));
+            return;
+        }
         int step = sqlite3_step(stmt.get());
         const bool rows = step == SQLITE_ROW;
         while (step == SQLITE_ROW)
@@ -45,4 +51,17 @@ void TDbScript::Execute()
         if (rows)
             LastRowsSql = TrimText(SkipBlanksAndComments(std::string_view(start, static_cast<size_t>(next - start))));
     }
+}
+
+bool TDbScript::IsSingleStatement(TDbConnection& connection, const std::string& sql)
+{
+    sqlite3* db = connection.GetHandle();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK)
+        return true;
+    std::unique_ptr<sqlite3_stmt, TStatementFinalizer> stmt(raw);
+    if (!tail)
+        return true;
+    return OnlyBlanksAndComments(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail)));
 }

@@ -18,6 +18,16 @@ public:
 
     void Execute();
 
+    // With this set, a last statement that returns rows is not run: Execute
+    // stops before it and GetHeldBackSql gives its text, so that the caller
+    // can open it as a query and read its rows (running it once).
+    void SetHoldBackLastQuery(bool holdBack) { HoldBackLastQuery = holdBack; }
+    const std::string& GetHeldBackSql() const { return HeldBackSql; }
+
+    // True when the text holds one statement, or when its first statement
+    // cannot be prepared (a query then reports that error itself).
+    static bool IsSingleStatement(TDbConnection& connection, const std::string& sql);
+
     // Of the last run: the number of statements that ran to their end, and
     // the text of the last statement that returned rows (empty when none did).
     int GetStatementCount() const { return StatementCount; }
@@ -28,4 +38,6 @@ private:
     std::string Sql;
     int StatementCount = 0;
     std::string LastRowsSql;
+    bool HoldBackLastQuery = false;
+    std::string HeldBackSql;
 };
