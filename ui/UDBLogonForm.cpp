@@ -12,6 +12,7 @@
 #include "db/USSHConnection.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "ui/UCommandGuard.h"
+#include "ui/UHelpSettings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,7 +53,7 @@ void TDBLogonForm::BindSharedControls()
     connect(btnHelp, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
             const std::string provider = Connection ? Connection->GetProviderName() : std::string("SQLite");
-            TUserServices::Get().OpenUrl(HelpPageUrl(provider));
+            OpenHelpPage(HelpPagePath(provider));
         });
     });
     connect(cbbRecentDatabases, &QComboBox::activated, this, [this](int index) {
@@ -187,10 +188,10 @@ void TDBLogonForm::ConnectDatabase()
                            false);
 }
 
-std::string TDBLogonForm::HelpPageUrl(const std::string& providerName)
+std::string TDBLogonForm::HelpPagePath(const std::string& providerName)
 {
     std::string kind = LowerCaseAscii(providerName);
     if (kind == "sql server")
         kind = "mssql";
-    return std::string(HelpSite) + "/database/" + kind + "_logon.html";
+    return "/database/" + kind + "_logon.html";
 }

@@ -56,10 +56,9 @@ public:
     // The recent entry of that description into the options and the controls.
     void LoadRecentEntry(const std::string& description);
 
-    // The help page of a provider: HelpSite + "/database/" + the provider
-    // name in lower case ("sql server" as "mssql") + "_logon.html".
-    static std::string HelpPageUrl(const std::string& providerName);
-    static constexpr const char* HelpSite = "https://www.sqlitequillary.com";
+    // The help page of a provider below the home page: "/database/" + the
+    // provider in lower case ("sql server" as "mssql") + "_logon.html".
+    static std::string HelpPagePath(const std::string& providerName);
     static constexpr const char* LogonCaption = "Logon - SqliteQuillary";
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "core/UAppSettings.h"
 #include "core/UStringUtils.h"
+#include "core/UUserServices.h"
 
 std::string GetHomePageAddress()
 {
@@ -16,4 +17,13 @@ std::string GetSupportEmailAddress()
 std::string GetSchedulerProgram()
 {
     return TrimText(ReadAppSetting(AppSettingSchedulerProgram));
+}
+
+void OpenHelpPage(const std::string& path)
+{
+    const std::string home = GetHomePageAddress();
+    if (home.empty())
+        TUserServices::Get().ShowMessage("No help address is set (\"HomePage\" in section \"App\" of conf.ini).");
+    else
+        TUserServices::Get().OpenUrl(home + path);
 }

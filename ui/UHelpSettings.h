@@ -15,3 +15,7 @@ inline constexpr const char* AppSettingSchedulerProgram = "SchedulerProgram";
 std::string GetHomePageAddress();
 std::string GetSupportEmailAddress();
 std::string GetSchedulerProgram();
+
+// Opens HomePage + path (a help page) in the browser; without a home page
+// a message says that no help address is set.
+void OpenHelpPage(const std::string& path);

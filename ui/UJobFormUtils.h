@@ -76,5 +76,3 @@ private:
     QButtonGroup* Group;
 };
 
-// The product's web site, host of the help pages.
-inline constexpr const char* HelpSiteAddress = "https://sqlitequillary.org";

@@ -14,6 +14,7 @@
 #include "transfer/ULobExporter.h"
 #include "transfer/ULobObjectProvider.h"
 #include "transfer/USessionManager.h"
+#include "ui/UHelpSettings.h"
 #include "ui/UJobFormUtils.h"
 #include "ui/USessionSaveDlg.h"
 
@@ -201,7 +202,7 @@ void TLobExportForm::BuildControls()
     });
     connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveTask(); }); });
     connect(btnHelp, &QPushButton::clicked, this, [] {
-        TUserServices::Get().OpenUrl(std::string(HelpSiteAddress) + "/help/export_lob.html");
+        OpenHelpPage("/help/export_lob.html");
     });
 }
 

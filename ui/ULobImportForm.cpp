@@ -10,6 +10,7 @@
 #include "transfer/ULobImporter.h"
 #include "transfer/ULobObjectProvider.h"
 #include "transfer/USessionManager.h"
+#include "ui/UHelpSettings.h"
 #include "ui/UJobFormUtils.h"
 #include "ui/USessionSaveDlg.h"
 
@@ -144,7 +145,7 @@ void TLobImportForm::BuildControls()
     });
     connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveTask(); }); });
     connect(btnHelp, &QPushButton::clicked, this, [] {
-        TUserServices::Get().OpenUrl(std::string(HelpSiteAddress) + "/help/import_lob.html");
+        OpenHelpPage("/help/import_lob.html");
     });
 }
 

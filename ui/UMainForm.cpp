@@ -95,8 +95,6 @@ TMainForm::TMainForm(const TMainFormContext& context, QWidget* parent) : QMainWi
     DBFacade = std::make_unique<TDBFacade>();
     DBFacade->SetDBObjectFactory(Context.DBObjects);
     FormManager = std::make_unique<TQuillaryFormManager>(this, pgcChild);
-    // The automatic update notice may come up before the window shows.
-    RunGuarded([this] { DialogFactory->ShowUpgradeNotify(); });
 }
 
 TMainForm::~TMainForm()
@@ -333,6 +331,8 @@ void TMainForm::showEvent(QShowEvent* event)
     if (FirstShowSeen)
         return;
     FirstShowSeen = true;
+    // The automatic update notice, once, before the first logon.
+    RunGuarded([this] { DialogFactory->ShowUpgradeNotify(); });
     // Queued, so that the logon dialog comes up over the window shown.
     QTimer::singleShot(0, this, [this] { RunGuarded([this] { FormActivate(); }); });
 }

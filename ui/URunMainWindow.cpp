@@ -1,6 +1,7 @@
 #include "ui/URunMainWindow.h"
 
 #include "ui/UMainForm.h"
+#include "ui/UMainWindowParts.h"
 #include "ui/UQtUserServices.h"
 #include "ui/UQuillarySettings.h"
 
@@ -20,6 +21,7 @@ void RunMainWindow(const TMainFormContext& context)
         ~TRestore() { TUserServices::Install(Previous); }
     } restore{previous};
     TMainForm mainForm(context);
+    AddMainWindowParts(mainForm, context);
     mainForm.show();
     QApplication::exec();
 }

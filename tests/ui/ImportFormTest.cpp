@@ -1,10 +1,12 @@
 #include "JobFormTestSupport.h"
 
+#include "core/UAppSettings.h"
 #include "core/UAppUtils.h"
+#include "core/UMRUListFileStore.h"
 #include "core/UTextConv.h"
 #include "transfer/ULobImportSession.h"
-#include "core/UMRUListFileStore.h"
 #include "transfer/USessionManager.h"
+#include "ui/UHelpSettings.h"
 #include "ui/UJobFormUtils.h"
 #include "ui/ULobImportForm.h"
 
@@ -330,8 +332,12 @@ TEST_F(ImportFormTest, CloseQuestionCancelAndFailedSaveKeepTheDialogOpen)
 
 TEST_F(ImportFormTest, HelpOpensTheImportPage)
 {
+    Find<QPushButton>("btnHelp")->click();  // no home page set: nothing to open
+    EXPECT_TRUE(User.Urls.empty());
+    WriteAppSetting(AppSettingHomePage, "https://help.example");
     Find<QPushButton>("btnHelp")->click();
+    WriteAppSetting(AppSettingHomePage, "");
     ASSERT_EQ(User.Urls.size(), 1u);
-    EXPECT_THAT(User.Urls[0], HasSubstr("import"));
+    EXPECT_EQ(User.Urls[0], "https://help.example/help/import_lob.html");
 }
 }

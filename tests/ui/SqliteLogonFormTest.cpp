@@ -1,12 +1,14 @@
 #include "AnsweringUserServices.h"
 #include "db/LogonTestSupport.h"
 
+#include "core/UAppSettings.h"
 #include "core/UIniFile.h"
 #include "db/UDBLogon.h"
 #include "db/USSHConnection.h"
 #include "db/USqliteDBLogonOption.h"
 #include "db/UStoreInfoDesc.h"
 #include "db/UStoreInfoMRUList.h"
+#include "ui/UHelpSettings.h"
 #include "ui/USqliteLogonForm.h"
 
 #include <QApplication>
@@ -338,9 +340,11 @@ TEST_F(SqliteLogonForm, LogonModeClosesTheDialogAfterConnecting)
 
 TEST_F(SqliteLogonForm, HelpAndFileChooserGoThroughTheServices)
 {
+    WriteAppSetting(AppSettingHomePage, "https://help.example");
     Control<QPushButton>("btnHelp")->click();
-    EXPECT_EQ(Services.Urls, std::vector<std::string>{"https://www.sqlitequillary.com/database/sqlite_logon.html"});
-    EXPECT_EQ(TDBLogonForm::HelpPageUrl("SQL Server"), "https://www.sqlitequillary.com/database/mssql_logon.html");
+    WriteAppSetting(AppSettingHomePage, "");
+    EXPECT_EQ(Services.Urls, std::vector<std::string>{"https://help.example/database/sqlite_logon.html"});
+    EXPECT_EQ(TDBLogonForm::HelpPagePath("SQL Server"), "/database/mssql_logon.html");
 
     Control<QLineEdit>("edtSqliteFile")->clear();
     Services.ChosenFile = Dir.File("chosen.db");
