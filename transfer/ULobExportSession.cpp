@@ -3,6 +3,7 @@
 #include "core/UStringUtils.h"
 #include "db/UDBDictionary.h"
 #include "platform/UIniFile.h"
+#include "transfer/UTaskTextValue.h"
 
 TLobExportSession::TLobExportSession() : TTaskSession("Export Lob Task (*.elt)|*.elt", "elt", "Export") {}
 
@@ -27,9 +28,9 @@ void TLobExportSession::WriteKeys(const std::string& fileName) const
     ini.WriteInteger(s, "FromType", FromType);
     ini.WriteString(s, "Schema", Schema);
     ini.WriteString(s, "Table", Table);
-    // The INI file keeps every value on one line: a line break becomes a blank.
-    ini.WriteString(s, "Where", Where);
-    ini.WriteString(s, "Query", Query);
+    // Stored so that a text of many lines reads back unchanged.
+    ini.WriteString(s, "Where", EncodeTaskTextValue(Where));
+    ini.WriteString(s, "Query", EncodeTaskTextValue(Query));
     ini.WriteString(s, "LobField", LobField);
     ini.WriteInteger(s, "NameType", NameType);
     ini.WriteString(s, "NameField", NameField);
@@ -50,8 +51,8 @@ void TLobExportSession::ReadKeys(const std::string& fileName)
     FromType = ini.ReadInteger(s, "FromType", 0);
     Schema = ini.ReadString(s, "Schema");
     Table = ini.ReadString(s, "Table");
-    Where = ini.ReadString(s, "Where");
-    Query = ini.ReadString(s, "Query");
+    Where = DecodeTaskTextValue(ini.ReadString(s, "Where"));
+    Query = DecodeTaskTextValue(ini.ReadString(s, "Query"));
     LobField = ini.ReadString(s, "LobField");
     NameType = ini.ReadInteger(s, "NameType", 0);
     NameField = ini.ReadString(s, "NameField");

@@ -6,7 +6,12 @@
 #include "platform/sqlite/UFieldType.h"
 #include "transfer/ULobExportSession.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +37,42 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     if (!folder.empty() && folder.back() == '/')
         return folder + name;
     return folder + "/" + name;
+}
+
+// Distinguishes the temporary files of one process.
+std::atomic<unsigned> TempFileCounter{0};
+
+// Creates a new hidden temporary file in the folder (mode 0666 less the
+// umask, as a plain new file); returns its descriptor and sets path.
+int CreateTempFile(const std::string& folder, const std::string& fileName, std::string& path)
+{
+    for (;;) {
+        path = JoinPath(folder, ".~" + fileName.substr(0, 200) + "." + std::to_string(getpid()) + "." +
+                                    std::to_string(TempFileCounter++) + ".tmp");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(done));
+    }
+    return true;
+}
+
+// "name.ext" as "name_<n>.ext" (the number before the first "." that
+// follows the name).
+std::string NumberedFileName(const std::string& name, const std::string& ext, int number)
+{
+    return name + "_" + std::to_string(number) + "." + ext;
 }
 }
 
@@ -86,8 +127,36 @@ void TLobExporter::Prepare()
     CheckSettings();
     RecordIndex = 0;
     Folders.clear();
+    WrittenFiles.clear();
     DatabaseFiles = DatabaseFilePaths();
+    DatabaseFileIds.clear();
+    for (const std::string& path : DatabaseFiles) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0)
+            DatabaseFileIds.push_back({info.st_dev, info.st_ino});
+    }
+    CheckUnloadFolder();
     OpenQuery();
+}
+
+void TLobExporter::CheckUnloadFolder() const
+{
+    // Checked once, so a missing folder fails the job and not every row.
+    const std::string& folder = ExportSession->UnloadFolder;
+    if (ExportSession->GetSubFolderCreateType() != 0) {
+        // The sub-folders are made inside it, and it along with them.
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            throw std::runtime_error("Cannot create the unload folder \"" + folder + "\". " + error.message());
+        return;
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        throw std::runtime_error("The unload folder \"" + folder + "\" cannot be used: " + std::strerror(errno) +
+                                 ". No file was written.");
+    if (!S_ISDIR(info.st_mode))
+        throw std::runtime_error("The unload folder \"" + folder + "\" is not a folder. No file was written.");
 }
 
 void TLobExporter::CheckSettings() const
@@ -155,12 +224,45 @@ void TLobExporter::ConvertOneRecord()
 void TLobExporter::SaveCurrentLob()
 {
     const TLobExportSession& s = *ExportSession;
-    const std::string name = CleanFileName(s.NameType == 0 ? NameValue : std::to_string(GetSerial()));
+    std::string name = CleanFileName(s.NameType == 0 ? NameValue : std::to_string(GetSerial()));
     const std::string ext = CleanExtension(StripLeadingDot(s.ExtType == 0 ? ExtValue : s.Ext));
     const TExportFolder& folder = GetFolder();
-    const std::string fileName = name + "." + ext;
+    std::string notice;
+    if (name.empty()) {
+        // Not a hidden ".ext" file: the row's number names it.
+        name = std::to_string(GetSerial());
+        notice = "The name is empty; the file is named by the row's number.";
+    }
+    std::string fileName = name + "." + ext;
+    const auto written = WrittenFiles.find(JoinPath(folder.CanonicalPath, fileName));
+    if (written != WrittenFiles.end()) {
+        // A file of this run is never overwritten: the row gets the first
+        // numbered name that this run has not written.
+        const int earlier = written->second;
+        // (A file from before the run is overwritten under a numbered name
+        // too, so a repeated run gives the same files.)
+        for (int number = 2;; ++number) {
+            fileName = NumberedFileName(name, ext, number);
+            if (!WrittenFiles.contains(JoinPath(folder.CanonicalPath, fileName)))
+                break;
+        }
+        notice += std::string(notice.empty() ? "" : " ") + "\"" + name + "." + ext + "\" was written by row " +
+                  std::to_string(earlier) + " of this run; this row is written to \"" +
+                  JoinPath(folder.Path, fileName) + "\".";
+    }
     CheckNotDatabaseFile(folder, fileName);
     WriteLobFile(JoinPath(folder.Path, fileName), MemoryStream);
+    WrittenFiles.emplace(JoinPath(folder.CanonicalPath, fileName), GetSerial());
+    if (!notice.empty())
+        ReportNotice("Serial: " + std::to_string(GetSerial()), notice);
+}
+
+void TLobExporter::ReportNotice(const std::string& prefix, const std::string& text)
+{
+    // Through the outputers like a record error, but the row is not failed
+    // and nothing is logged as an error.
+    Status.LastErrorText = prefix + "\r\n" + text;
+    Status.FireRecordError();
 }
 
 const TLobExporter::TExportFolder& TLobExporter::GetFolder()
@@ -197,30 +299,58 @@ void TLobExporter::CheckNotDatabaseFile(const TExportFolder& folder, const std::
     if (DatabaseFiles.empty())
         return;
     const std::string path = JoinPath(folder.CanonicalPath, fileName);
-    if (std::find(DatabaseFiles.begin(), DatabaseFiles.end(), path) != DatabaseFiles.end())
-        throw std::runtime_error("The file \"" + JoinPath(folder.Path, fileName) +
+    bool isDatabase = std::find(DatabaseFiles.begin(), DatabaseFiles.end(), path) != DatabaseFiles.end();
+    // A link (symbolic or hard) to one of them counts as the file itself.
+    const std::string target = JoinPath(folder.Path, fileName);
+    struct stat info {};
+    for (const bool follow : {false, true}) {
+        if ((follow ? ::stat(target.c_str(), &info) : ::lstat(target.c_str(), &info)) != 0)
+            continue;
+        for (const TFileId& id : DatabaseFileIds)
+            if (id.Device == info.st_dev && id.Inode == info.st_ino)
+                isDatabase = true;
+    }
+    if (isDatabase)
+        throw std::runtime_error("The file \"" + target +
                                  "\" is the database or one of its journal files; it is not overwritten.");
 }
 
 void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    // Written whole under a temporary name beside the target, then renamed
+    // over it: the final name never holds a short file, and a failed write
+    // leaves the old file as it was.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        throw std::runtime_error(FileOpenErrorText(path, std::strerror(EISDIR)) + SaveErrorSuffix);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tempPath;
+    const int fd = CreateTempFile(folder, fileName, tempPath);
+    if (fd < 0)
         throw std::runtime_error(FileOpenErrorText(path, std::strerror(errno)) + SaveErrorSuffix);
-    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool written = WriteAll(fd, bytes);
     int error = errno;
-    if (std::fclose(file) != 0 && written) {
+    if (::close(fd) != 0 && written) {
         written = false;
         error = errno;
     }
-    if (!written)
+    if (written && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(tempPath.c_str());
         throw std::runtime_error(FileWriteErrorText(path, std::strerror(error)) + SaveErrorSuffix);
+    }
 }
 
 void TLobExporter::Close()
 {
     Query->Close();
     Folders.clear();
+    WrittenFiles.clear();
     // A large object of this run is not kept after it.
     MemoryStream.clear();
     MemoryStream.shrink_to_fit();

@@ -10,6 +10,7 @@
 #include "transfer/UFolderScanner.h"
 #include "transfer/ULobImportSession.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -178,14 +179,19 @@ void TLobImporter::ScanFolder()
     FolderScanner->Scan();
 }
 
+int TLobImporter::GetRecordCount() const
+{
+    return FolderScanner->GetCount() + static_cast<int>(FolderScanner->GetSkippedFolders().size());
+}
+
 void TLobImporter::GetTotalCount()
 {
-    Status.Total = FolderScanner->GetCount();
+    Status.Total = GetRecordCount();
 }
 
 bool TLobImporter::HasNext()
 {
-    return RecordIndex < FolderScanner->GetCount() - 1;
+    return RecordIndex < GetRecordCount() - 1;
 }
 
 void TLobImporter::Next()
@@ -195,11 +201,24 @@ void TLobImporter::Next()
 
 void TLobImporter::ConvertOneRecord()
 {
+    if (RecordIndex >= FolderScanner->GetCount()) {
+        // A sub-folder that could not be read: one failed record each, after
+        // the files.
+        const std::string& text =
+            FolderScanner->GetSkippedFolders()[static_cast<size_t>(RecordIndex - FolderScanner->GetCount())];
+        Status.Failed += 1;
+        RecordError(text, "Its files were not imported.");
+        return;
+    }
     const std::string& path = FolderScanner->GetFiles()[static_cast<size_t>(RecordIndex)];
     try {
         ImportFile(path);
         Pending.push_back(RecordIndex);
     } catch (const std::exception& e) {
+        // A lock held by another program outlasted the busy time-out: the
+        // next files would only wait as long again.
+        if (IsDatabaseBusy())
+            RaiseDatabaseBusy(path, e.what());
         // Some errors (a full database or disk, an I/O error) make SQLite undo
         // the whole transaction, with the files stored in it before.
         if (!Pending.empty() && !Query->GetConnection()->InTransaction())
@@ -211,6 +230,22 @@ void TLobImporter::ConvertOneRecord()
         RecordError(prefix, e);
     }
     CommitIfDue();
+}
+
+bool TLobImporter::IsDatabaseBusy() const
+{
+    sqlite3* db = Query->GetConnection() ? Query->GetConnection()->GetHandle() : nullptr;
+    return db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_BUSY;
+}
+
+void TLobImporter::RaiseDatabaseBusy(const std::string& path, const std::string& failure)
+{
+    // Whatever this run stored before is committed by Close when the lock allows.
+    const TDbConnection* connection = Query->GetConnection();
+    throw std::runtime_error(path + ": " + failure + "\r\nThe database \"" + connection->GetDatabase() +
+                             "\" is locked by another program (waited " +
+                             std::to_string(connection->GetBusyTimeout()) + " ms); the import ends here with " +
+                             std::to_string(FolderScanner->GetCount() - RecordIndex) + " files not imported.");
 }
 
 void TLobImporter::StorePendingAgain(const std::string& failedPath, const std::string& failure)
