@@ -11,11 +11,14 @@
 #include "transfer/ULobImportSession.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -286,7 +289,7 @@ void TLobImporter::ImportFile(const std::string& path)
 
     if (LobFieldType == ftWideMemo && LowerCaseAscii(extension) != "rtf") {
         // Text decoded by its byte-order mark; SQLite keeps it as UTF-8.
-        MemoryStream = LoadTextFile(path);
+        MemoryStream = DecodeTextBytes(ReadTextFileBytes(path));
         Query->BindTextStatic(LobParam, MemoryStream);
     } else {
         // The file's bytes, read into the query's buffer for this parameter.
@@ -294,6 +297,46 @@ void TLobImporter::ImportFile(const std::string& path)
     }
     BeginIfNeeded();
     Query->Execute();
+}
+
+std::string TLobImporter::ReadTextFileBytes(const std::string& path) const
+{
+    // As the query reads a file for a parameter: only a regular file, opened
+    // without blocking, and not beyond SQLite's length limit.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        throw std::runtime_error(FileOpenErrorText(path, std::strerror(errno)));
+    const auto fail = [&](const std::string& message) {
+        ::close(fd);
+        throw std::runtime_error(message);
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail(FileReadErrorText(path, std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        fail(FileOpenErrorText(path, "Not a regular file."));
+    const auto limit = static_cast<size_t>(sqlite3_limit(Query->GetConnection()->GetHandle(), SQLITE_LIMIT_LENGTH, -1));
+    const std::string tooBig = "The file \"" + path + "\" is longer than the database's limit of " +
+                               std::to_string(limit) + " bytes: string or blob too big";
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > limit)
+        fail(tooBig);
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(FileReadErrorText(path, std::strerror(errno)));
+        if (got == 0)
+            break;
+        if (bytes.size() + static_cast<size_t>(got) > limit)
+            fail(tooBig);
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 void TLobImporter::BindName(const std::string& fileName)

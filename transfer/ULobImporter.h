@@ -83,6 +83,8 @@ private:
     bool IsDatabaseBusy() const;
     [[noreturn]] void RaiseDatabaseBusy(const std::string& path, const std::string& failure);
     void ImportFile(const std::string& path);
+    // The bytes of a file for a text column, read as BindFile reads one.
+    std::string ReadTextFileBytes(const std::string& path) const;
     void BindName(const std::string& fileName);
     void BeginIfNeeded();
     void CommitIfDue();

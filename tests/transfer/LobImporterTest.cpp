@@ -543,3 +543,29 @@ TEST_F(LobImporterTest, ASignalEndsTheRunAfterItsCurrentFileWithTheFilesCommitte
     const TJobInterruptGuard guard;
     EXPECT_EQ(JobInterruptSignal(), 0);
 }
+
+// The same faults for a text column whose files are decoded by their mark.
+TEST_F(LobImporterTest, AFaultyTextFileFailsAloneToo)
+{
+    Connection.SetSpecificOption("UseUnicode", "True");
+    Run("create table memos(name text, body text)");
+    Session.Table = "memos";
+    Session.LobField = "body";
+    File("in/1.txt", std::string(5000, 'b'));
+    File("in/2.txt", "replaced by a fifo after the scan");
+    File("in/3.txt", "\xEF\xBB\xBFlast");
+    ASSERT_EQ(symlink("/proc/self/comm", Dir.File("in/4.txt").c_str()), 0);
+    Importer.SwapInFifoAt = 1;
+    Importer.FifoPath = Dir.File("in/2.txt");
+    const int oldLimit = sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, 1000);
+    Importer.Execute();
+    sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, oldLimit);
+    EXPECT_EQ(Importer.GetLobFieldType(), ftWideMemo);
+    std::string comm = ReadWholeFile("/proc/self/comm");
+    ASSERT_FALSE(comm.empty());
+    comm.insert(comm.size() - 1, "\r");  // lines end in CR LF
+    EXPECT_EQ(Committed("select name, body from memos order by name"), "3|last\r\n;4|" + comm);
+    ASSERT_EQ(Errors.size(), 2u) << testing::PrintToString(Errors);
+    EXPECT_EQ(Errors[0].rfind(Dir.File("in/1.txt") + "\r\n" + TLobImporter::SizeHint, 0), 0u) << Errors[0];
+    EXPECT_NE(Errors[1].find("Not a regular file."), std::string::npos) << Errors[1];
+}
