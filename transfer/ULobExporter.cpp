@@ -302,13 +302,18 @@ void TLobExporter::CheckNotDatabaseFile(const TExportFolder& folder, const std::
     bool isDatabase = std::find(DatabaseFiles.begin(), DatabaseFiles.end(), path) != DatabaseFiles.end();
     // A link (symbolic or hard) to one of them counts as the file itself.
     const std::string target = JoinPath(folder.Path, fileName);
-    struct stat info {};
-    for (const bool follow : {false, true}) {
-        if ((follow ? ::stat(target.c_str(), &info) : ::lstat(target.c_str(), &info)) != 0)
-            continue;
+    const auto isDatabaseId = [&](const struct stat& info) {
         for (const TFileId& id : DatabaseFileIds)
             if (id.Device == info.st_dev && id.Inode == info.st_ino)
-                isDatabase = true;
+                return true;
+        return false;
+    };
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0) {
+        if (isDatabaseId(info))
+            isDatabase = true;
+        else if (S_ISLNK(info.st_mode) && ::stat(target.c_str(), &info) == 0 && isDatabaseId(info))
+            isDatabase = true;
     }
     if (isDatabase)
         throw std::runtime_error("The file \"" + target +
@@ -320,9 +325,6 @@ void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
     // Written whole under a temporary name beside the target, then renamed
     // over it: the final name never holds a short file, and a failed write
     // leaves the old file as it was.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        throw std::runtime_error(FileOpenErrorText(path, std::strerror(EISDIR)) + SaveErrorSuffix);
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -342,7 +344,10 @@ void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
     }
     if (!written) {
         ::unlink(tempPath.c_str());
-        throw std::runtime_error(FileWriteErrorText(path, std::strerror(error)) + SaveErrorSuffix);
+        // A folder in the file's place cannot be opened as one.
+        throw std::runtime_error((error == EISDIR ? FileOpenErrorText(path, std::strerror(error))
+                                                  : FileWriteErrorText(path, std::strerror(error))) +
+                                 SaveErrorSuffix);
     }
 }
 
