@@ -42,17 +42,11 @@ std::string JoinPath(const std::string& folder, const std::string& name)
 // Distinguishes the temporary files of one process.
 std::atomic<unsigned> TempFileCounter{0};
 
-// Creates a new hidden temporary file in the folder (mode 0666 less the
-// umask, as a plain new file); returns its descriptor and sets path.
-int CreateTempFile(const std::string& folder, const std::string& fileName, std::string& path)
+// A new hidden name in the folder for a file being written.
+std::string TempFileName(const std::string& folder, const std::string& fileName)
 {
-    for (;;) {
-        path = JoinPath(folder, ".~" + fileName.substr(0, 200) + "." + std::to_string(getpid()) + "." +
-                                    std::to_string(TempFileCounter++) + ".tmp");
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
+    return JoinPath(folder, ".~" + fileName.substr(0, 200) + "." + std::to_string(getpid()) + "." +
+                                std::to_string(TempFileCounter++) + ".tmp");
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -322,33 +316,106 @@ void TLobExporter::CheckNotDatabaseFile(const TExportFolder& folder, const std::
 
 void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
 {
-    // Written whole under a temporary name beside the target, then renamed
-    // over it: the final name never holds a short file, and a failed write
-    // leaves the old file as it was.
+    // Written whole before it gets its final name: a killed process, a full
+    // disk or a write error never leaves a short file under that name, and a
+    // failed write leaves an older file of that name as it was.
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tempPath;
-    const int fd = CreateTempFile(folder, fileName, tempPath);
-    if (fd < 0)
-        throw std::runtime_error(FileOpenErrorText(path, std::strerror(errno)) + SaveErrorSuffix);
-    bool written = WriteAll(fd, bytes);
-    int error = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && ::rename(tempPath.c_str(), path.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ::unlink(tempPath.c_str());
+    int error = 0;
+    if (!WriteUnnamedFile(folder, fileName, path, bytes, error))
+        WriteNamedTempFile(folder, fileName, path, bytes, error);
+    if (error != 0)
         // A folder in the file's place cannot be opened as one.
         throw std::runtime_error((error == EISDIR ? FileOpenErrorText(path, std::strerror(error))
                                                   : FileWriteErrorText(path, std::strerror(error))) +
                                  SaveErrorSuffix);
+}
+
+std::atomic<bool> TLobExporter::UnnamedFilesUnsupported{false};
+
+bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
+                                    std::string_view bytes, int& error)
+{
+    // An unnamed file in the target folder, linked under the final name once
+    // complete: one directory change for a new file. Where the file system
+    // (or a missing /proc) does not allow it, false: the caller writes
+    // through a named temporary file.
+    std::atomic<bool>& unsupported = UnnamedFilesUnsupported;
+    if (unsupported)
+        return false;
+    const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            unsupported = true;
+            return false;
+        }
+        error = errno;
+        return true;
     }
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+    const auto link = [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    if (!WriteAll(fd, bytes)) {
+        error = errno;
+        ::close(fd);
+        return true;
+    }
+    std::string tempPath;
+    std::string linked;
+    if (link(path)) {
+        linked = path;
+    } else if (errno == EEXIST) {
+        // A file from before the run: linked under a temporary name, then
+        // renamed over it.
+        for (;;) {
+            tempPath = TempFileName(folder, fileName);
+            if (link(tempPath))
+                break;
+            if (errno != EEXIST) {
+                error = errno;
+                ::close(fd);
+                return true;
+            }
+        }
+        linked = tempPath;
+    } else {
+        unsupported = errno == ENOENT;  // no /proc
+        error = unsupported ? 0 : errno;
+        ::close(fd);
+        return !unsupported;
+    }
+    if (::close(fd) != 0)
+        error = errno;
+    else if (!tempPath.empty() && ::rename(tempPath.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(linked.c_str());
+    return true;
+}
+
+void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::string& fileName,
+                                      const std::string& path, std::string_view bytes, int& error)
+{
+    std::string tempPath;
+    int fd = -1;
+    do {
+        tempPath = TempFileName(folder, fileName);
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EEXIST);
+    if (fd < 0) {
+        error = errno;
+        return;
+    }
+    if (!WriteAll(fd, bytes))
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(tempPath.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(tempPath.c_str());
 }
 
 void TLobExporter::Close()

@@ -29,8 +29,10 @@
 //   notice (so a repeated run writes the same files again).
 // Notices reach the outputers through the status's record-error event with
 //   the row's "Serial: " prefix, but do not fail the row.
-// Every file is written under a hidden temporary name in its folder and
-// renamed into place once complete; a row that fails removes it.
+// Every file is written whole before it gets its final name: as an unnamed
+// file of its folder linked into place (O_TMPFILE), or where the file system
+// cannot do that, under a hidden temporary name renamed into place; a row
+// that fails removes what it wrote.
 // UnloadFolder must exist when no sub-folders are made (else the run fails
 // before its first row); with sub-folders it is created with them.
 // Sub-folders, inside UnloadFolder, created once per run each:
@@ -50,6 +52,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,6 +75,10 @@ public:
     static std::string GroupFolderName(int serial, int count);
 
 protected:
+    // Set once an unnamed file could not be made or linked: from then on
+    // every file goes through a named temporary file.
+    static std::atomic<bool> UnnamedFilesUnsupported;
+
     void Prepare() override;
     void Close() override;
     bool HasNext() override;
@@ -102,6 +109,12 @@ private:
     int GetSerial() const { return RecordIndex; }
     void CheckNotDatabaseFile(const TExportFolder& folder, const std::string& fileName) const;
     static void WriteLobFile(const std::string& path, std::string_view bytes);
+    // The two ways WriteLobFile writes; error := the errno of a failure.
+    // WriteUnnamedFile answers false when the file system cannot do it.
+    static bool WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
+                                 std::string_view bytes, int& error);
+    static void WriteNamedTempFile(const std::string& folder, const std::string& fileName, const std::string& path,
+                                   std::string_view bytes, int& error);
 
     TLobExportSession* ExportSession = nullptr;
     // Result columns of the open query; -1 when not used.

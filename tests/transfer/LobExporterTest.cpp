@@ -572,6 +572,33 @@ TEST_F(LobExporterTest, AFailedWriteLeavesNoShortFileUnderTheFinalName)
     EXPECT_EQ(Files(Out()), (std::vector<std::string>{"big.x", "small.x"}));
 }
 
+namespace {
+// Writes as on a file system without unnamed files: through named
+// temporary files.
+struct TNamedTempFiles : TLobExporter {
+    TNamedTempFiles() { UnnamedFilesUnsupported = true; }
+    ~TNamedTempFiles() override { UnnamedFilesUnsupported = false; }
+};
+}
+
+TEST_F(LobExporterTest, WithoutUnnamedFilesTheWriteGoesThroughANamedTemporaryFile)
+{
+    const TNamedTempFiles named;
+    Insert(1, Text("new"), Text("new file"));
+    Insert(2, Text("old"), Text("over the old file"));
+    Insert(3, Text("g"), Text("into a folder"));
+    WriteWholeFile(OutFile("old.x"), "old");
+    fs::create_directory(OutFile("g.x"));
+    std::vector<std::string> errors;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(ReadWholeFile(OutFile("new.x")), "new file");
+    EXPECT_EQ(ReadWholeFile(OutFile("old.x")), "over the old file");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Serial: 3\r\nCannot open file \"" + OutFile("g.x") + "\". Is a directory. On Save LOB to file.");
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"new.x", "old.x"}));
+}
+
 // A condition of many lines with a "--" comment selects the same rows after
 // the task is saved and loaded again.
 TEST_F(LobExporterTest, ACommentedWhereSelectsTheSameRowsAfterSaveAndLoad)
