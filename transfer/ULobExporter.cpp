@@ -42,6 +42,19 @@ std::string JoinPath(const std::string& folder, const std::string& name)
 // Distinguishes the temporary files of one process.
 std::atomic<unsigned> TempFileCounter{0};
 
+// WriteLobFile's error for a device, fifo or socket in the file's place.
+constexpr int NotRegularFile = -1;
+
+// True when the name is free or holds what a new file may replace: a
+// regular file, a link (the link itself is replaced) or a folder (the
+// rename then fails with EISDIR). A device, fifo or socket is kept.
+bool MayReplace(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode) ||
+           S_ISDIR(info.st_mode);
+}
+
 // A new hidden name in the folder for a file being written.
 std::string TempFileName(const std::string& folder, const std::string& fileName)
 {
@@ -325,6 +338,9 @@ void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
     int error = 0;
     if (!WriteUnnamedFile(folder, fileName, path, bytes, error))
         WriteNamedTempFile(folder, fileName, path, bytes, error);
+    if (error == NotRegularFile)
+        throw std::runtime_error(FileOpenErrorText(path, "Not a regular file; it is not replaced") +
+                                 SaveErrorSuffix);
     if (error != 0)
         // A folder in the file's place cannot be opened as one.
         throw std::runtime_error((error == EISDIR ? FileOpenErrorText(path, std::strerror(error))
@@ -369,6 +385,11 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
     } else if (errno == EEXIST) {
         // A file from before the run: linked under a temporary name, then
         // renamed over it.
+        if (!MayReplace(path)) {
+            error = NotRegularFile;
+            ::close(fd);
+            return true;
+        }
         for (;;) {
             tempPath = TempFileName(folder, fileName);
             if (link(tempPath))
@@ -412,6 +433,8 @@ void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::stri
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
+    if (error == 0 && !MayReplace(path))
+        error = NotRegularFile;
     if (error == 0 && ::rename(tempPath.c_str(), path.c_str()) != 0)
         error = errno;
     if (error != 0)

@@ -6,6 +6,7 @@
 #include "transfer/ULobExporter.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -153,7 +154,7 @@ TEST_F(LobExporterTest, TextColumnsGiveTheirUtf8BytesWithAndWithoutWideFields)
 TEST_F(LobExporterTest, SerialNamesFixedExtensionsAndGroupFolders)
 {
     for (int id = 1; id <= 5; ++id)
-        Insert(id, Text("ignored"), Text("v" + std::to_string(id)));
+        Insert(id, Text("ignored"), Text(std::string("v").append(std::to_string(id))));
     Session.NameType = 1;
     Session.Ext = ".bin";
     Session.SetSubFolderCreateType(1);
@@ -587,16 +588,38 @@ TEST_F(LobExporterTest, WithoutUnnamedFilesTheWriteGoesThroughANamedTemporaryFil
     Insert(1, Text("new"), Text("new file"));
     Insert(2, Text("old"), Text("over the old file"));
     Insert(3, Text("g"), Text("into a folder"));
+    Insert(4, Text("fifo"), Text("into a fifo"));
     WriteWholeFile(OutFile("old.x"), "old");
     fs::create_directory(OutFile("g.x"));
+    ASSERT_EQ(mkfifo(OutFile("fifo.x").c_str(), 0600), 0);
     std::vector<std::string> errors;
     Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
     ASSERT_EQ(Export(), "");
     EXPECT_EQ(ReadWholeFile(OutFile("new.x")), "new file");
     EXPECT_EQ(ReadWholeFile(OutFile("old.x")), "over the old file");
-    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "Serial: 3\r\nCannot open file \"" + OutFile("g.x") + "\". Is a directory. On Save LOB to file.");
+    EXPECT_EQ(errors[1], "Serial: 4\r\nCannot open file \"" + OutFile("fifo.x") +
+                             "\". Not a regular file; it is not replaced. On Save LOB to file.");
+    EXPECT_TRUE(fs::is_fifo(OutFile("fifo.x")));
     EXPECT_EQ(Files(Out()), (std::vector<std::string>{"new.x", "old.x"}));
+}
+
+// A device or fifo in a file's place is neither written to (a fifo would
+// hold the job) nor replaced.
+TEST_F(LobExporterTest, AFifoInAFilesPlaceIsKept)
+{
+    Insert(1, Text("fifo"), Text("into a fifo"));
+    Insert(2, Text("next"), Text("written"));
+    ASSERT_EQ(mkfifo(OutFile("fifo.x").c_str(), 0600), 0);
+    std::vector<std::string> errors;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
+    ASSERT_EQ(Export(), "");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Serial: 1\r\nCannot open file \"" + OutFile("fifo.x") +
+                             "\". Not a regular file; it is not replaced. On Save LOB to file.");
+    EXPECT_TRUE(fs::is_fifo(OutFile("fifo.x")));
+    EXPECT_EQ(ReadWholeFile(OutFile("next.x")), "written");
 }
 
 // A condition of many lines with a "--" comment selects the same rows after
