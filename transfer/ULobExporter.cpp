@@ -45,15 +45,8 @@ std::atomic<unsigned> TempFileCounter{0};
 // WriteLobFile's error for a device, fifo or socket in the file's place.
 constexpr int NotRegularFile = -1;
 
-// True when the name is free or holds what a new file may replace: a
-// regular file, a link (the link itself is replaced) or a folder (the
-// rename then fails with EISDIR). A device, fifo or socket is kept.
-bool MayReplace(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode) ||
-           S_ISDIR(info.st_mode);
-}
+// WriteLobFile's error for a name that is a link to the database.
+constexpr int DatabaseFileError = -2;
 
 // A new hidden name in the folder for a file being written.
 std::string TempFileName(const std::string& folder, const std::string& fileName)
@@ -303,31 +296,42 @@ const TLobExporter::TExportFolder& TLobExporter::MakeSubFolder(const std::string
 
 void TLobExporter::CheckNotDatabaseFile(const TExportFolder& folder, const std::string& fileName) const
 {
+    // By name here; a link (symbolic or hard) to one of them is found by
+    // ReplaceError once the name turns out to be taken.
     if (DatabaseFiles.empty())
         return;
     const std::string path = JoinPath(folder.CanonicalPath, fileName);
-    bool isDatabase = std::find(DatabaseFiles.begin(), DatabaseFiles.end(), path) != DatabaseFiles.end();
-    // A link (symbolic or hard) to one of them counts as the file itself.
-    const std::string target = JoinPath(folder.Path, fileName);
-    const auto isDatabaseId = [&](const struct stat& info) {
+    if (std::find(DatabaseFiles.begin(), DatabaseFiles.end(), path) != DatabaseFiles.end())
+        throw std::runtime_error(DatabaseFileMessage(JoinPath(folder.Path, fileName)));
+}
+
+std::string TLobExporter::DatabaseFileMessage(const std::string& path)
+{
+    return "The file \"" + path + "\" is the database or one of its journal files; it is not overwritten.";
+}
+
+int TLobExporter::ReplaceError(const std::string& path) const
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return 0;
+    const auto isDatabase = [&](const struct stat& file) {
         for (const TFileId& id : DatabaseFileIds)
-            if (id.Device == info.st_dev && id.Inode == info.st_ino)
+            if (id.Device == file.st_dev && id.Inode == file.st_ino)
                 return true;
         return false;
     };
-    struct stat info {};
-    if (::lstat(target.c_str(), &info) == 0) {
-        if (isDatabaseId(info))
-            isDatabase = true;
-        else if (S_ISLNK(info.st_mode) && ::stat(target.c_str(), &info) == 0 && isDatabaseId(info))
-            isDatabase = true;
+    if (isDatabase(info))
+        return DatabaseFileError;
+    if (S_ISLNK(info.st_mode)) {
+        struct stat target {};
+        return ::stat(path.c_str(), &target) == 0 && isDatabase(target) ? DatabaseFileError : 0;
     }
-    if (isDatabase)
-        throw std::runtime_error("The file \"" + target +
-                                 "\" is the database or one of its journal files; it is not overwritten.");
+    // A folder is left to the rename, which fails with EISDIR.
+    return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? 0 : NotRegularFile;
 }
 
-void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
+void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes) const
 {
     // Written whole before it gets its final name: a killed process, a full
     // disk or a write error never leaves a short file under that name, and a
@@ -338,6 +342,8 @@ void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
     int error = 0;
     if (!WriteUnnamedFile(folder, fileName, path, bytes, error))
         WriteNamedTempFile(folder, fileName, path, bytes, error);
+    if (error == DatabaseFileError)
+        throw std::runtime_error(DatabaseFileMessage(path));
     if (error == NotRegularFile)
         throw std::runtime_error(FileOpenErrorText(path, "Not a regular file; it is not replaced") +
                                  SaveErrorSuffix);
@@ -351,7 +357,7 @@ void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
 std::atomic<bool> TLobExporter::UnnamedFilesUnsupported{false};
 
 bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
-                                    std::string_view bytes, int& error)
+                                    std::string_view bytes, int& error) const
 {
     // An unnamed file in the target folder, linked under the final name once
     // complete: one directory change for a new file. Where the file system
@@ -385,8 +391,8 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
     } else if (errno == EEXIST) {
         // A file from before the run: linked under a temporary name, then
         // renamed over it.
-        if (!MayReplace(path)) {
-            error = NotRegularFile;
+        error = ReplaceError(path);
+        if (error != 0) {
             ::close(fd);
             return true;
         }
@@ -417,7 +423,7 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
 }
 
 void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::string& fileName,
-                                      const std::string& path, std::string_view bytes, int& error)
+                                      const std::string& path, std::string_view bytes, int& error) const
 {
     std::string tempPath;
     int fd = -1;
@@ -433,8 +439,8 @@ void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::stri
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && !MayReplace(path))
-        error = NotRegularFile;
+    if (error == 0)
+        error = ReplaceError(path);
     if (error == 0 && ::rename(tempPath.c_str(), path.c_str()) != 0)
         error = errno;
     if (error != 0)

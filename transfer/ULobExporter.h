@@ -108,13 +108,19 @@ private:
     const TExportFolder& MakeSubFolder(const std::string& name, bool create);
     int GetSerial() const { return RecordIndex; }
     void CheckNotDatabaseFile(const TExportFolder& folder, const std::string& fileName) const;
-    static void WriteLobFile(const std::string& path, std::string_view bytes);
+    static std::string DatabaseFileMessage(const std::string& path);
+    // For a name that is taken: 0 when a new file may replace what is there
+    // (a regular file, a link, or a folder, which the rename then refuses);
+    // else the error for WriteLobFile: a link to the database, or a device,
+    // fifo or socket.
+    int ReplaceError(const std::string& path) const;
+    void WriteLobFile(const std::string& path, std::string_view bytes) const;
     // The two ways WriteLobFile writes; error := the errno of a failure.
     // WriteUnnamedFile answers false when the file system cannot do it.
-    static bool WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
-                                 std::string_view bytes, int& error);
-    static void WriteNamedTempFile(const std::string& folder, const std::string& fileName, const std::string& path,
-                                   std::string_view bytes, int& error);
+    bool WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
+                          std::string_view bytes, int& error) const;
+    void WriteNamedTempFile(const std::string& folder, const std::string& fileName, const std::string& path,
+                            std::string_view bytes, int& error) const;
 
     TLobExportSession* ExportSession = nullptr;
     // Result columns of the open query; -1 when not used.
