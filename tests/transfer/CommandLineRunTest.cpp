@@ -111,10 +111,11 @@ protected:
     }
 
     // The program, or with WithoutCapabilities the program run as root
-    // without the capabilities that let root read any file.
+    // without the capabilities that let root read any file (any other user
+    // has none of them anyway).
     void StartProgram(QProcess& process, QStringList args) const
     {
-        if (!WithoutCapabilities) {
+        if (!WithoutCapabilities || geteuid() != 0) {
             process.start(QStringLiteral(QUILLARY_EXE), args);
             return;
         }
