@@ -72,7 +72,11 @@ std::string JoinTextLines(const TStringList& lines)
 
 std::string LoadTextFile(const std::string& fileName)
 {
-    const std::string bytes = ReadFileBytes(fileName);
+    return DecodeTextBytes(ReadFileBytes(fileName));
+}
+
+std::string DecodeTextBytes(std::string_view bytes)
+{
     const std::string bom = DetectBomOfBytes(bytes.data(), bytes.size());
     std::string_view body(bytes);
     std::string decoded;

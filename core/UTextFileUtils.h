@@ -16,6 +16,8 @@
 // mark selects the decoding and is dropped; a file without a mark is taken as
 // UTF-8 and its bytes are kept as they stand.
 std::string LoadTextFile(const std::string& fileName);
+// The same for bytes already read.
+std::string DecodeTextBytes(std::string_view bytes);
 // Writes the text byte for byte (no mark, no line end added) in place of the
 // file's contents; does nothing for an empty file name. The file is replaced
 // atomically: when writing fails the old contents stay whole, and the error

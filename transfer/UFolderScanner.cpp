@@ -18,9 +18,14 @@ struct TFolderScanner::TFolderId {
 };
 
 namespace {
+std::string FolderErrorText(const std::string& folder, int error)
+{
+    return "Cannot read the folder \"" + folder + "\": " + std::strerror(error);
+}
+
 [[noreturn]] void RaiseFolderError(const std::string& folder, int error)
 {
-    throw std::runtime_error("Cannot read the folder \"" + folder + "\": " + std::strerror(error));
+    throw std::runtime_error(FolderErrorText(folder, error));
 }
 
 struct TDirCloser {
@@ -39,6 +44,12 @@ void TFolderScanner::Clear()
 {
     Count = 0;
     Files.clear();
+    SkippedFolders.clear();
+}
+
+void TFolderScanner::SkipFolder(const std::string& folder, int error)
+{
+    SkippedFolders.push_back(FolderErrorText(folder, error));
 }
 
 void TFolderScanner::SetFolder(const std::string& folder)
@@ -70,9 +81,15 @@ bool TFolderScanner::IsTaken(const std::string& name, const std::string& maskExt
 
 void TFolderScanner::ScanFolder(const std::string& folder, std::vector<TFolderId>& chain)
 {
+    // Only the folder searched fails the scan; a sub-folder is passed over.
+    const bool top = chain.size() == 1;
     const std::unique_ptr<DIR, TDirCloser> dir(opendir(folder.c_str()));
-    if (!dir)
-        RaiseFolderError(folder, errno);
+    if (!dir) {
+        if (top)
+            RaiseFolderError(folder, errno);
+        SkipFolder(folder, errno);
+        return;
+    }
     const int dirFd = dirfd(dir.get());
     const std::string maskExt = ExtensionOf(Mask);
 
@@ -82,8 +99,12 @@ void TFolderScanner::ScanFolder(const std::string& folder, std::vector<TFolderId
         errno = 0;
         const dirent* entry = readdir(dir.get());
         if (!entry) {
-            if (errno != 0)
-                RaiseFolderError(folder, errno);
+            if (errno != 0) {
+                if (top)
+                    RaiseFolderError(folder, errno);
+                // The files read so far are taken.
+                SkipFolder(folder, errno);
+            }
             break;
         }
         const std::string name = entry->d_name;

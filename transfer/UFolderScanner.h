@@ -11,7 +11,9 @@
 // "DS_Store". Hidden (dot-named) files are taken. Sub-folders are searched
 // unless their name begins with "."; symbolic links to folders are followed,
 // except a link back into the folder chain being searched, which would loop.
-// Fifos, sockets, devices and broken links are passed over.
+// Fifos, sockets, devices and broken links are passed over. A sub-folder that
+// cannot be read is passed over too and listed in SkippedFolders, so the rest
+// of the tree is still taken.
 #include "core/UStringUtils.h"
 
 #include <string>
@@ -28,17 +30,22 @@ public:
     void SetIncludeSubFolders(bool include) { IncludeSubFolders = include; }
 
     // Adds the files found to Files and Count. Raises std::runtime_error
-    // naming the folder when a folder cannot be read.
+    // naming the folder when the folder itself cannot be read; a sub-folder
+    // that cannot be read joins SkippedFolders.
     void Scan();
 
     const std::string& GetFolder() const { return Folder; }
     int GetCount() const { return Count; }
     // Full paths, in the order found.
     const TStringList& GetFiles() const { return Files; }
+    // The sub-folders passed over, each as "Cannot read the folder "path":
+    // reason", in the order met.
+    const TStringList& GetSkippedFolders() const { return SkippedFolders; }
 
 private:
     struct TFolderId;
     void ScanFolder(const std::string& folder, std::vector<TFolderId>& chain);
+    void SkipFolder(const std::string& folder, int error);
     bool IsTaken(const std::string& name, const std::string& maskExt) const;
 
     std::string Folder;
@@ -46,4 +53,5 @@ private:
     bool IncludeSubFolders = false;
     int Count = 0;
     TStringList Files;
+    TStringList SkippedFolders;
 };

@@ -2,6 +2,7 @@
 
 #include "core/ULog.h"
 #include "core/ULogger.h"
+#include "transfer/UJobInterrupt.h"
 
 #include <QCoreApplication>
 
@@ -70,6 +71,9 @@ void TIterativeConverter::RunLoop()
 
 bool TIterativeConverter::ShouldStop()
 {
+    // A signal that ends the job (command line) counts as Stop.
+    if (JobInterruptSignal() != 0)
+        Stopped = true;
     if (Stopped)
         return true;
     if (IsMaxErrorExceeded()) {

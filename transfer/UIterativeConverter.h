@@ -24,7 +24,8 @@
 //   HasNext is asked first, so a record is converted only when the source
 //   offers one. Then AfterLoop.
 // The loop stops before a record when, in this order:
-//   - Stop was called;
+//   - Stop was called, or a signal asked the job to end (see UJobInterrupt.h;
+//     it then counts as Stop);
 //   - the error limit (MaxErrorCount > 0) is exceeded: Failed > MaxErrorCount;
 //     AbortText becomes "Maxinum error count (n) exceeded. ", which is logged
 //     on "Global" at info level, and OnAbort fires;

@@ -2,11 +2,14 @@
 
 #include "db/UDBObjectProvider.h"
 #include "core/ULogger.h"
+#include "core/UIniFile.h"
 #include "core/UTextFileUtils.h"
 #include "db/UDBLogon.h"
 #include "db/UUniSqlExecutor.h"
-#include "core/UIniFile.h"
 #include "platform/sqlite/USqlText.h"
+#include "transfer/UConvertOutputer.h"
+#include "transfer/UConvertStatus.h"
+#include "transfer/UJobInterrupt.h"
 #include "transfer/UOutputer.h"
 #include "transfer/USessionExecutor.h"
 #include "transfer/USessionObjectFactory.h"
@@ -97,6 +100,9 @@ void TLobCmdLineProcessor::RunTask()
     std::unique_ptr<TTaskSession> session;
     std::unique_ptr<TOutputer> outputer;
     std::unique_ptr<TSessionExecutor> executor;
+    // SIGINT and SIGTERM end the job after its current record.
+    const TJobInterruptGuard interruptGuard;
+    bool ranToEnd = false;
     try {
         session = SessionObjectFactory->CreateSession(TaskFile);
         outputer = SessionObjectFactory->CreateOutputer(TaskFile, LogFile);
@@ -106,11 +112,20 @@ void TLobCmdLineProcessor::RunTask()
         executor->SetSession(session.get());
         executor->SetOutputer(outputer.get());
         executor->SetRunMode(TRunMode::CommandLine);
-        executor->Execute();
+        ranToEnd = executor->Execute();
         JobSucceeded = executor->LastRunSucceeded();
     } catch (const std::exception& e) {
         Logger->Error("Exception on Execute Task.");
         Logger->Error(e.what());
+    }
+    if (const int signal = JobInterruptSignal()) {
+        JobSucceeded = false;
+        std::string line = "The job was interrupted by " + JobSignalName(signal);
+        if (const auto* convert = dynamic_cast<const TConvertOutputer*>(outputer.get()); convert && convert->GetStatus())
+            line += " after " + std::to_string(convert->GetStatus()->Processed) + " records (" +
+                    std::to_string(convert->GetStatus()->Failed) + " failed)";
+        line += ranToEnd ? "; the records done are kept." : ".";
+        Logger->Error(line);
     }
     // The executor's converter holds the outputer's binding: it goes first.
     executor.reset();
@@ -121,15 +136,17 @@ void TLobCmdLineProcessor::RunTask()
 void TLobCmdLineProcessor::RunSql()
 {
     Logger->Info("start execute sql.");
+    std::string sql;
     try {
         TUniSqlExecutor executor;
         executor.SetConnection(DBObjectFactory->GetConnection());
-        const std::string sql = LoadTextFile(SqlFile);
+        sql = LoadTextFile(SqlFile);
         Logger->Info(MaskSecretsInSql(sql));
         executor.Execute(sql);
         JobSucceeded = true;
     } catch (const std::exception& e) {
-        Logger->Error(std::string("Exception on execute sql: ") + e.what());
+        // SQLite's message may quote a piece of a key.
+        Logger->Error("Exception on execute sql: " + MaskSecretsInMessage(e.what(), sql));
     }
     Logger->Info("end execute sql.");
 }

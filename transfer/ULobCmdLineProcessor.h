@@ -19,8 +19,16 @@
 //                                     object factory does not handle; error
 //                                     "Exception on Execute Task.", error with
 //                                     the message when setting up or running
-//                                     the task raises; the job's own lines
-//                                     come from its outputer
+//                                     the task raises (a task file that cannot
+//                                     serve says why here: "The task file
+//                                     <path> is empty.", see UTaskFileCheck.h);
+//                                     the job's own lines come from its
+//                                     outputer; a job ended by
+//                                     SIGINT or SIGTERM (after its current
+//                                     record, committed) ends with error "The
+//                                     job was interrupted by SIGTERM after N
+//                                     records (M failed); the records done are
+//                                     kept."
 //   a SQL script                      info "start execute sql.", info with the
 //                                     script's text (key and password values
 //                                     masked), or error "Exception on execute

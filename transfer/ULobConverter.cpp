@@ -7,6 +7,7 @@
 #include "core/UTextFileUtils.h"
 #include "db/UDBDictionary.h"
 #include "platform/sqlite/UDbQuery.h"
+#include "platform/sqlite/USqlText.h"
 #include "transfer/UTaskSession.h"
 
 #include <sqlite3.h>
@@ -57,7 +58,7 @@ void TLobConverter::PrepareReadOnlyQuery(const std::string& sql, const std::stri
     try {
         Query->Prepare();
     } catch (const std::exception& e) {
-        throw std::runtime_error(what + " cannot run: " + e.what());
+        throw std::runtime_error(what + " cannot run: " + MaskSecretsInMessage(e.what(), sql));
     }
     // Transaction commands and ATTACH count as read-only for SQLite but
     // return no columns: a query always does.

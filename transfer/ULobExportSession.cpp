@@ -4,6 +4,7 @@
 #include "core/UStringUtils.h"
 #include "db/UDBDictionary.h"
 #include "transfer/UTaskKeys.h"
+#include "transfer/UTaskTextValue.h"
 
 TLobExportSession::TLobExportSession() : TTaskSession("Export Lob Task (*.elt)|*.elt", "elt", "Export") {}
 
@@ -20,12 +21,13 @@ bool TLobExportSession::SameAs(const TTaskSession& other) const
     return o && TaskKeyTexts(*this) == TaskKeyTexts(*o);
 }
 
-// The INI file keeps every value on one line: a line break in Where or Query
-// becomes a blank.
 void TLobExportSession::WriteKeys(const std::string& fileName) const
 {
     TIniFile ini(fileName);
     ForEachKey(*this, TTaskKeyWriter(ini, GetSection()));
+    // Stored so that a text of many lines reads back unchanged.
+    ini.WriteString(GetSection(), "Where", EncodeTaskTextValue(Where));
+    ini.WriteString(GetSection(), "Query", EncodeTaskTextValue(Query));
     ini.UpdateFile();
 }
 
@@ -34,6 +36,8 @@ void TLobExportSession::ReadKeys(const std::string& fileName)
     const TIniFile ini(fileName);
     const std::string& s = GetSection();
     ForEachKey(*this, TTaskKeyReader(ini, s));
+    Where = DecodeTaskTextValue(Where);
+    Query = DecodeTaskTextValue(Query);
     if (ini.ReadInteger(s, "SubFolderCreateType", -1) == -1)
         SubFolderCreateType = ini.ReadBool(s, "CreateSubFolder", false) ? TSubFolderCreateType::PerCount
                                                                          : TSubFolderCreateType::None;

@@ -6,7 +6,12 @@
 #include "platform/sqlite/UFieldType.h"
 #include "transfer/ULobExportSession.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +37,42 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     if (!folder.empty() && folder.back() == '/')
         return folder + name;
     return folder + "/" + name;
+}
+
+// Distinguishes the temporary files of one process.
+std::atomic<unsigned> TempFileCounter{0};
+
+// WriteLobFile's error for a device, fifo or socket in the file's place.
+constexpr int NotRegularFile = -1;
+
+// WriteLobFile's error for a name that is a link to the database.
+constexpr int DatabaseFileError = -2;
+
+// A new hidden name in the folder for a file being written.
+std::string TempFileName(const std::string& folder, const std::string& fileName)
+{
+    return JoinPath(folder, ".~" + fileName.substr(0, 200) + "." + std::to_string(getpid()) + "." +
+                                std::to_string(TempFileCounter++) + ".tmp");
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(done));
+    }
+    return true;
+}
+
+// "name.ext" as "name_<n>.ext" (the number before the first "." that
+// follows the name).
+std::string NumberedFileName(const std::string& name, const std::string& ext, int number)
+{
+    return name + "_" + std::to_string(number) + "." + ext;
 }
 }
 
@@ -86,8 +127,36 @@ void TLobExporter::Prepare()
     CheckSettings();
     RecordIndex = 0;
     Folders.clear();
+    WrittenFiles.clear();
     DatabaseFiles = DatabaseFilePaths();
+    DatabaseFileIds.clear();
+    for (const std::string& path : DatabaseFiles) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0)
+            DatabaseFileIds.push_back({info.st_dev, info.st_ino});
+    }
+    CheckUnloadFolder();
     OpenQuery();
+}
+
+void TLobExporter::CheckUnloadFolder() const
+{
+    // Checked once, so a missing folder fails the job and not every row.
+    const std::string& folder = ExportSession->UnloadFolder;
+    if (ExportSession->GetSubFolderCreateType() != TSubFolderCreateType::None) {
+        // The sub-folders are made inside it, and it along with them.
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            throw std::runtime_error("Cannot create the unload folder \"" + folder + "\". " + error.message());
+        return;
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        throw std::runtime_error("The unload folder \"" + folder + "\" cannot be used: " + std::strerror(errno) +
+                                 ". No file was written.");
+    if (!S_ISDIR(info.st_mode))
+        throw std::runtime_error("The unload folder \"" + folder + "\" is not a folder. No file was written.");
 }
 
 void TLobExporter::CheckSettings() const
@@ -155,12 +224,45 @@ void TLobExporter::ConvertOneRecord()
 void TLobExporter::SaveCurrentLob()
 {
     const TLobExportSession& s = *ExportSession;
-    const std::string name = CleanFileName(s.NameType == TExportNameType::FromField ? NameValue : std::to_string(GetSerial()));
+    std::string name = CleanFileName(s.NameType == TExportNameType::FromField ? NameValue : std::to_string(GetSerial()));
     const std::string ext = CleanExtension(StripLeadingDot(s.ExtType == TExportExtType::FromField ? ExtValue : s.Ext));
     const TExportFolder& folder = GetFolder();
-    const std::string fileName = name + "." + ext;
+    std::string notice;
+    if (name.empty()) {
+        // Not a hidden ".ext" file: the row's number names it.
+        name = std::to_string(GetSerial());
+        notice = "The name is empty; the file is named by the row's number.";
+    }
+    std::string fileName = name + "." + ext;
+    const auto written = WrittenFiles.find(JoinPath(folder.CanonicalPath, fileName));
+    if (written != WrittenFiles.end()) {
+        // A file of this run is never overwritten: the row gets the first
+        // numbered name that this run has not written.
+        const int earlier = written->second;
+        // (A file from before the run is overwritten under a numbered name
+        // too, so a repeated run gives the same files.)
+        for (int number = 2;; ++number) {
+            fileName = NumberedFileName(name, ext, number);
+            if (!WrittenFiles.contains(JoinPath(folder.CanonicalPath, fileName)))
+                break;
+        }
+        notice += std::string(notice.empty() ? "" : " ") + "\"" + name + "." + ext + "\" was written by row " +
+                  std::to_string(earlier) + " of this run; this row is written to \"" +
+                  JoinPath(folder.Path, fileName) + "\".";
+    }
     CheckNotDatabaseFile(folder, fileName);
     WriteLobFile(JoinPath(folder.Path, fileName), MemoryStream);
+    WrittenFiles.emplace(JoinPath(folder.CanonicalPath, fileName), GetSerial());
+    if (!notice.empty())
+        ReportNotice("Serial: " + std::to_string(GetSerial()), notice);
+}
+
+void TLobExporter::ReportNotice(const std::string& prefix, const std::string& text)
+{
+    // Through the outputers like a record error, but the row is not failed
+    // and nothing is logged as an error.
+    Status.LastErrorText = prefix + "\r\n" + text;
+    Status.FireRecordError();
 }
 
 const TLobExporter::TExportFolder& TLobExporter::GetFolder()
@@ -194,33 +296,162 @@ const TLobExporter::TExportFolder& TLobExporter::MakeSubFolder(const std::string
 
 void TLobExporter::CheckNotDatabaseFile(const TExportFolder& folder, const std::string& fileName) const
 {
+    // By name here; a link (symbolic or hard) to one of them is found by
+    // ReplaceError once the name turns out to be taken.
     if (DatabaseFiles.empty())
         return;
     const std::string path = JoinPath(folder.CanonicalPath, fileName);
     if (std::find(DatabaseFiles.begin(), DatabaseFiles.end(), path) != DatabaseFiles.end())
-        throw std::runtime_error("The file \"" + JoinPath(folder.Path, fileName) +
-                                 "\" is the database or one of its journal files; it is not overwritten.");
+        throw std::runtime_error(DatabaseFileMessage(JoinPath(folder.Path, fileName)));
 }
 
-void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
+std::string TLobExporter::DatabaseFileMessage(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw std::runtime_error(FileOpenErrorText(path, std::strerror(errno)) + SaveErrorSuffix);
-    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
+    return "The file \"" + path + "\" is the database or one of its journal files; it is not overwritten.";
+}
+
+int TLobExporter::ReplaceError(const std::string& path) const
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return 0;
+    const auto isDatabase = [&](const struct stat& file) {
+        for (const TFileId& id : DatabaseFileIds)
+            if (id.Device == file.st_dev && id.Inode == file.st_ino)
+                return true;
+        return false;
+    };
+    if (isDatabase(info))
+        return DatabaseFileError;
+    if (S_ISLNK(info.st_mode)) {
+        struct stat target {};
+        return ::stat(path.c_str(), &target) == 0 && isDatabase(target) ? DatabaseFileError : 0;
     }
-    if (!written)
-        throw std::runtime_error(FileWriteErrorText(path, std::strerror(error)) + SaveErrorSuffix);
+    // A folder is left to the rename, which fails with EISDIR.
+    return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? 0 : NotRegularFile;
+}
+
+void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes) const
+{
+    // Written whole before it gets its final name: a killed process, a full
+    // disk or a write error never leaves a short file under that name, and a
+    // failed write leaves an older file of that name as it was.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    int error = 0;
+    if (!WriteUnnamedFile(folder, fileName, path, bytes, error))
+        WriteNamedTempFile(folder, fileName, path, bytes, error);
+    if (error == DatabaseFileError)
+        throw std::runtime_error(DatabaseFileMessage(path));
+    if (error == NotRegularFile)
+        throw std::runtime_error(FileOpenErrorText(path, "Not a regular file; it is not replaced") +
+                                 SaveErrorSuffix);
+    if (error != 0)
+        // A folder in the file's place cannot be opened as one.
+        throw std::runtime_error((error == EISDIR ? FileOpenErrorText(path, std::strerror(error))
+                                                  : FileWriteErrorText(path, std::strerror(error))) +
+                                 SaveErrorSuffix);
+}
+
+std::atomic<bool> TLobExporter::UnnamedFilesUnsupported{false};
+
+bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
+                                    std::string_view bytes, int& error) const
+{
+    // An unnamed file in the target folder, linked under the final name once
+    // complete: one directory change for a new file. Where the file system
+    // (or a missing /proc) does not allow it, false: the caller writes
+    // through a named temporary file.
+    std::atomic<bool>& unsupported = UnnamedFilesUnsupported;
+    if (unsupported)
+        return false;
+    const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            unsupported = true;
+            return false;
+        }
+        error = errno;
+        return true;
+    }
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+    const auto link = [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    if (!WriteAll(fd, bytes)) {
+        error = errno;
+        ::close(fd);
+        return true;
+    }
+    std::string tempPath;
+    std::string linked;
+    if (link(path)) {
+        linked = path;
+    } else if (errno == EEXIST) {
+        // A file from before the run: linked under a temporary name, then
+        // renamed over it.
+        error = ReplaceError(path);
+        if (error != 0) {
+            ::close(fd);
+            return true;
+        }
+        for (;;) {
+            tempPath = TempFileName(folder, fileName);
+            if (link(tempPath))
+                break;
+            if (errno != EEXIST) {
+                error = errno;
+                ::close(fd);
+                return true;
+            }
+        }
+        linked = tempPath;
+    } else {
+        unsupported = errno == ENOENT;  // no /proc
+        error = unsupported ? 0 : errno;
+        ::close(fd);
+        return !unsupported;
+    }
+    if (::close(fd) != 0)
+        error = errno;
+    else if (!tempPath.empty() && ::rename(tempPath.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(linked.c_str());
+    return true;
+}
+
+void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::string& fileName,
+                                      const std::string& path, std::string_view bytes, int& error) const
+{
+    std::string tempPath;
+    int fd = -1;
+    do {
+        tempPath = TempFileName(folder, fileName);
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EEXIST);
+    if (fd < 0) {
+        error = errno;
+        return;
+    }
+    if (!WriteAll(fd, bytes))
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        error = ReplaceError(path);
+    if (error == 0 && ::rename(tempPath.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(tempPath.c_str());
 }
 
 void TLobExporter::Close()
 {
     Query->Close();
     Folders.clear();
+    WrittenFiles.clear();
     // A large object of this run is not kept after it.
     MemoryStream.clear();
     MemoryStream.shrink_to_fit();

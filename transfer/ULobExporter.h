@@ -20,8 +20,21 @@
 //   Extension: the extension column's text (ExtType 0) or the fixed Ext,
 //     without a leading "."; "\" removed, "/" made ".".
 //   Any other control character (a byte below 32) in either becomes "_".
+//   A Name that is empty after cleaning becomes the row number (no hidden
+//   ".Ext" file), with a notice.
 //   The file is Folder/Name.Ext, the "." written also for an empty Ext.
-//   Rows with the same name write the same file: the later row's value stays.
+//   A file that existed before the run is overwritten. A file written by
+//   this run is not: a later row of the same file name gets the first of
+//   "Name_2.Ext", "Name_3.Ext", ... that this run has not written, with a
+//   notice (so a repeated run writes the same files again).
+// Notices reach the outputers through the status's record-error event with
+//   the row's "Serial: " prefix, but do not fail the row.
+// Every file is written whole before it gets its final name: as an unnamed
+// file of its folder linked into place (O_TMPFILE), or where the file system
+// cannot do that, under a hidden temporary name renamed into place; a row
+// that fails removes what it wrote.
+// UnloadFolder must exist when no sub-folders are made (else the run fails
+// before its first row); with sub-folders it is created with them.
 // Sub-folders, inside UnloadFolder, created once per run each:
 //   SubFolderCreateType 1: one per SubCount rows, named "1-100", "101-200".
 //   SubFolderCreateType 2: one per value of SubField, made one harmless
@@ -30,15 +43,20 @@
 //     folder "a_b", "../x" is ".._x" and "/abs" is "_abs"; "\" is an
 //     ordinary character here. An empty value puts the files in UnloadFolder.
 // A file that would be the database itself (or its journal, WAL or shared
-// memory file) is refused for that row.
+// memory file) is refused for that row, also when the name in the folder is
+// a symbolic or hard link to one of them (same device and inode).
 //
 // Values are written as their bytes: a blob unchanged, a text (memo and wide
 // memo columns alike) as its UTF-8 bytes, NULL as an empty file.
 #include "transfer/ULobConverter.h"
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class TLobExportSession;
 
@@ -57,6 +75,10 @@ public:
     static std::string GroupFolderName(int serial, int count);
 
 protected:
+    // Set once an unnamed file could not be made or linked: from then on
+    // every file goes through a named temporary file.
+    static std::atomic<bool> UnnamedFilesUnsupported;
+
     void Prepare() override;
     void Close() override;
     bool HasNext() override;
@@ -70,7 +92,14 @@ private:
         std::string CanonicalPath;
     };
 
+    struct TFileId {
+        dev_t Device;
+        ino_t Inode;
+    };
+
     void CheckSettings() const;
+    void CheckUnloadFolder() const;
+    void ReportNotice(const std::string& prefix, const std::string& text);
     void OpenQuery();
     void ReadCurrentValues();
     void SaveCurrentLob();
@@ -79,7 +108,19 @@ private:
     const TExportFolder& MakeSubFolder(const std::string& name, bool create);
     int GetSerial() const { return RecordIndex; }
     void CheckNotDatabaseFile(const TExportFolder& folder, const std::string& fileName) const;
-    static void WriteLobFile(const std::string& path, std::string_view bytes);
+    static std::string DatabaseFileMessage(const std::string& path);
+    // For a name that is taken: 0 when a new file may replace what is there
+    // (a regular file, a link, or a folder, which the rename then refuses);
+    // else the error for WriteLobFile: a link to the database, or a device,
+    // fifo or socket.
+    int ReplaceError(const std::string& path) const;
+    void WriteLobFile(const std::string& path, std::string_view bytes) const;
+    // The two ways WriteLobFile writes; error := the errno of a failure.
+    // WriteUnnamedFile answers false when the file system cannot do it.
+    bool WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
+                          std::string_view bytes, int& error) const;
+    void WriteNamedTempFile(const std::string& folder, const std::string& fileName, const std::string& path,
+                            std::string_view bytes, int& error) const;
 
     TLobExportSession* ExportSession = nullptr;
     // Result columns of the open query; -1 when not used.
@@ -93,4 +134,8 @@ private:
     // The folders of this run, by their name inside UnloadFolder.
     std::unordered_map<std::string, TExportFolder> Folders;
     TStringList DatabaseFiles;
+    // Device and inode of those that exist.
+    std::vector<TFileId> DatabaseFileIds;
+    // The files written in this run (canonical folder + name) => row number.
+    std::unordered_map<std::string, int> WrittenFiles;
 };

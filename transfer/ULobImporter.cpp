@@ -10,11 +10,15 @@
 #include "transfer/UFolderScanner.h"
 #include "transfer/ULobImportSession.h"
 
+#include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -178,14 +182,19 @@ void TLobImporter::ScanFolder()
     FolderScanner->Scan();
 }
 
+int TLobImporter::GetRecordCount() const
+{
+    return FolderScanner->GetCount() + static_cast<int>(FolderScanner->GetSkippedFolders().size());
+}
+
 void TLobImporter::GetTotalCount()
 {
-    Status.Total = FolderScanner->GetCount();
+    Status.Total = GetRecordCount();
 }
 
 bool TLobImporter::HasNext()
 {
-    return RecordIndex < FolderScanner->GetCount() - 1;
+    return RecordIndex < GetRecordCount() - 1;
 }
 
 void TLobImporter::Next()
@@ -195,11 +204,24 @@ void TLobImporter::Next()
 
 void TLobImporter::ConvertOneRecord()
 {
+    if (RecordIndex >= FolderScanner->GetCount()) {
+        // A sub-folder that could not be read: one failed record each, after
+        // the files.
+        const std::string& text =
+            FolderScanner->GetSkippedFolders()[static_cast<size_t>(RecordIndex - FolderScanner->GetCount())];
+        Status.Failed += 1;
+        RecordError(text, "Its files were not imported.");
+        return;
+    }
     const std::string& path = FolderScanner->GetFiles()[static_cast<size_t>(RecordIndex)];
     try {
         ImportFile(path);
         Pending.push_back(RecordIndex);
     } catch (const std::exception& e) {
+        // A lock held by another program outlasted the busy time-out: the
+        // next files would only wait as long again.
+        if (IsDatabaseBusy())
+            RaiseDatabaseBusy(path, e.what());
         // Some errors (a full database or disk, an I/O error) make SQLite undo
         // the whole transaction, with the files stored in it before.
         if (!Pending.empty() && !Query->GetConnection()->InTransaction())
@@ -211,6 +233,22 @@ void TLobImporter::ConvertOneRecord()
         RecordError(prefix, e);
     }
     CommitIfDue();
+}
+
+bool TLobImporter::IsDatabaseBusy() const
+{
+    sqlite3* db = Query->GetConnection() ? Query->GetConnection()->GetHandle() : nullptr;
+    return db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_BUSY;
+}
+
+void TLobImporter::RaiseDatabaseBusy(const std::string& path, const std::string& failure)
+{
+    // Whatever this run stored before is committed by Close when the lock allows.
+    const TDbConnection* connection = Query->GetConnection();
+    throw std::runtime_error(path + ": " + failure + "\r\nThe database \"" + connection->GetDatabase() +
+                             "\" is locked by another program (waited " +
+                             std::to_string(connection->GetBusyTimeout()) + " ms); the import ends here with " +
+                             std::to_string(FolderScanner->GetCount() - RecordIndex) + " files not imported.");
 }
 
 void TLobImporter::StorePendingAgain(const std::string& failedPath, const std::string& failure)
@@ -251,7 +289,7 @@ void TLobImporter::ImportFile(const std::string& path)
 
     if (LobFieldType == ftWideMemo && LowerCaseAscii(extension) != "rtf") {
         // Text decoded by its byte-order mark; SQLite keeps it as UTF-8.
-        MemoryStream = LoadTextFile(path);
+        MemoryStream = DecodeTextBytes(ReadTextFileBytes(path));
         Query->BindTextStatic(LobParam, MemoryStream);
     } else {
         // The file's bytes, read into the query's buffer for this parameter.
@@ -259,6 +297,46 @@ void TLobImporter::ImportFile(const std::string& path)
     }
     BeginIfNeeded();
     Query->Execute();
+}
+
+std::string TLobImporter::ReadTextFileBytes(const std::string& path) const
+{
+    // As the query reads a file for a parameter: only a regular file, opened
+    // without blocking, and not beyond SQLite's length limit.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        throw std::runtime_error(FileOpenErrorText(path, std::strerror(errno)));
+    const auto fail = [&](const std::string& message) {
+        ::close(fd);
+        throw std::runtime_error(message);
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail(FileReadErrorText(path, std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        fail(FileOpenErrorText(path, "Not a regular file."));
+    const auto limit = static_cast<size_t>(sqlite3_limit(Query->GetConnection()->GetHandle(), SQLITE_LIMIT_LENGTH, -1));
+    const std::string tooBig = "The file \"" + path + "\" is longer than the database's limit of " +
+                               std::to_string(limit) + " bytes: string or blob too big";
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > limit)
+        fail(tooBig);
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(FileReadErrorText(path, std::strerror(errno)));
+        if (got == 0)
+            break;
+        if (bytes.size() + static_cast<size_t>(got) > limit)
+            fail(tooBig);
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 void TLobImporter::BindName(const std::string& fileName)

@@ -13,7 +13,10 @@
 //            that is empty or does not exist fails the run), then starts the
 //            status;
 //   loop     per file: binds name, extension, folder and large object and
-//            runs the statement; an error fails that file alone;
+//            runs the statement; an error fails that file alone, except a
+//            lock held by another program past the busy time-out, which ends
+//            the run (every further file would wait as long); then one failed
+//            record per sub-folder that could not be read;
 //   Close    commits, frees the per-run helpers and the large-object buffer.
 // Table and column names are quoted by the dictionary; every value is a bound
 // parameter.
@@ -73,7 +76,15 @@ private:
     std::string BuildUpdateSql() const;
     std::string BuildAssignment(const std::string& field) const;
     void ScanFolder();
+    // The files, then the sub-folders that could not be read.
+    int GetRecordCount() const;
+    // True when the last error of the connection is SQLite's "busy": another
+    // program holds a lock past the busy time-out.
+    bool IsDatabaseBusy() const;
+    [[noreturn]] void RaiseDatabaseBusy(const std::string& path, const std::string& failure);
     void ImportFile(const std::string& path);
+    // The bytes of a file for a text column, read as BindFile reads one.
+    std::string ReadTextFileBytes(const std::string& path) const;
     void BindName(const std::string& fileName);
     void BeginIfNeeded();
     void CommitIfDue();

@@ -5,6 +5,10 @@
 #include "platform/sqlite/UDbQuery.h"
 #include "transfer/ULobExportSession.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,8 +16,11 @@
 
 TLobMerger::~TLobMerger()
 {
-    if (OutputStream)
+    if (OutputStream) {
         std::fclose(OutputStream);
+        if (!TempFileName.empty())
+            ::unlink(TempFileName.c_str());
+    }
 }
 
 void TLobMerger::Prepare()
@@ -26,7 +33,21 @@ void TLobMerger::Prepare()
 void TLobMerger::CheckOutputFile() const
 {
     const TStringList databaseFiles = DatabaseFilePaths();
-    if (std::find(databaseFiles.begin(), databaseFiles.end(), CanonicalPath(FileName)) != databaseFiles.end())
+    bool isDatabase =
+        std::find(databaseFiles.begin(), databaseFiles.end(), CanonicalPath(FileName)) != databaseFiles.end();
+    // A link to one of them (symbolic or hard) counts as the file itself.
+    struct stat target {};
+    struct stat linkTarget {};
+    const bool exists = ::lstat(FileName.c_str(), &target) == 0;
+    const bool linked = exists && S_ISLNK(target.st_mode) && ::stat(FileName.c_str(), &linkTarget) == 0;
+    for (const std::string& path : databaseFiles) {
+        struct stat info {};
+        if (exists && ::stat(path.c_str(), &info) == 0 &&
+            ((info.st_dev == target.st_dev && info.st_ino == target.st_ino) ||
+             (linked && info.st_dev == linkTarget.st_dev && info.st_ino == linkTarget.st_ino)))
+            isDatabase = true;
+    }
+    if (isDatabase)
         throw std::runtime_error("The file \"" + FileName +
                                  "\" is the database or one of its journal files: choose another file to merge into.");
 }
@@ -39,9 +60,46 @@ void TLobMerger::OpenSource()
     PrepareReadOnlyQuery(TLobExportSession::AppendWhereText(sql, Where, false), "The merge statement");
     Query->Open();
     OutputError = 0;
-    OutputStream = std::fopen(FileName.c_str(), "wb");
-    if (!OutputStream)
-        throw std::runtime_error(FileOpenErrorText(FileName, std::strerror(errno)));
+    // A regular file (or a new one) is written under a hidden temporary name
+    // beside it and renamed over it when complete: its name never holds a
+    // short merge, and a failed run leaves an older file as it was. A link
+    // is followed to its file. Anything else (a device, a fifo) is written
+    // as it is.
+    TempFileName.clear();
+    OutputPath = FileName;
+    struct stat info {};
+    const bool exists = ::stat(FileName.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        OutputStream = std::fopen(FileName.c_str(), "wb");
+        if (!OutputStream)
+            throw std::runtime_error(FileOpenErrorText(FileName, std::strerror(errno)));
+        AppendCurrentLob();
+        return;
+    }
+    if (exists)
+        OutputPath = CanonicalPath(FileName);
+    const size_t slash = OutputPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : OutputPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? OutputPath : OutputPath.substr(slash + 1);
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        TempFileName = folder + ".~" + name.substr(0, 200) + "." + std::to_string(getpid()) + "." +
+                       std::to_string(attempt) + ".tmp";
+        fd = ::open(TempFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            const int error = errno;
+            TempFileName.clear();
+            throw std::runtime_error(FileOpenErrorText(FileName, std::strerror(error)));
+        }
+    }
+    OutputStream = ::fdopen(fd, "wb");
+    if (!OutputStream) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(TempFileName.c_str());
+        TempFileName.clear();
+        throw std::runtime_error(FileOpenErrorText(FileName, std::strerror(error)));
+    }
     AppendCurrentLob();
 }
 
@@ -96,6 +154,13 @@ void TLobMerger::CloseOutput()
     int error = OutputError;
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
+    if (!TempFileName.empty()) {
+        if (error == 0 && ::rename(TempFileName.c_str(), OutputPath.c_str()) != 0)
+            error = errno;
+        if (error != 0)
+            ::unlink(TempFileName.c_str());
+        TempFileName.clear();
+    }
     if (error != 0)
         throw std::runtime_error(FileWriteErrorText(FileName, std::strerror(error)));
 }

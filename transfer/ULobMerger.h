@@ -6,17 +6,20 @@
 //
 // One run (see TIterativeConverter):
 //   Prepare: refuses an output file that is the database itself or one of
-//     its journal, WAL or shared-memory files; builds "select LobField from
+//     its journal, WAL or shared-memory files, or a link (symbolic or hard)
+//     to one of them; builds "select LobField from
 //     table" with the where text (after one blank when it begins with
 //     "where", after " where " otherwise), which must be one read-only
-//     query; opens it, then creates (or empties) the output file and appends
-//     the first row;
+//     query; opens it, then creates a hidden temporary file beside the output
+//     file (a device or fifo is written directly) and appends the first row;
 //   GetTotalCount: the rows counted by the dictionary, or unknown;
 //   per pass: Next moves to the next row and ConvertOneRecord appends it; the
 //     last pass moves past the last row and appends nothing. A row that
 //     cannot be appended fails alone as "Serial: " + its number (from 1).
-//   Close: closes the query and the file; when a write of the run failed or
-//     the close cannot flush, it raises: the file is incomplete.
+//   Close: closes the query and the file and renames it over the output
+//     file; when a write of the run failed or the close cannot flush, the
+//     temporary file is removed (an older output file stays as it was) and
+//     it raises.
 // Values are written as their bytes: a blob unchanged, a text as UTF-8.
 #include "transfer/ULobConverter.h"
 
@@ -55,6 +58,11 @@ private:
     std::string LobField;
     std::string FileName;
     std::FILE* OutputStream = nullptr;
+    // The file written by the run, renamed to OutputPath (FileName, or the
+    // file a link named FileName leads to) by Close; empty when the run
+    // writes to FileName itself (a device or a fifo).
+    std::string TempFileName;
+    std::string OutputPath;
     // errno of the first failed write of this run; 0 when none failed.
     int OutputError = 0;
 };

@@ -10,6 +10,7 @@
 #include "transfer/ULobObjectProvider.h"
 #include "transfer/ULogConvertOutputer.h"
 #include "transfer/UStderrConvertOutputer.h"
+#include "transfer/UTaskFileCheck.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -41,9 +42,12 @@ std::unique_ptr<TTaskSession> TQuillarySessionObjectFactory::CreateSession(const
     if (session)
         session->SetSavedTaskList(SavedTaskList);
     // As an absolute path: the saved-task list that the file joins is used
-    // later from another working folder.
-    if (session)
+    // later from another working folder. A file that cannot serve as a task
+    // says why instead of giving a job of empty settings.
+    if (session) {
+        CheckTaskFile(fileName, session->GetSection());
         session->LoadFromFile(std::filesystem::absolute(fileName).lexically_normal().string());
+    }
     return session;
 }
 

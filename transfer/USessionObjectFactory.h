@@ -18,7 +18,8 @@ public:
     TSessionObjectFactory& operator=(const TSessionObjectFactory&) = delete;
 
     virtual bool CanHandle(const std::string& fileName) const = 0;
-    // The session of the file's kind, loaded from the file.
+    // The session of the file's kind, loaded from the file. Raises, saying
+    // why, for a file that cannot serve as a task of that kind.
     virtual std::unique_ptr<TTaskSession> CreateSession(const std::string& fileName) const = 0;
     // The executor of the file's kind; its session is not set.
     virtual std::unique_ptr<TSessionExecutor> CreateExecutor(const std::string& fileName) const = 0;

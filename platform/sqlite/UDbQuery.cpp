@@ -11,8 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 TDbQuery::TDbQuery(TDbConnection* connection)
 {
@@ -195,46 +198,96 @@ void TDbQuery::BindBlobAs(int index, const void* data, size_t size, bool copy)
               index);
 }
 
+namespace {
+// Closes a file descriptor when it leaves scope.
+struct TFdCloser {
+    int Fd;
+    ~TFdCloser() { ::close(Fd); }
+};
+
+// First size of the buffer for a file whose size is not known in advance
+// (files under /proc report 0).
+constexpr size_t UnknownSizeStep = 64 * 1024;
+}
+
 void TDbQuery::BindFile(int index, const std::string& fileName, bool asText)
 {
-    BindTarget();
+    sqlite3_stmt* stmt = BindTarget();
     if (index < 1 || index > static_cast<int>(ParamNames.size()))
         RaiseDataAccessError("no parameter number " + std::to_string(index) + " in the statement");
     if (FileBuffers.size() < ParamNames.size())
         FileBuffers.resize(ParamNames.size());
     TFileBuffer& buffer = FileBuffers[static_cast<size_t>(index - 1)];
+    // Until the new file is read whole the parameter holds no old value.
+    sqlite3_bind_null(stmt, index);
+    const std::string quoted = QuotedForMessage(fileName);
 
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a fifo or a device put in place of the file
+    // cannot hold the job; the kind is checked on the opened file.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        RaiseDataAccessError("cannot read the file " + QuotedForMessage(fileName) + ": " + std::strerror(errno));
+        RaiseDataAccessError("cannot read the file " + quoted + ": " + std::strerror(errno));
+    const TFdCloser closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        RaiseDataAccessError("cannot read the file " + QuotedForMessage(fileName) + ": not a regular file");
-    }
-    const size_t size = static_cast<size_t>(info.st_size);
-    if (buffer.Capacity < size) {
+    if (::fstat(fd, &info) != 0)
+        RaiseDataAccessError("cannot read the file " + quoted + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        RaiseDataAccessError("cannot read the file " + quoted + ": not a regular file");
+
+    // No memory is taken for a file beyond SQLite's length limit.
+    sqlite3* db = sqlite3_db_handle(stmt);
+    const auto limit = static_cast<size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1));
+    const auto tooBig = [&](const std::string& size) {
+        RaiseDataAccessError("the file " + quoted + " (" + size + " bytes) is longer than the database's limit of " +
+                             std::to_string(limit) + " bytes: string or blob too big");
+    };
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > limit)
+        tooBig(std::to_string(info.st_size));
+
+    // Room for one byte more than the reported size, so the end of the file
+    // is seen without a second buffer; a file that grew is read on.
+    const auto reserve = [&](size_t wanted, size_t keep) {
+        if (buffer.Capacity >= wanted)
+            return;
+        try {
+            std::unique_ptr<char[]> data(new char[wanted]);
+            if (keep)
+                std::memcpy(data.get(), buffer.Data.get(), keep);
+            buffer.Data = std::move(data);
+            buffer.Capacity = wanted;
+        } catch (const std::bad_alloc&) {
+            // Nothing half-made stays behind: the next file starts afresh.
+            buffer.Data.reset();
+            buffer.Capacity = 0;
+            RaiseDataAccessError("not enough memory to read the file " + quoted + " (" + std::to_string(wanted) +
+                                 " bytes)");
+        }
+    };
+    const size_t reported = static_cast<size_t>(info.st_size);
+    if (buffer.Capacity < reported + 1) {
         // Dropping the old buffer first keeps one large object in memory at a time.
-        sqlite3_bind_null(Stmt, index);
         buffer.Data.reset();
-        buffer.Data.reset(new char[size]);
-        buffer.Capacity = size;
+        buffer.Capacity = 0;
+        reserve(reported == 0 ? UnknownSizeStep : reported + 1, 0);
     }
     size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, buffer.Data.get() + done, size - done);
+    for (;;) {
+        if (done == buffer.Capacity) {
+            if (done > limit)
+                tooBig("more than " + std::to_string(limit));
+            reserve(std::min(buffer.Capacity * 2, limit + 1), done);
+        }
+        const ssize_t got = ::read(fd, buffer.Data.get() + done, buffer.Capacity - done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const std::string reason = std::strerror(errno);
-            ::close(fd);
-            RaiseDataAccessError("cannot read the file " + QuotedForMessage(fileName) + ": " + reason);
-        }
+        if (got < 0)
+            RaiseDataAccessError("cannot read the file " + quoted + ": " + std::strerror(errno));
         if (got == 0)
-            break;  // the file became shorter while it was read
+            break;
         done += static_cast<size_t>(got);
     }
-    ::close(fd);
+    if (done > limit)
+        tooBig("more than " + std::to_string(limit));
     if (asText)
         BindTextStatic(index, std::string_view(buffer.Data.get(), done));
     else

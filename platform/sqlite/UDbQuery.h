@@ -78,7 +78,12 @@ public:
     void BindBlobStatic(int index, const void* data, size_t size) { BindBlobAs(index, data, size, false); }
     // The whole file, read into a buffer that the query keeps for this
     // parameter and reuses for the next file. asText stores the bytes as text
-    // (for text column kinds), otherwise as a blob.
+    // (for text column kinds), otherwise as a blob. Only a regular file is
+    // read (checked on the file opened without blocking, so a fifo or device
+    // cannot hold the caller); it is read to its end, whatever size it
+    // reports; a file beyond SQLite's length limit fails ("string or blob too
+    // big") before any memory is taken for it. After any failure the
+    // parameter is NULL and the buffer ready for the next file.
     void BindFile(int index, const std::string& fileName, bool asText = false);
     // The same, by parameter name.
     void BindNull(std::string_view name) { BindNull(ParamIndex(name)); }

@@ -209,12 +209,17 @@ bool NextToken(std::string_view sql, size_t& pos, TToken& token)
 }
 }
 
-std::string MaskSecretsInSql(const std::string& sql)
+namespace {
+// The spans [first, second) of the text that hold secret values: the whole
+// value of "PRAGMA [schema.]key|rekey|hexkey|hexrekey = value" (up to the
+// ";" that ends the statement) or "(value)" (up to its ")"), and of
+// "ATTACH ... KEY value" (up to the ";"). A value is everything up to there,
+// so "-1234", "'a' || 'b'" and an unterminated literal are covered whole.
+std::vector<std::pair<size_t, size_t>> SecretSpans(std::string_view text)
 {
-    const std::string_view text(sql);
     enum { None, Pragma, PragmaDot, PragmaName, KeyValue, Attach } state = None;
-    std::string result;
-    size_t copied = 0;
+    std::vector<std::pair<size_t, size_t>> spans;
+    bool inParens = false;
     size_t pos = 0;
     TToken token;
     while (NextToken(text, pos, token)) {
@@ -240,20 +245,97 @@ std::string MaskSecretsInSql(const std::string& sql)
                 state = None;
             break;
         case PragmaName:
+            inParens = word == "(";
             state = word == "=" || word == "(" ? KeyValue : None;
             break;
-        case KeyValue:
-            result.append(text.substr(copied, token.Start - copied));
-            result += "'***'";
-            copied = token.End;
+        case KeyValue: {
+            // The value runs to the ";" of the statement, or to the ")" that
+            // closes "(value)"; parentheses inside it are skipped over.
+            const size_t first = token.Start;
+            size_t last = token.End;
+            int depth = word == "(" ? 1 : 0;
+            bool closed = inParens && depth == 0 && word == ")";
+            if (closed)
+                last = first;
+            size_t next = pos;
+            TToken more;
+            while (!closed && NextToken(text, next, more)) {
+                const std::string_view w = text.substr(more.Start, more.End - more.Start);
+                if (w == ";" && depth == 0)
+                    break;
+                if (w == "(") {
+                    ++depth;
+                } else if (w == ")") {
+                    if (depth == 0 && inParens)
+                        break;
+                    if (depth > 0)
+                        --depth;
+                }
+                last = more.End;
+                pos = next;
+            }
+            if (last > first)
+                spans.emplace_back(first, last);
             state = None;
             break;
+        }
         case Attach:
-            if (lower == "key")
+            if (lower == "key") {
+                inParens = false;
                 state = KeyValue;
+            }
             break;
         }
     }
+    return spans;
+}
+
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
+{
+    if (what.empty())
+        return;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+}
+
+std::string MaskSecretsInSql(const std::string& sql)
+{
+    const std::string_view text(sql);
+    std::string result;
+    size_t copied = 0;
+    for (const auto& [first, last] : SecretSpans(text)) {
+        result.append(text.substr(copied, first - copied));
+        result += "'***'";
+        copied = last;
+    }
     result.append(text.substr(copied));
+    return result;
+}
+
+std::string MaskSecretsInMessage(const std::string& message, const std::string& sql)
+{
+    const std::string_view text(sql);
+    // Every piece of a secret value that a message could quote: the whole
+    // value, each of its tokens and the inside of a quoted one; longest first
+    // so that no part of a longer piece is left.
+    std::vector<std::string> pieces;
+    for (const auto& [first, last] : SecretSpans(text)) {
+        pieces.emplace_back(text.substr(first, last - first));
+        size_t pos = first;
+        TToken token;
+        while (pos < last && NextToken(text.substr(0, last), pos, token)) {
+            const std::string_view word = text.substr(token.Start, token.End - token.Start);
+            if (word.size() >= 2)
+                pieces.emplace_back(word);
+            if (word.size() >= 4 && (word.front() == '\'' || word.front() == '"'))
+                pieces.emplace_back(word.substr(1, word.back() == word.front() ? word.size() - 2 : word.size() - 1));
+        }
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::string result = message;
+    for (const std::string& piece : pieces)
+        ReplaceAll(result, piece, "***");
     return result;
 }

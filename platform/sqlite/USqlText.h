@@ -16,5 +16,11 @@ std::string_view SkipBlanksAndComments(std::string_view text);
 // byte counts as content).
 bool OnlyBlanksAndComments(std::string_view text);
 // The text with the values of "PRAGMA key", "rekey", "hexkey", "hexrekey"
-// and of "ATTACH ... KEY" replaced by '***', for logs.
+// and of "ATTACH ... KEY" replaced by '***', for logs. A value is all of it
+// up to the ";" that ends its statement (or the ")" of "PRAGMA key(...)"):
+// "key = -1234" and "key = 'a' || 'b'" are masked whole.
 std::string MaskSecretsInSql(const std::string& sql);
+// An error message about that text (SQLite quotes tokens in its messages,
+// such as an unterminated literal: unrecognized token: "'secret") with every
+// piece of those values replaced by ***.
+std::string MaskSecretsInMessage(const std::string& message, const std::string& sql);

@@ -11,11 +11,16 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -76,18 +81,13 @@ protected:
     // display, with HOME and XDG_CONFIG_HOME in the temporary folder.
     TRunResult RunProgram(const std::vector<std::string>& arguments, const std::string& configHome = std::string())
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), ToQ(Home()));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), ToQ(configHome.empty() ? ConfigHome() : configHome));
         QStringList args;
         for (const std::string& argument : arguments)
             args << ToQ(argument);
         QProcess process;
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(ProgramEnvironment(configHome));
         process.setWorkingDirectory(ToQ(Dir.Path()));
-        process.start(QStringLiteral(QUILLARY_EXE), args);
+        StartProgram(process, args);
         TRunResult result;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
             ADD_FAILURE() << "the program did not end normally";
@@ -97,6 +97,33 @@ protected:
         result.Out = FromQ(QString::fromUtf8(process.readAllStandardOutput()));
         result.Err = FromQ(QString::fromUtf8(process.readAllStandardError()));
         return result;
+    }
+
+    // No display; HOME and XDG_CONFIG_HOME in the temporary folder.
+    QProcessEnvironment ProgramEnvironment(const std::string& configHome = std::string()) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), ToQ(Home()));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), ToQ(configHome.empty() ? ConfigHome() : configHome));
+        return env;
+    }
+
+    // The program, or with WithoutCapabilities the program run as root
+    // without the capabilities that let root read any file (any other user
+    // has none of them anyway).
+    void StartProgram(QProcess& process, QStringList args) const
+    {
+        if (!WithoutCapabilities || geteuid() != 0) {
+            process.start(QStringLiteral(QUILLARY_EXE), args);
+            return;
+        }
+        args.prepend(QStringLiteral(QUILLARY_EXE));
+        args.prepend(QStringLiteral("--"));
+        args.prepend(QStringLiteral("--bounding-set=-all"));
+        args.prepend(QStringLiteral("--inh-caps=-all"));
+        process.start(QStringLiteral("setpriv"), args);
     }
 
     std::string Home() const { return Dir.File("home"); }
@@ -116,6 +143,7 @@ protected:
     }
 
     TTempDir Dir;
+    bool WithoutCapabilities = false;
 };
 
 TEST_F(CommandLineRun, ImportTaskLogsOnFromArgumentsToAnEncryptedDatabase)
@@ -322,5 +350,144 @@ TEST_F(CommandLineRun, EveryOutcomeHasItsLogLinesAndExitCode)
         EXPECT_EQ(MaskedLog(run.Err), c.Stderr) << c.Arguments.front();
     }
     EXPECT_EQ(Rows(db, "", "select count(*) from docs"), std::vector<std::string>{"0"});
+}
+
+// Task files that cannot serve: each says why, and the run fails without
+// touching the database.
+TEST_F(CommandLineRun, AnUnusableTaskFileSaysWhy)
+{
+    const std::string db = Dir.File("data.db");
+    CreateDatabase(db, "create table docs(name text, data blob)");
+    const struct {
+        std::string Name;
+        std::string Bytes;
+        std::string Problem;
+    } cases[] = {
+        {"empty.ilt", "", "is empty."},
+        {"garbage.ilt", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "is not a text file: it holds binary data."},
+        {"wrong.elt", "[Import]\nTable=docs\n", "has no [Export] section."},
+        {"wide.ilt", std::string("\xff\xfe[\0I\0m\0p\0o\0r\0t\0]\0", 18),
+         "is UTF-16 text; task files are read as UTF-8: save it as UTF-8."},
+    };
+    for (const auto& c : cases) {
+        const std::string task = Dir.File(c.Name);
+        WriteWholeFile(task, c.Bytes);
+        std::filesystem::remove(Log());
+        const TRunResult run = RunProgram({"database=" + db, "task=" + task, "logfile=" + Log()});
+        EXPECT_EQ(run.ExitCode, 1) << c.Name;
+        EXPECT_EQ(LogText(), "[T] [info]\t" + task + "\r\n[T] [error]\tException on Execute Task.\r\n"
+                             "[T] [error]\tThe task file \"" + task + "\" " + c.Problem + "\r\n")
+            << c.Name;
+    }
+
+    // A task file the user may not read (root without its capabilities).
+    const std::string locked = Dir.File("locked.ilt");
+    WriteWholeFile(locked, "[Import]\nTable=docs\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    WithoutCapabilities = true;
+    std::filesystem::remove(Log());
+    const TRunResult run = RunProgram({"database=" + db, "task=" + locked, "logfile=" + Log()});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_EQ(LogText(), "[T] [info]\t" + locked + "\r\n[T] [error]\tException on Execute Task.\r\n"
+                         "[T] [error]\tThe task file \"" + locked + "\" cannot be read: Permission denied.\r\n");
+}
+
+// A sub-folder the program may not read is logged and passed over; the rest
+// of the tree is imported and the run reports the failure.
+TEST_F(CommandLineRun, AnUnreadableSubFolderIsLoggedAndSkipped)
+{
+    const std::string db = Dir.File("data.db");
+    CreateDatabase(db, "create table docs(name text, data blob)");
+    Folder("in/a");
+    Folder("in/locked");
+    Folder("in/z");
+    WriteWholeFile(Dir.File("in/top.txt"), "top");
+    WriteWholeFile(Dir.File("in/a/a.txt"), "a");
+    WriteWholeFile(Dir.File("in/locked/hidden.txt"), "hidden");
+    WriteWholeFile(Dir.File("in/z/z.txt"), "z");
+    ASSERT_EQ(chmod(Dir.File("in/locked").c_str(), 0), 0);
+    const std::string task = Dir.File("tree.ilt");
+    WriteWholeFile(task, "[Import]\nTable=docs\nLobField=data\nNameField=name\nIncludeSubFolder=1\nLoadFolder=" +
+                             Dir.File("in") + "\n");
+    WithoutCapabilities = true;
+    const TRunResult run = RunProgram({"database=" + db, "task=" + task, "logfile=" + Log()});
+    chmod(Dir.File("in/locked").c_str(), 0700);
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_EQ(LogText(), "[T] [info]\t" + task + "\r\n[T] Cannot read the folder \"" + Dir.File("in/locked/") +
+                             "\": Permission denied\r\nIts files were not imported.\r\n"
+                             "[T] 3 records    Elapsed: E.  1 rows can not convert.\r\n");
+    EXPECT_EQ(Rows(db, "", "select name from docs order by name"), (std::vector<std::string>{"a", "top", "z"}));
+
+    // The load folder itself unreadable: the job fails and nothing is stored.
+    ASSERT_EQ(chmod(Dir.File("in").c_str(), 0), 0);
+    std::filesystem::remove(Log());
+    const TRunResult whole = RunProgram({"database=" + db, "task=" + task, "logfile=" + Log()});
+    chmod(Dir.File("in").c_str(), 0700);
+    EXPECT_EQ(whole.ExitCode, 1);
+    EXPECT_THAT(LogText(), HasSubstr("Cannot read the folder \"" + Dir.File("in") + "/\": Permission denied"));
+    EXPECT_EQ(Rows(db, "", "select count(*) from docs"), std::vector<std::string>{"3"});
+}
+
+// A key in a script that SQLite cannot read (an unterminated literal) is
+// quoted in SQLite's message: the log masks it there too.
+TEST_F(CommandLineRun, AKeyQuotedInSqlitesOwnErrorTextIsMasked)
+{
+    const std::string db = Dir.File("data.db");
+    CreateDatabase(db, "create table t(x)");
+    const std::string script = Dir.File("script.sql");
+    const std::vector<std::string> scripts{
+        "select 1;\npragma rekey = 'Very-Secret-1;\n", "pragma key = 'Very-Secret-1' || 'More';\n",
+        "attach '" + Dir.File("o.db") + "' as o key 'Very-Secret-1' 'More';\n"};
+    for (const std::string& sql : scripts) {
+        WriteWholeFile(script, sql);
+        std::filesystem::remove(Log());
+        const TRunResult run = RunProgram({"sql=" + script, "database=" + db, "logfile=" + Log()});
+        EXPECT_EQ(run.ExitCode, 1) << sql;
+        EXPECT_THAT(LogText(), HasSubstr("Exception on execute sql: ")) << sql;
+        ExpectSecretNowhere("Very-Secret", run);
+        ExpectSecretNowhere("More", run);
+    }
+}
+
+// SIGTERM during an import: the file being stored completes, the run stops,
+// commits, and the log ends with a line saying so.
+TEST_F(CommandLineRun, ASignalEndsTheJobWithACommitAndALastLogLine)
+{
+    const std::string db = Dir.File("data.db");
+    CreateDatabase(db, "create table docs(name text, data blob)");
+    Folder("in");
+    for (const char* name : {"1", "2", "3"})
+        WriteWholeFile(Dir.File("in/") + name + ".bin", name);
+    const std::string task = Dir.File("job.ilt");
+    WriteWholeFile(task, "[Import]\nTable=docs\nLobField=data\nNameField=name\nLoadFolder=" + Dir.File("in") + "\n");
+
+    // A write lock of this test holds the program at its first file.
+    TDbConnection lock("SQLite");
+    lock.SetDatabase(db);
+    lock.Connect();
+    lock.StartTransaction();
+    {
+        TDbQuery write(&lock);
+        write.SetSql("insert into docs(name) values ('held')");
+        write.Execute();
+    }
+    QProcess process;
+    process.setProcessEnvironment(ProgramEnvironment());
+    process.setWorkingDirectory(ToQ(Dir.Path()));
+    StartProgram(process, {ToQ("database=" + db), ToQ("task=" + task), ToQ("logfile=" + Log())});
+    ASSERT_TRUE(process.waitForStarted());
+    for (int i = 0; i < 200 && !std::filesystem::exists(Log()); ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(std::filesystem::exists(Log()));
+    QThread::msleep(500);
+    ASSERT_EQ(kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    lock.Rollback();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(LogText(), "[T] [info]\t" + task + "\r\n[T] 1 records    Elapsed: E\r\n"
+                         "[T] [error]\tThe job was interrupted by SIGTERM after 1 records (0 failed); the records "
+                         "done are kept.\r\n");
+    EXPECT_EQ(Rows(db, "", "select name from docs"), std::vector<std::string>{"1"});
 }
 }

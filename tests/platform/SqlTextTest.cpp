@@ -46,7 +46,35 @@ TEST(SqlText, SecretsAreMaskedForLogs)
         {"attach 'key.db' as [key] key 'pw'; select 'key'", "attach 'key.db' as [key] key '***'; select 'key'"},
         {"pragma cipher = 'chacha20'; select key from t", "pragma cipher = 'chacha20'; select key from t"},
         {"/* pragma key = 'x' */ select 1", "/* pragma key = 'x' */ select 1"},
+        // A value is masked whole, up to the end of its statement.
+        {"pragma key = -1234; select 1", "pragma key = '***'; select 1"},
+        {"PRAGMA key = 'ab' || 'cd' ;", "PRAGMA key = '***' ;"},
+        {"pragma rekey = 'unterminated; select 1", "pragma rekey = '***'"},
+        {"pragma key(('a') || 'b') ; select (1)", "pragma key('***') ; select (1)"},
+        {"attach 'o.db' as o key 'a' || x'00'; select 1", "attach 'o.db' as o key '***'; select 1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MaskSecretsInSql(c.Sql), c.Masked) << c.Sql;
+}
+
+// SQLite's own messages quote tokens of the text, also of a key: every piece
+// of a key value is masked in them too.
+TEST(SqlText, SecretsAreMaskedInErrorMessages)
+{
+    const struct {
+        const char* Sql;
+        const char* Message;
+        const char* Masked;
+    } cases[] = {
+        {"pragma key = 'Top-Secret", "unrecognized token: \"'Top-Secret\"", "unrecognized token: \"***\""},
+        {"pragma key = 'Top-Secret\nselect 1", "unrecognized token: \"'Top-Secret\nselect 1\"",
+         "unrecognized token: \"***\""},
+        {"PRAGMA key = 'Part-One' 'Part-Two';", "near \"'Part-Two'\": syntax error", "near \"***\": syntax error"},
+        {"pragma key = -98765 extra", "near \"extra\": syntax error", "near \"***\": syntax error"},
+        {"attach 'o.db' as o key 'Side-Secret", "unrecognized token: \"'Side-Secret\"",
+         "unrecognized token: \"***\""},
+        {"select 'x", "unrecognized token: \"'x\"", "unrecognized token: \"'x\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaskSecretsInMessage(c.Message, c.Sql), c.Masked) << c.Sql;
 }

@@ -5,7 +5,13 @@
 #include "transfer/ULobExportSession.h"
 #include "transfer/ULobExporter.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstring>
@@ -148,7 +154,7 @@ TEST_F(LobExporterTest, TextColumnsGiveTheirUtf8BytesWithAndWithoutWideFields)
 TEST_F(LobExporterTest, SerialNamesFixedExtensionsAndGroupFolders)
 {
     for (int id = 1; id <= 5; ++id)
-        Insert(id, Text("ignored"), Text("v" + std::to_string(id)));
+        Insert(id, Text("ignored"), Text(std::string("v").append(std::to_string(id))));
     Session.NameType = TExportNameType::Serial;
     Session.Ext = ".bin";
     Session.SetSubFolderCreateType(TSubFolderCreateType::PerCount);
@@ -212,7 +218,8 @@ TEST_F(LobExporterTest, HostileNamesAndFolderValuesStayInsideTheUnloadFolder)
         ++id;
         Insert(id, Text(value), Text("row" + std::to_string(id)), Text(value));
     }
-    // Same name as the row with the empty value, later: its value stays.
+    // An empty name, as the row with the empty value: no hidden ".x" file,
+    // each is named by its row number.
     Insert(++id, Null, Text("null row"), Null);
     Session.SetSubFolderCreateType(TSubFolderCreateType::PerValue);
     Session.SubField = "grp";
@@ -221,12 +228,14 @@ TEST_F(LobExporterTest, HostileNamesAndFolderValuesStayInsideTheUnloadFolder)
 
     std::vector<std::string> expected = {
         "__/...x",   "_x_placeholder", "a_b/a_b.x",          "_abs/_abs.x",       "_/..x",
-        ".x",        "t_ab/t_ab.x",    "line_end/lineend.x", "a\\b/a_b.x",        ".._.._evil/.._.._evil.x",
+        "6.x",       "t_ab/t_ab.x",    "line_end/lineend.x", "a\\b/a_b.x",        ".._.._evil/.._.._evil.x",
+        "11.x",
     };
     expected[1] = ".._x/.._x.x";
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Files(Out()), expected);
-    EXPECT_EQ(ReadWholeFile(OutFile(".x")), "null row");
+    EXPECT_EQ(ReadWholeFile(OutFile("6.x")), "row6");
+    EXPECT_EQ(ReadWholeFile(OutFile("11.x")), "null row");
     EXPECT_EQ(ReadWholeFile(OutFile("__/...x")), "row1");
 
     // Nothing was written beside the unload folder.
@@ -366,7 +375,7 @@ TEST_F(LobExporterTest, SettingsAndColumnsThatCannotWorkFailBeforeTheFirstRow)
 TEST_F(LobExporterTest, AFailedCountIsAnUnknownTotalAndEveryRowIsWritten)
 {
     for (int id = 1; id <= 3; ++id)
-        Insert(id, Text("n" + std::to_string(id)), Text("v"));
+        Insert(id, Text(std::string("n").append(std::to_string(id))), Text("v"));
     // The comment swallows the end of the count query, not the export itself.
     Session.Query = "select data, name from docs -- every row";
     std::optional<int> totalAtStart;
@@ -443,4 +452,188 @@ TEST_F(LobExporterTest, LargeObjectOf50MiB)
     const TDbBlobView blob = query.GetBlob(0);
     ASSERT_EQ(blob.Size, file.size());
     EXPECT_EQ(std::memcmp(blob.Data, file.data(), file.size()), 0);
+}
+
+// Rows whose file names meet in one run: no row's file is lost, and the
+// notices say where each went. A file from before the run is overwritten.
+TEST_F(LobExporterTest, RowsOfTheSameFileNameInOneRunGetNumberedNames)
+{
+    Insert(1, Text("a"), Text("first a"));
+    Insert(2, Text("a"), Text("second a"));
+    Insert(3, Text("p/q"), Text("p/q"));
+    Insert(4, Text("p_q"), Text("p_q"));
+    Insert(5, Null, Text("null 1"));
+    Insert(6, Null, Text("null 2"));
+    Insert(7, Text("a_2"), Text("named a_2"));
+    Insert(8, Text("\"\r\n"), Text("cleaned to nothing"));
+    WriteWholeFile(OutFile("a.x"), "from before the run");
+    WriteWholeFile(OutFile("a_3.x"), "not written by the run");
+    std::vector<std::string> notices;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { notices.push_back(status.LastErrorText); };
+    ASSERT_EQ(Export(), "");
+
+    EXPECT_EQ(Exporter.GetStatus().Failed, 0);
+    EXPECT_EQ(Exporter.GetStatus().Processed, 8);
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"5.x", "6.x", "8.x", "a.x", "a_2.x", "a_2_2.x", "a_3.x",
+                                                      "p_q.x", "p_q_2.x"}));
+    EXPECT_EQ(ReadWholeFile(OutFile("a.x")), "first a");
+    EXPECT_EQ(ReadWholeFile(OutFile("a_2.x")), "second a");
+    EXPECT_EQ(ReadWholeFile(OutFile("a_2_2.x")), "named a_2");
+    EXPECT_EQ(ReadWholeFile(OutFile("a_3.x")), "not written by the run");
+    EXPECT_EQ(ReadWholeFile(OutFile("p_q.x")), "p/q");
+    EXPECT_EQ(ReadWholeFile(OutFile("p_q_2.x")), "p_q");
+    EXPECT_EQ(ReadWholeFile(OutFile("5.x")), "null 1");
+    EXPECT_EQ(ReadWholeFile(OutFile("6.x")), "null 2");
+    EXPECT_EQ(ReadWholeFile(OutFile("8.x")), "cleaned to nothing");
+    ASSERT_EQ(notices.size(), 6u);
+    EXPECT_EQ(notices[0], "Serial: 2\r\n\"a.x\" was written by row 1 of this run; this row is written to \"" +
+                              OutFile("a_2.x") + "\".");
+    EXPECT_EQ(notices[1], "Serial: 4\r\n\"p_q.x\" was written by row 3 of this run; this row is written to \"" +
+                              OutFile("p_q_2.x") + "\".");
+    EXPECT_EQ(notices[2], "Serial: 5\r\nThe name is empty; the file is named by the row's number.");
+    EXPECT_EQ(notices[4].rfind("Serial: 7\r\n\"a_2.x\" was written by row 2", 0), 0u) << notices[4];
+    EXPECT_EQ(notices[5], "Serial: 8\r\nThe name is empty; the file is named by the row's number.");
+
+    // A second run overwrites the files of the first: they are from before it.
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Files(Out()).size(), 9u);
+}
+
+// A name in the unload folder that is a link to the database is refused,
+// symbolic or hard, and the database stays whole.
+TEST_F(LobExporterTest, ALinkToTheDatabaseInTheUnloadFolderIsNeverWrittenThrough)
+{
+    Insert(1, Text("soft"), Text("over the database"));
+    Insert(2, Text("hard"), Text("over the database"));
+    Insert(3, Text("fine"), Text("kept"));
+    ASSERT_EQ(symlink(DatabaseFile().c_str(), OutFile("soft.x").c_str()), 0);
+    ASSERT_EQ(link(DatabaseFile().c_str(), OutFile("hard.x").c_str()), 0);
+    std::vector<std::string> errors;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
+    ASSERT_EQ(Export(), "");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Serial: 1\r\nThe file \"" + OutFile("soft.x") +
+                             "\" is the database or one of its journal files; it is not overwritten.");
+    EXPECT_EQ(errors[1].rfind("Serial: 2\r\nThe file \"" + OutFile("hard.x") + "\" is the database", 0), 0u);
+    EXPECT_EQ(Scalar("pragma integrity_check"), "ok");
+    EXPECT_EQ(Scalar("select count(*) from docs"), "3");
+    EXPECT_EQ(ReadWholeFile(OutFile("fine.x")), "kept");
+}
+
+// A missing unload folder fails the run once, before any row.
+TEST_F(LobExporterTest, AMissingUnloadFolderFailsTheRunOnceBeforeAnyRow)
+{
+    for (int id = 1; id <= 20; ++id)
+        Insert(id, Text(std::string("n").append(std::to_string(id))), Text("v"));
+    Session.UnloadFolder = Dir.File("gone");
+    int recordErrors = 0;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus&) { ++recordErrors; };
+    EXPECT_EQ(Export(), "The unload folder \"" + Dir.File("gone") +
+                            "\" cannot be used: No such file or directory. No file was written.");
+    EXPECT_EQ(recordErrors, 0);
+    EXPECT_FALSE(fs::exists(Dir.File("gone")));
+
+    // With sub-folders it is made along with them.
+    Session.SetSubFolderCreateType(TSubFolderCreateType::PerCount);
+    Session.SubCount = 10;
+    EXPECT_EQ(Export(), "");
+    EXPECT_EQ(Files(Dir.File("gone")).size(), 20u);
+}
+
+// A file that cannot be written whole (here: above the process's file size
+// limit) leaves neither a short file nor a temporary one, and a file of that
+// name from before the run stays as it was.
+TEST_F(LobExporterTest, AFailedWriteLeavesNoShortFileUnderTheFinalName)
+{
+    Insert(1, Text("big"), Text(std::string(256 * 1024, 'b')));
+    Insert(2, Text("small"), Text("fits"));
+    WriteWholeFile(OutFile("big.x"), "the old file");
+    struct sigaction ignore {};
+    struct sigaction old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+    std::vector<std::string> errors;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
+    const std::string error = Export();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Serial: 1\r\nCannot write file \"" + OutFile("big.x") +
+                             "\". File too large. On Save LOB to file.");
+    EXPECT_EQ(ReadWholeFile(OutFile("big.x")), "the old file");
+    EXPECT_EQ(ReadWholeFile(OutFile("small.x")), "fits");
+    // No temporary file is left either (the listing includes hidden files).
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"big.x", "small.x"}));
+}
+
+namespace {
+// Writes as on a file system without unnamed files: through named
+// temporary files.
+struct TNamedTempFiles : TLobExporter {
+    TNamedTempFiles() { UnnamedFilesUnsupported = true; }
+    ~TNamedTempFiles() override { UnnamedFilesUnsupported = false; }
+};
+}
+
+TEST_F(LobExporterTest, WithoutUnnamedFilesTheWriteGoesThroughANamedTemporaryFile)
+{
+    const TNamedTempFiles named;
+    Insert(1, Text("new"), Text("new file"));
+    Insert(2, Text("old"), Text("over the old file"));
+    Insert(3, Text("g"), Text("into a folder"));
+    Insert(4, Text("fifo"), Text("into a fifo"));
+    WriteWholeFile(OutFile("old.x"), "old");
+    fs::create_directory(OutFile("g.x"));
+    ASSERT_EQ(mkfifo(OutFile("fifo.x").c_str(), 0600), 0);
+    std::vector<std::string> errors;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(ReadWholeFile(OutFile("new.x")), "new file");
+    EXPECT_EQ(ReadWholeFile(OutFile("old.x")), "over the old file");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Serial: 3\r\nCannot open file \"" + OutFile("g.x") + "\". Is a directory. On Save LOB to file.");
+    EXPECT_EQ(errors[1], "Serial: 4\r\nCannot open file \"" + OutFile("fifo.x") +
+                             "\". Not a regular file; it is not replaced. On Save LOB to file.");
+    EXPECT_TRUE(fs::is_fifo(OutFile("fifo.x")));
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"new.x", "old.x"}));
+}
+
+// A device or fifo in a file's place is neither written to (a fifo would
+// hold the job) nor replaced.
+TEST_F(LobExporterTest, AFifoInAFilesPlaceIsKept)
+{
+    Insert(1, Text("fifo"), Text("into a fifo"));
+    Insert(2, Text("next"), Text("written"));
+    ASSERT_EQ(mkfifo(OutFile("fifo.x").c_str(), 0600), 0);
+    std::vector<std::string> errors;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
+    ASSERT_EQ(Export(), "");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Serial: 1\r\nCannot open file \"" + OutFile("fifo.x") +
+                             "\". Not a regular file; it is not replaced. On Save LOB to file.");
+    EXPECT_TRUE(fs::is_fifo(OutFile("fifo.x")));
+    EXPECT_EQ(ReadWholeFile(OutFile("next.x")), "written");
+}
+
+// A condition of many lines with a "--" comment selects the same rows after
+// the task is saved and loaded again.
+TEST_F(LobExporterTest, ACommentedWhereSelectsTheSameRowsAfterSaveAndLoad)
+{
+    for (int id = 1; id <= 6; ++id)
+        Insert(id, Text(std::string("n").append(std::to_string(id))), Text("v"));
+    Session.Where = "id < 3 -- the small ones\nor id = 5";
+    Session.SaveToFile(Dir.File("job.elt"));
+    TLobExportSession loaded;
+    loaded.LoadFromFile(Dir.File("job.elt"));
+    EXPECT_EQ(loaded.Where, Session.Where);
+    Exporter.SetExportSession(&loaded);
+    ASSERT_EQ(Export(), "");
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"n1.x", "n2.x", "n5.x"}));
 }

@@ -2,13 +2,16 @@
 
 #include "db/USqliteDBDictionary.h"
 #include "transfer/ULobImportSession.h"
+#include "transfer/UJobInterrupt.h"
 #include "transfer/ULobImporter.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +23,11 @@ class TTestImporter : public TLobImporter {
 public:
     double Clock = 0;
     int ThrowInNextAt = -1;
+    // The file of that record is replaced by a fifo after the folder scan.
+    int SwapInFifoAt = -1;
+    std::string FifoPath;
+    // SIGTERM is raised at that record.
+    int RaiseAt = -1;
 
 protected:
     double CurrentTick() const override { return Clock; }
@@ -28,6 +36,10 @@ protected:
         TLobImporter::Next();
         if (RecordIndex == ThrowInNextAt)
             throw std::runtime_error("step failed");
+        if (RecordIndex == SwapInFifoAt && (unlink(FifoPath.c_str()) != 0 || mkfifo(FifoPath.c_str(), 0600) != 0))
+            throw std::runtime_error("no fifo");
+        if (RecordIndex == RaiseAt)
+            std::raise(SIGTERM);
     }
 };
 
@@ -446,4 +458,114 @@ TEST_F(LobImporterTest, AFileThatDoesNotFitTheDatabaseFailsAlone)
     EXPECT_EQ(Committed("select name from docs order by rowid"), "1;3");
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_NE(Errors[0].find("full"), std::string::npos) << Errors[0];
+}
+
+// Faults on the way from the folder to the database: each one fails its own
+// file, and the files after it are read and stored whole.
+TEST_F(LobImporterTest, AFaultyFileFailsAloneAndTheNextFilesAreStoredWhole)
+{
+    File("in/1.bin", "first");
+    File("in/2.bin", std::string(5000, 'b'));  // above the lowered length limit
+    File("in/3.bin", std::string(900, 'c'));
+    File("in/4.bin", "replaced by a fifo after the scan");
+    File("in/5.bin", "last");
+    // A file that reports the size 0 but has content.
+    ASSERT_EQ(symlink("/proc/self/comm", Dir.File("in/6.bin").c_str()), 0);
+    Importer.SwapInFifoAt = 3;
+    Importer.FifoPath = Dir.File("in/4.bin");
+    const int oldLimit = sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, 1000);
+    Importer.Execute();
+    sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, oldLimit);
+
+    EXPECT_EQ(Committed("select name, length(data) from docs where name <> '6' order by rowid"),
+              "1|5;3|900;5|4");
+    const std::string comm = ReadWholeFile("/proc/self/comm");
+    ASSERT_FALSE(comm.empty());
+    EXPECT_EQ(Committed("select data from docs where name = '6'"), comm);
+    std::string hex;
+    for (int i = 0; i < 900; ++i)
+        hex += "63";
+    EXPECT_EQ(Committed("select hex(data) from docs where name = '3'"), hex);
+    ASSERT_EQ(Errors.size(), 2u) << testing::PrintToString(Errors);
+    EXPECT_EQ(Errors[0].rfind(Dir.File("in/2.bin") + "\r\n" + TLobImporter::SizeHint, 0), 0u) << Errors[0];
+    EXPECT_NE(Errors[0].find("string or blob too big"), std::string::npos) << Errors[0];
+    EXPECT_EQ(Errors[1].rfind(Dir.File("in/4.bin") + "\r\n", 0), 0u) << Errors[1];
+    EXPECT_NE(Errors[1].find("not a regular file"), std::string::npos) << Errors[1];
+    EXPECT_EQ(Importer.GetStatus().Failed, 2);
+    EXPECT_EQ(Importer.GetStatus().Processed, 4);
+}
+
+// A write lock held by another connection past the busy time-out ends the
+// run at the first file, with one message naming the lock.
+TEST_F(LobImporterTest, ADatabaseLockedByAnotherProgramEndsTheRunOnce)
+{
+    for (const char* name : {"1", "2", "3"})
+        File(std::string("in/") + name + ".bin");
+    TDbConnection other("SQLite");
+    other.SetDatabase(DatabaseFile());
+    other.Connect();
+    TDbScript lock(&other);
+    lock.SetSql("begin immediate; insert into docs(name) values ('other')");
+    lock.Execute();
+    Connection.SetBusyTimeout(50);
+    const std::string error = RunError();
+    EXPECT_NE(error.find("database is locked"), std::string::npos) << error;
+    EXPECT_NE(error.find("is locked by another program (waited 50 ms); the import ends here with 3 files not "
+                         "imported."),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_FALSE(Connection.InTransaction());
+    other.Rollback();
+
+    // Once the lock is gone the same task stores every file.
+    Importer.Execute();
+    EXPECT_EQ(Committed("select name from docs order by rowid"), "1;2;3");
+}
+
+// SIGTERM during a run: the record loop stops before the next file, and
+// what was stored is committed.
+TEST_F(LobImporterTest, ASignalEndsTheRunAfterItsCurrentFileWithTheFilesCommitted)
+{
+    for (const char* name : {"1", "2", "3", "4"})
+        File(std::string("in/") + name + ".bin");
+    {
+        const TJobInterruptGuard guard;
+        Importer.RaiseAt = 1;
+        Importer.Execute();
+        EXPECT_EQ(JobInterruptSignal(), SIGTERM);
+    }
+    EXPECT_EQ(Committed("select name from docs order by rowid"), "1;2");
+    EXPECT_EQ(Importer.GetStatus().Processed, 2);
+    EXPECT_FALSE(Connection.InTransaction());
+    // Outside a guard the signal is no longer recorded, and a new guard
+    // starts clean.
+    const TJobInterruptGuard guard;
+    EXPECT_EQ(JobInterruptSignal(), 0);
+}
+
+// The same faults for a text column whose files are decoded by their mark.
+TEST_F(LobImporterTest, AFaultyTextFileFailsAloneToo)
+{
+    Connection.SetSpecificOption("UseUnicode", "True");
+    Run("create table memos(name text, body text)");
+    Session.Table = "memos";
+    Session.LobField = "body";
+    File("in/1.txt", std::string(5000, 'b'));
+    File("in/2.txt", "replaced by a fifo after the scan");
+    File("in/3.txt", "\xEF\xBB\xBFlast");
+    ASSERT_EQ(symlink("/proc/self/comm", Dir.File("in/4.txt").c_str()), 0);
+    Importer.SwapInFifoAt = 1;
+    Importer.FifoPath = Dir.File("in/2.txt");
+    const int oldLimit = sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, 1000);
+    Importer.Execute();
+    sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, oldLimit);
+    EXPECT_EQ(Importer.GetLobFieldType(), ftWideMemo);
+    std::string comm = ReadWholeFile("/proc/self/comm");
+    ASSERT_FALSE(comm.empty());
+    comm.insert(comm.size() - 1, "\r");  // lines end in CR LF
+    EXPECT_EQ(Committed("select name, body from memos order by name"), "3|last\r\n;4|" + comm);
+    ASSERT_EQ(Errors.size(), 2u) << testing::PrintToString(Errors);
+    EXPECT_EQ(Errors[0].rfind(Dir.File("in/1.txt") + "\r\n" + TLobImporter::SizeHint, 0), 0u) << Errors[0];
+    EXPECT_NE(Errors[1].find("Not a regular file."), std::string::npos) << Errors[1];
 }

@@ -4,8 +4,12 @@
 #include "platform/sqlite/UDbQuery.h"
 #include "transfer/ULobMerger.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -125,6 +129,9 @@ TEST_F(LobMergerTest, TheDatabaseAndItsJournalsAreNeverTheOutput)
     Run("insert into parts values (1, 'a')");
     fs::create_directory_symlink(Dir.Path(), Dir.File("link"));
     WriteWholeFile(DatabaseFile() + "-wal", "");
+    // Links to the database under other names, symbolic and hard.
+    fs::create_symlink(DatabaseFile(), Dir.File("soft.bin"));
+    fs::create_hard_link(DatabaseFile(), Dir.File("hard.bin"));
     const std::string targets[] = {
         DatabaseFile(),
         Dir.File("link/test.db"),
@@ -132,6 +139,8 @@ TEST_F(LobMergerTest, TheDatabaseAndItsJournalsAreNeverTheOutput)
         DatabaseFile() + "-journal",
         DatabaseFile() + "-wal",
         Dir.File("link/test.db-shm"),
+        Dir.File("soft.bin"),
+        Dir.File("hard.bin"),
     };
     for (const std::string& target : targets) {
         Merger.SetFileName(target);
@@ -141,6 +150,43 @@ TEST_F(LobMergerTest, TheDatabaseAndItsJournalsAreNeverTheOutput)
     EXPECT_FALSE(fs::exists(DatabaseFile() + "-journal"));
     EXPECT_FALSE(fs::exists(DatabaseFile() + "-shm"));
     EXPECT_EQ(fs::file_size(DatabaseFile() + "-wal"), 0u);
+    EXPECT_EQ(Scalar("pragma integrity_check"), "ok");
+}
+
+// The merge is written beside the output file and renamed over it: a run
+// that cannot write it whole leaves an older file as it was; a link to a
+// file leads to that file.
+TEST_F(LobMergerTest, AFailedMergeLeavesTheOlderFileWhole)
+{
+    InsertBlob(1, "small");
+    InsertBlob(2, std::string(256 * 1024, 'x'));
+    WriteWholeFile(Output(), "the older merge");
+    struct sigaction ignore {};
+    struct sigaction old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+    const std::string error = Merge();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_EQ(error, "Cannot write file \"" + Output() + "\". File too large");
+    EXPECT_EQ(ReadWholeFile(Output()), "the older merge");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"merged.bin", "test.db"}));
+
+    Run("delete from parts where id = 2");
+    fs::create_symlink(Output(), Dir.File("link.bin"));
+    Merger.SetFileName(Dir.File("link.bin"));
+    ASSERT_EQ(Merge(), "");
+    EXPECT_TRUE(fs::is_symlink(Dir.File("link.bin")));
+    EXPECT_EQ(ReadWholeFile(Output()), "small\r\n");
 }
 
 TEST_F(LobMergerTest, RefusedOrFailingStatementsLeaveTheOutputAlone)

@@ -4,6 +4,7 @@
 #include "transfer/ULobExportSession.h"
 #include "transfer/ULobImportSession.h"
 #include "core/UMRUListFileStore.h"
+#include "transfer/UTaskTextValue.h"
 
 #include <gtest/gtest.h>
 
@@ -94,9 +95,36 @@ TEST(TaskSession, ExportSubFolderTypeAndOneLineTexts)
     session.SaveToFile(dir.File("q.elt"));
     TLobExportSession loaded;
     loaded.LoadFromFile(dir.File("q.elt"));
-    EXPECT_EQ(loaded.Where, "a = 1 and b = 2 or c = 3 x");
-    EXPECT_EQ(loaded.Query, "select * from t");
+    // Each text on one line of the file, and read back as it was.
+    EXPECT_NE(ReadWholeFile(dir.File("q.elt")).find("\nWhere=\\a = 1\\r\\nand b = 2\\nor c = 3\\rx\n"),
+              std::string::npos)
+        << ReadWholeFile(dir.File("q.elt"));
+    EXPECT_EQ(loaded.Where, session.Where);
+    EXPECT_EQ(loaded.Query, session.Query);
+    EXPECT_FALSE(loaded.IsModified());
     EXPECT_EQ(loaded.GetSubFolderCreateType(), TSubFolderCreateType::None);
+}
+
+TEST(TaskSession, StatementTextsAreStoredOnOneLineAndReadBackUnchanged)
+{
+    const struct {
+        const char* Text;
+        const char* Stored;
+    } cases[] = {
+        {"id > 3", "id > 3"},
+        {"", ""},
+        {"name = 'a\\b'", "name = 'a\\b'"},  // one line: as it stands
+        {"id > 1 -- small ones\nor id = 9", "\\id > 1 -- small ones\\nor id = 9"},
+        {"name = 'two\r\nlines' and path like 'c:\\%'", "\\name = 'two\\r\\nlines' and path like 'c:\\\\%'"},
+        {"\\n on one line", "\\\\\\n on one line"},
+        {"ends with a break\n", "\\ends with a break\\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeTaskTextValue(c.Text), c.Stored) << c.Text;
+        EXPECT_EQ(DecodeTaskTextValue(c.Stored), c.Text) << c.Stored;
+    }
+    // Hand-written values without the leading backslash are used as written.
+    EXPECT_EQ(DecodeTaskTextValue("a = 'x\\ny'"), "a = 'x\\ny'");
 }
 
 TEST(TaskSession, CaptionDescriptionAndBlank)
