@@ -1,10 +1,8 @@
 #include "ui/UJobFormUtils.h"
 
-#include "core/UApp.h"
-#include "core/ULog.h"
-#include "core/ULogger.h"
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
+#include "transfer/USessionManager.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -141,4 +139,19 @@ QString TRadioGroup::ItemText(int index) const
 int TRadioGroup::Count() const
 {
     return static_cast<int>(Group->buttons().size());
+}
+
+bool ConfirmTaskClose(TSessionManager* manager, TTaskSession& session)
+{
+    if (!manager)
+        return true;
+    switch (manager->ConfirmSaveChanges(session)) {
+    case TSaveAnswer::DontSave:
+        return true;
+    case TSaveAnswer::Cancel:
+        return false;
+    case TSaveAnswer::Save:
+        break;
+    }
+    return manager->SaveChangedSession(session);
 }

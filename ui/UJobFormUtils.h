@@ -3,9 +3,9 @@
 // that hand their exceptions to the application's exception handling, a
 // file or folder edit with a browse button, combo-box fills and the texts
 // between the controls and the UTF-8 settings.
+#include "core/UStringUtils.h"
 #include "ui/UCommandGuard.h"
 #include "ui/UControlUtils.h"
-#include "core/UStringUtils.h"
 
 #include <QWidget>
 
@@ -15,7 +15,14 @@
 class QComboBox;
 class QLineEdit;
 class QToolButton;
+class TSessionManager;
+class TTaskSession;
 
+
+// The save question when a job dialog closes with a changed task (Save,
+// Don't Save, Cancel); true when the dialog may close. A cancelled or failed
+// save keeps it open with its changes. Without a session manager: true.
+bool ConfirmTaskClose(TSessionManager* manager, TTaskSession& session);
 
 // Replaces the items of the combo box; the text becomes empty (nothing
 // selected) unless selectFirst and there are items.

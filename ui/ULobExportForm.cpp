@@ -386,18 +386,7 @@ void TLobExportForm::SaveTask()
 bool TLobExportForm::CanClose()
 {
     FormToSession();
-    if (!SessionManager)
-        return true;
-    switch (SessionManager->ConfirmSaveChanges(*Session)) {
-    case TSaveAnswer::DontSave:
-        return true;
-    case TSaveAnswer::Cancel:
-        return false;
-    case TSaveAnswer::Save:
-        break;
-    }
-    // A cancelled or failed save keeps the dialog open with its changes.
-    return SessionManager->SaveChangedSession(*Session);
+    return ConfirmTaskClose(SessionManager, *Session);
 }
 
 void ShowLobExportForm(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,

@@ -274,18 +274,7 @@ void TLobImportForm::SaveTask()
 bool TLobImportForm::CanClose()
 {
     FormToSession();
-    if (!SessionManager)
-        return true;
-    switch (SessionManager->ConfirmSaveChanges(*Session)) {
-    case TSaveAnswer::DontSave:
-        return true;
-    case TSaveAnswer::Cancel:
-        return false;
-    case TSaveAnswer::Save:
-        break;
-    }
-    // A cancelled or failed save keeps the dialog open with its changes.
-    return SessionManager->SaveChangedSession(*Session);
+    return ConfirmTaskClose(SessionManager, *Session);
 }
 
 void ShowLobImportForm(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
