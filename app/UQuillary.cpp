@@ -53,6 +53,9 @@ void TQuillary::CreateMembers()
     BatchFileCreator = std::make_unique<TLogonBatchFileCreator>([this] { return GetSourceLogonOption(); },
                                                                 [this] { return GetTargetLogonOption(); });
     BatchFileCreator->Kind = "task";
+    // "Save && Make Batch File" of the job dialogs.
+    SessionManager->SetBatchFileHandler(
+        [this](const std::string& taskFile) { BatchFileCreator->ExecuteForSession(taskFile); });
 }
 
 void TQuillary::FreeMembers()
@@ -149,10 +152,8 @@ void TQuillary::RunGui()
     context.DBObjects = DBObjectFactory.get();
     context.LobObjects = LobObjectFactory.get();
     context.SessionManager = SessionManager.get();
-    // Batch files: the main window's "Create Batch File" and the job
-    // dialogs' "Save && Make Batch File" open the batch-file creator's dialog.
+    // Batch files: the main window's "Create Batch File" opens the
+    // batch-file creator's dialog.
     context.CreateBatchFile = [this] { BatchFileCreator->Execute(); };
-    SessionManager->SetBatchFileHandler(
-        [this](const std::string& taskFile) { BatchFileCreator->ExecuteForSession(taskFile); });
     RunMainWindow(context);
 }
