@@ -96,7 +96,7 @@ TSimpleBatchFileCreateDlg::TSimpleBatchFileCreateDlg(QWidget* parent) : TBatchFi
     layout->addWidget(Bevel1);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    resize(560, 200);
+    resize(560, 160);
 
     setTabOrder(edtSessionFile, edtLogFile);
     setTabOrder(edtLogFile, edtBatchFile);
