@@ -6,11 +6,13 @@
 #include "core/UExceptions.h"
 #include "db/UDBGlobalStore.h"
 #include "db/UDBLogon.h"
+#include "db/UDBLogonOption.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "transfer/ULobCmdLineProcessor.h"
 #include "transfer/UQuillarySessionObjectFactory.h"
 #include "transfer/USessionManager.h"
 #include "ui/UExceptionReportDlg.h"
+#include "ui/ULogonBatchFileCreator.h"
 #include "ui/URunMainWindow.h"
 
 #include <stdexcept>
@@ -48,6 +50,12 @@ void TQuillary::CreateMembers()
     TDBGlobalStore::DestFactory = DBObjectFactory.get();
     LobObjectFactory = std::make_unique<TLobObjectFactory>(DBObjectFactory.get());
     SessionManager = std::make_unique<TSessionManager>();
+    BatchFileCreator = std::make_unique<TLogonBatchFileCreator>([this] { return GetSourceLogonOption(); },
+                                                                [this] { return GetTargetLogonOption(); });
+    BatchFileCreator->Kind = "task";
+    // "Save && Make Batch File" of the job dialogs.
+    SessionManager->SetBatchFileHandler(
+        [this](const std::string& taskFile) { BatchFileCreator->ExecuteForSession(taskFile); });
 }
 
 void TQuillary::FreeMembers()
@@ -59,6 +67,7 @@ void TQuillary::FreeMembers()
     DBObjectFactory.reset();
     LobObjectFactory.reset();
     SessionManager.reset();
+    BatchFileCreator.reset();
 }
 
 std::unique_ptr<TDBObjectFactory> TQuillary::CreateDBObjectFactory()
@@ -143,5 +152,8 @@ void TQuillary::RunGui()
     context.DBObjects = DBObjectFactory.get();
     context.LobObjects = LobObjectFactory.get();
     context.SessionManager = SessionManager.get();
+    // Batch files: the main window's "Create Batch File" opens the
+    // batch-file creator's dialog.
+    context.CreateBatchFile = [this] { BatchFileCreator->Execute(); };
     RunMainWindow(context);
 }

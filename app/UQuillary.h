@@ -6,6 +6,7 @@
 class TDBObjectFactory;
 class TLobCmdLineProcessor;
 class TLobObjectFactory;
+class TLogonBatchFileCreator;
 class TSessionManager;
 
 // The application object and service locator of the program.
@@ -23,6 +24,8 @@ public:
     TDBObjectFactory* GetDBObjectFactory() const { return DBObjectFactory.get(); }
     TLobObjectFactory* GetLobObjectFactory() const { return LobObjectFactory.get(); }
     TSessionManager* GetSessionManager() const { return SessionManager.get(); }
+    // The batch-file creator of kind "task" over this object's logon options.
+    TLogonBatchFileCreator* GetBatchFileCreator() const { return BatchFileCreator.get(); }
 
     // Inherited run, then the application object is freed.
     int Run() override;
@@ -64,4 +67,5 @@ private:
     std::unique_ptr<TDBObjectFactory> DBObjectFactory;
     std::unique_ptr<TLobObjectFactory> LobObjectFactory;
     std::unique_ptr<TSessionManager> SessionManager;
+    std::unique_ptr<TLogonBatchFileCreator> BatchFileCreator;
 };
