@@ -81,7 +81,7 @@ public:
 
     static constexpr int FileCount = 30;
     TTempDir Dir;
-    TJobFormUserServices User;
+    TFakeUserServices User{mbNo};
     TFakeSaveDialog SaveDialog;
     TSessionManager Manager;
     std::unique_ptr<TTestDbObjects> Db;
