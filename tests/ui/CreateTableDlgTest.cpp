@@ -1,3 +1,4 @@
+#include "DbObjectsTestSupport.h"
 #include "DbTestSupport.h"
 #include "FakeUserServices.h"
 
@@ -33,24 +34,6 @@
 #include <vector>
 
 namespace {
-class TTestProvider : public TDBObjectProvider {
-public:
-    explicit TTestProvider(TDbConnection* connection) : Connection(connection)
-    {
-        Dictionary.SetConnection(connection);
-        Executor.SetConnection(connection);
-    }
-    std::string GetDBType() const override { return "SQLite"; }
-    TDBLogon* GetLogon() const override { return nullptr; }
-    TDBDictionary* GetDictionary() const override { return const_cast<TSqliteDBDictionary*>(&Dictionary); }
-    TUniSqlExecutor* GetSqlExecutor() const override { return const_cast<TUniSqlExecutor*>(&Executor); }
-    TDbConnection* GetConnection() const override { return Connection; }
-
-private:
-    TDbConnection* Connection;
-    TSqliteDBDictionary Dictionary;
-    TUniSqlExecutor Executor;
-};
 
 template <class T>
 T* Find(const QObject* owner, const char* name)
@@ -389,7 +372,7 @@ protected:
     }
 
     TFakeUserServices Services;
-    TTestProvider Provider;
+    TConnectionDBObjects Provider;
 };
 
 TEST_F(CreateTableDbTest, ExecuteCreatesTheTableAskedFor)

@@ -1,3 +1,4 @@
+#include "DbObjectsTestSupport.h"
 #include "DbTestSupport.h"
 #include "FakeUserServices.h"
 
@@ -25,19 +26,6 @@
 #include <regex>
 
 namespace {
-
-class TConnectionOnlyProvider : public TDBObjectProvider {
-public:
-    explicit TConnectionOnlyProvider(TDbConnection* connection) : Connection(connection) {}
-    std::string GetDBType() const override { return "SQLite"; }
-    TDBLogon* GetLogon() const override { return nullptr; }
-    TDBDictionary* GetDictionary() const override { return nullptr; }
-    TUniSqlExecutor* GetSqlExecutor() const override { return nullptr; }
-    TDbConnection* GetConnection() const override { return Connection; }
-
-private:
-    TDbConnection* Connection;
-};
 
 struct TEditorCall {
     TCellEditorKind Kind;
@@ -86,7 +74,7 @@ protected:
     void Trigger(const char* name) { Form->findChild<QAction*>(name)->trigger(); }
 
     TFakeUserServices Services;
-    TConnectionOnlyProvider Provider{&Connection};
+    TConnectionDBObjects Provider{&Connection, "SQLite", TConnectionDBObjects::ConnectionOnly};
     std::unique_ptr<TSqlForm> Form;
     std::vector<TEditorCall> Calls;
     QByteArray NewValue;
