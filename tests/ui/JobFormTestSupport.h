@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the job-dialog tests: the database and large-object providers
-// on a database file, user services and a save dialog answered by the test,
-// and files to import.
+// on a database file, a save dialog answered by the test (user services: the
+// shared fake), and files to import.
 #include "DbTestSupport.h"
 #include "FakeUserServices.h"
 

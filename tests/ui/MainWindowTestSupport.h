@@ -1,7 +1,7 @@
 #pragma once
 // Test doubles of the main-window tests: a database provider with a logon
-// whose dialog answers from the test, user services that record what the
-// window asked, an object tree with a settable selection and SQL pages that
+// whose dialog answers from the test (user services: the shared fake), an
+// object tree with a settable selection and SQL pages that
 // record their text.
 #include "FakeUserServices.h"
 #include "TestSupport.h"
