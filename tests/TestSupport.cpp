@@ -36,3 +36,20 @@ void WriteWholeFile(const std::string& fileName, const std::string& content)
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
+
+TFileSizeLimit::TFileSizeLimit(rlim_t bytes)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &OldAction);
+    getrlimit(RLIMIT_FSIZE, &OldLimit);
+    rlimit lowered = OldLimit;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+}
+
+TFileSizeLimit::~TFileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &OldLimit);
+    sigaction(SIGXFSZ, &OldAction, nullptr);
+}

@@ -2,6 +2,9 @@
 // Shared helpers of the test suite.
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -23,3 +26,25 @@ private:
 
 std::string ReadWholeFile(const std::string& fileName);
 void WriteWholeFile(const std::string& fileName, const std::string& content);
+
+// While it lives, no file of the process can grow beyond bytes: a write
+// past the limit fails ("File too large") instead of ending the process.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    struct sigaction OldAction {};
+    rlimit OldLimit{};
+};
+
+// The result of call, run under a file size limit of bytes.
+template <class F>
+auto WithFileSizeLimit(rlim_t bytes, F call)
+{
+    const TFileSizeLimit limit(bytes);
+    return call();
+}

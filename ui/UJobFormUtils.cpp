@@ -17,6 +17,18 @@
 
 #include <exception>
 
+bool CheckFormRules(std::initializer_list<TFormRule> rules)
+{
+    for (const TFormRule& rule : rules) {
+        if (!rule.Fails)
+            continue;
+        TUserServices::Get().ShowMessage(rule.Message);
+        TrySetFocus(rule.Focus);
+        return false;
+    }
+    return true;
+}
+
 void FillCombo(QComboBox* combo, const TStringList& items, bool selectFirst)
 {
     const QSignalBlocker blocker(combo);

@@ -1,8 +1,9 @@
 #pragma once
 // Pieces shared by the job dialogs (import, export, merge): command slots
-// that hand their exceptions to the application's exception handling, a
-// file or folder edit with a browse button, combo-box fills and the texts
-// between the controls and the UTF-8 settings.
+// that hand their exceptions to the application's exception handling, the
+// checks before a run, the modal opening, a file or folder edit with a
+// browse button, combo-box fills and the texts between the controls and the
+// UTF-8 settings.
 #include "core/UStringUtils.h"
 #include "ui/UCommandGuard.h"
 #include "ui/UControlUtils.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class QComboBox;
@@ -23,6 +25,32 @@ class TTaskSession;
 // Don't Save, Cancel); true when the dialog may close. A cancelled or failed
 // save keeps it open with its changes. Without a session manager: true.
 bool ConfirmTaskClose(TSessionManager* manager, TTaskSession& session);
+
+// A rule checked before a job runs: when Fails, Message is shown and Focus
+// takes the focus.
+struct TFormRule {
+    bool Fails;
+    const char* Message;
+    QWidget* Focus;
+};
+// Reports the first failing rule; true when none fails.
+bool CheckFormRules(std::initializer_list<TFormRule> rules);
+
+// Opens a job dialog modally and frees it when it closes. create makes it
+// (a failure is reported and nothing opens); then its table lists are
+// loaded and open(dialog) runs, each failure reported while the dialog still
+// opens.
+template <class TCreate, class TOpen>
+void ExecJobForm(TCreate create, TOpen open)
+{
+    decltype(create()) form;
+    RunGuarded([&] { form = create(); });
+    if (!form)
+        return;
+    RunGuarded([&] { form->InitTables(); });
+    RunGuarded([&] { open(*form); });
+    form->exec();
+}
 
 // Replaces the items of the combo box; the text becomes empty (nothing
 // selected) unless selectFirst and there are items.

@@ -2,7 +2,6 @@
 
 #include "core/UAppUtils.h"
 #include "core/UTextConv.h"
-#include "core/UUserServices.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectProvider.h"
 #include "db/UQueryFieldTypesInfo.h"
@@ -13,10 +12,7 @@
 #include "transfer/ULobExportSessionExecutor.h"
 #include "transfer/ULobExporter.h"
 #include "transfer/ULobObjectProvider.h"
-#include "transfer/USessionManager.h"
-#include "ui/UHelpSettings.h"
 #include "ui/UJobFormUtils.h"
-#include "ui/USessionSaveDlg.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -64,23 +60,17 @@ bool ReadUseLobValueAsName()
 
 TLobExportForm::TLobExportForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                                TSessionManager* sessionManager, QWidget* parent)
-    : TLobJobForm(dbObjects, lobObjects, parent), SessionManager(sessionManager)
+    : TLobTaskForm(dbObjects, lobObjects, sessionManager, parent)
 {
     if (!lobObjects)
         throw std::invalid_argument("The export dialog needs the program's large-object engines.");
     setObjectName(QStringLiteral("LobExportForm"));
     setWindowTitle(QStringLiteral("Export Lob"));
     Session = std::make_unique<TLobExportSession>();
-    if (SessionManager) {
-        Session->SetSavedTaskList(SessionManager->GetSavedTasks());
-        if (!SessionManager->GetSaveDialog())
-            SessionManager->SetSaveDialog(&TSessionSaveDlgRunner::Instance());
-    }
     BuildFrame(QStringLiteral("Log"), 107);
     BuildControls();
     Executor = std::make_unique<TLobExportSessionExecutor>(lobObjects->CreateExporter());
-    Executor->SetSession(Session.get());
-    Executor->SetOutputer(&Outputer);
+    SetTask(Session.get(), Executor.get());
     resize(474, 592);
 }
 
@@ -147,13 +137,8 @@ void TLobExportForm::BuildControls()
     cbSubFolderField->setObjectName(QStringLiteral("cbSubFolderField"));
     cbSubFolderField->setAccessibleName(QStringLiteral("Sub folder field"));
 
-    btnExport = new QPushButton(QStringLiteral("&Export"), p);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExport->setDefault(true);
-    btnSave = new QPushButton(QStringLiteral("Save T&ask"), p);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnHelp = new QPushButton(QStringLiteral("&Help"), p);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    QHBoxLayout* buttons = CreateTaskButtons(QStringLiteral("&Export"), QStringLiteral("btnExport"),
+                                             "/help/export_lob.html");
 
     auto* grid = new QGridLayout(p);
     int row = 0;
@@ -183,11 +168,6 @@ void TLobExportForm::BuildControls()
     grid->addWidget(seSubCount, row, 1);
     grid->addWidget(lblFiles, row++, 2);
     grid->addWidget(cbSubFolderField, row++, 1, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnExport);
-    buttons->addWidget(btnStop);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnHelp);
     grid->addLayout(buttons, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
@@ -195,15 +175,6 @@ void TLobExportForm::BuildControls()
     connect(rgFromType, &TRadioGroup::ItemClicked, this, [this] { RunGuarded([this] { FromTypeClicked(); }); });
     connect(rgExt, &TRadioGroup::ItemClicked, this, [this] { edtExt->setEnabled(rgExt->ItemIndex() == 1); });
     connect(btnShowLob, &QPushButton::clicked, this, [this] { RunGuarded([this] { ShowLobClicked(); }); });
-    connect(btnExport, &QPushButton::clicked, this, [this] {
-        // Validation runs first, while its controls can still take the focus.
-        if (!IsRunning() && Validate())
-            RunJob([this] { RunExport(); });
-    });
-    connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveTask(); }); });
-    connect(btnHelp, &QPushButton::clicked, this, [] {
-        OpenHelpPage("/help/export_lob.html");
-    });
 }
 
 void TLobExportForm::FromTypeClicked()
@@ -276,12 +247,6 @@ void TLobExportForm::FillFieldLists(const TFieldTypesInfo& fields)
         FillCombo(combo, names, true);
 }
 
-void TLobExportForm::LoadTask(const std::string& fileName)
-{
-    Session->LoadFromFile(fileName);
-    SessionToForm();
-}
-
 void TLobExportForm::FormToSession()
 {
     TLobExportSession& s = *Session;
@@ -339,11 +304,7 @@ bool TLobExportForm::Validate()
 {
     const bool table = rgFromType->ItemIndex() == 0;
     const std::string saveTo = deSaveTo->Text();
-    const struct {
-        bool Fails;
-        const char* Message;
-        QWidget* Focus;
-    } rules[] = {
+    return CheckFormRules({
         {table && ComboText(cbTable).empty(), "select a table", cbTable},
         {!table && TrimText(FromQ(edtQuery->toPlainText())).empty(), "input a query", edtQuery},
         {ComboText(cbLobField).empty(), "select a lob field", cbLobField},
@@ -353,66 +314,29 @@ bool TLobExportForm::Validate()
         {!QFileInfo(ToQ(TrimText(saveTo))).isDir(), "The \"Save To\" folder is not exists.", deSaveTo->Edit()},
         {rgSubFolders->ItemIndex() == 2 && ComboText(cbSubFolderField).empty(), "select a field as sub folder",
          cbSubFolderField},
-    };
-    for (const auto& rule : rules) {
-        if (!rule.Fails)
-            continue;
-        TUserServices::Get().ShowMessage(rule.Message);
-        TrySetFocus(rule.Focus);
-        return false;
-    }
-    return true;
+    });
 }
 
-void TLobExportForm::RunExport()
+namespace {
+std::unique_ptr<TLobExportForm> CreateExportForm(QWidget* parent, TDBObjectProvider* dbObjects,
+                                                 TLobObjectProvider* lobObjects, TSessionManager* sessionManager)
 {
-    Outputer.Clear();
-    FormToSession();
-    Executor->Execute();
+    auto form = std::make_unique<TLobExportForm>(dbObjects, lobObjects, sessionManager, parent);
+    form->SetUseLobValueAsName(ReadUseLobValueAsName());
+    return form;
 }
-
-void TLobExportForm::StopJob()
-{
-    Executor->Stop();
-}
-
-void TLobExportForm::SaveTask()
-{
-    FormToSession();
-    if (SessionManager)
-        SessionManager->SaveSession(*Session);
-}
-
-bool TLobExportForm::CanClose()
-{
-    FormToSession();
-    return ConfirmTaskClose(SessionManager, *Session);
 }
 
 void ShowLobExportForm(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                        TSessionManager* sessionManager, const std::string& schema, const std::string& table)
 {
-    std::unique_ptr<TLobExportForm> form;
-    RunGuarded([&] { form = std::make_unique<TLobExportForm>(dbObjects, lobObjects, sessionManager, parent); });
-    if (!form)
-        return;
-    form->SetUseLobValueAsName(ReadUseLobValueAsName());
-    // A list that cannot be loaded is reported; the dialog still opens.
-    RunGuarded([&] { form->InitTables(); });
-    RunGuarded([&] { form->SetTable(schema, table); });
-    form->exec();
+    ExecJobForm([&] { return CreateExportForm(parent, dbObjects, lobObjects, sessionManager); },
+                [&](TLobExportForm& form) { form.SetTable(schema, table); });
 }
 
 void ShowLobExportTask(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                        TSessionManager* sessionManager, const std::string& taskFileName)
 {
-    std::unique_ptr<TLobExportForm> form;
-    RunGuarded([&] { form = std::make_unique<TLobExportForm>(dbObjects, lobObjects, sessionManager, parent); });
-    if (!form)
-        return;
-    form->SetUseLobValueAsName(ReadUseLobValueAsName());
-    // A list that cannot be loaded is reported; the dialog still opens.
-    RunGuarded([&] { form->InitTables(); });
-    RunGuarded([&] { form->LoadTask(taskFileName); });
-    form->exec();
+    ExecJobForm([&] { return CreateExportForm(parent, dbObjects, lobObjects, sessionManager); },
+                [&](TLobExportForm& form) { form.LoadTask(taskFileName); });
 }

@@ -17,9 +17,8 @@ class TLobExportSession;
 class TLobExportSessionExecutor;
 class TPathEdit;
 class TRadioGroup;
-class TSessionManager;
 
-class TLobExportForm : public TLobJobForm {
+class TLobExportForm : public TLobTaskForm {
     Q_OBJECT
 public:
     TLobExportForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects, TSessionManager* sessionManager,
@@ -30,19 +29,15 @@ public:
     // objects included) instead of the columns usable as names.
     void SetUseLobValueAsName(bool value) { UseLobValueAsName = value; }
 
-    void LoadTask(const std::string& fileName);
-    void FormToSession();
-    void SessionToForm();
-    bool Validate();
-    void SaveTask();
+    void FormToSession() override;
+    void SessionToForm() override;
+    bool Validate() override;
     // The editor's text trimmed of blanks and line ends, less one final ";".
     std::string GetQueryText() const;
 
     TLobExportSession& GetSession() const { return *Session; }
 
 protected:
-    void StopJob() override;
-    bool CanClose() override;
     void TableChanged() override;
 
 private:
@@ -52,9 +47,7 @@ private:
     void LoadQueryFields();
     void LoadFieldsFromQuery(const std::string& sql);
     void FillFieldLists(const TFieldTypesInfo& fields);
-    void RunExport();
 
-    TSessionManager* SessionManager;
     std::unique_ptr<TLobExportSession> Session;
     std::unique_ptr<TLobExportSessionExecutor> Executor;
     bool UseLobValueAsName = false;
@@ -74,9 +67,6 @@ private:
     TRadioGroup* rgSubFolders;
     QSpinBox* seSubCount;
     QComboBox* cbSubFolderField;
-    QPushButton* btnExport;
-    QPushButton* btnSave;
-    QPushButton* btnHelp;
 };
 
 // The "UseLobValueAsName" setting of section "Export" of "config.ini"

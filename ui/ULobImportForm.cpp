@@ -1,7 +1,6 @@
 #include "ui/ULobImportForm.h"
 
 #include "core/UTextConv.h"
-#include "core/UUserServices.h"
 #include "db/UDBObjectProvider.h"
 #include "db/UTableFieldTypesInfo.h"
 #include "transfer/ULobImportSession.h"
@@ -9,10 +8,7 @@
 #include "transfer/ULobImportSessionExecutor.h"
 #include "transfer/ULobImporter.h"
 #include "transfer/ULobObjectProvider.h"
-#include "transfer/USessionManager.h"
-#include "ui/UHelpSettings.h"
 #include "ui/UJobFormUtils.h"
-#include "ui/USessionSaveDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <stdexcept>
 
@@ -37,23 +32,17 @@ QLabel* AddLabel(QGridLayout* grid, int row, const QString& caption, QWidget* bu
 
 TLobImportForm::TLobImportForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                                TSessionManager* sessionManager, QWidget* parent)
-    : TLobJobForm(dbObjects, lobObjects, parent), SessionManager(sessionManager)
+    : TLobTaskForm(dbObjects, lobObjects, sessionManager, parent)
 {
     if (!lobObjects)
         throw std::invalid_argument("The import dialog needs the program's large-object engines.");
     setObjectName(QStringLiteral("LobImportForm"));
     setWindowTitle(QStringLiteral("Import Lob"));
     Session = std::make_unique<TLobImportSession>();
-    if (SessionManager) {
-        Session->SetSavedTaskList(SessionManager->GetSavedTasks());
-        if (!SessionManager->GetSaveDialog())
-            SessionManager->SetSaveDialog(&TSessionSaveDlgRunner::Instance());
-    }
     BuildFrame(QStringLiteral("Log"), 129);
     BuildControls();
     Executor = std::make_unique<TLobImportSessionExecutor>(lobObjects->CreateImporter());
-    Executor->SetSession(Session.get());
-    Executor->SetOutputer(&Outputer);
+    SetTask(Session.get(), Executor.get());
     resize(464, 584);
 }
 
@@ -101,13 +90,8 @@ void TLobImportForm::BuildControls()
     moreGrid->addWidget(chkAfterLoadFrom, 2, 1);
     pnlMoreOptions->setVisible(false);
 
-    btnImport = new QPushButton(QStringLiteral("&Import"), pnlControls);
-    btnImport->setObjectName(QStringLiteral("btnImport"));
-    btnImport->setDefault(true);
-    btnSave = new QPushButton(QStringLiteral("Save T&ask"), pnlControls);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnHelp = new QPushButton(QStringLiteral("&Help"), pnlControls);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    QHBoxLayout* buttons = CreateTaskButtons(QStringLiteral("&Import"), QStringLiteral("btnImport"),
+                                             "/help/import_lob.html");
 
     auto* grid = new QGridLayout(pnlControls);
     int row = 0;
@@ -127,26 +111,12 @@ void TLobImportForm::BuildControls()
     grid->addWidget(rgImportType, row++, 0, 1, 2);
     grid->addWidget(chkMoreOptions, row++, 0, 1, 2);
     grid->addWidget(pnlMoreOptions, row++, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnImport);
-    buttons->addWidget(btnStop);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnHelp);
     grid->addLayout(buttons, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
 
     connect(rgExt, &TRadioGroup::ItemClicked, this, [this] { edtExt->setEnabled(rgExt->ItemIndex() == 1); });
     connect(chkMoreOptions, &QCheckBox::toggled, pnlMoreOptions, &QWidget::setVisible);
-    connect(btnImport, &QPushButton::clicked, this, [this] {
-        // Validation runs first, while its controls can still take the focus.
-        if (!IsRunning() && Validate())
-            RunJob([this] { RunImport(); });
-    });
-    connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveTask(); }); });
-    connect(btnHelp, &QPushButton::clicked, this, [] {
-        OpenHelpPage("/help/import_lob.html");
-    });
 }
 
 void TLobImportForm::TableChanged()
@@ -161,12 +131,6 @@ void TLobImportForm::TableChanged()
     FillCombo(cbNameField, fields.NameFields, true);
     FillCombo(cbbFileExtensionField, fields.NameFields, false);
     FillCombo(cbbFolderField, fields.NameFields, false);
-}
-
-void TLobImportForm::LoadTask(const std::string& fileName)
-{
-    Session->LoadFromFile(fileName);
-    SessionToForm();
 }
 
 void TLobImportForm::FormToSession()
@@ -223,11 +187,7 @@ bool TLobImportForm::Validate()
     const std::string extField = ComboText(cbbFileExtensionField);
     const std::string folderField = ComboText(cbbFolderField);
     const bool more = chkMoreOptions->isChecked();
-    const struct {
-        bool Fails;
-        const char* Message;
-        QWidget* Focus;
-    } rules[] = {
+    return CheckFormRules({
         {table.empty(), "select a table", cbTable},
         {lobField.empty(), "Please select a LOB field", cbLobField},
         {nameField.empty(), "Please select a filename field", cbNameField},
@@ -241,64 +201,19 @@ bool TLobImportForm::Validate()
         {more && folderField == lobField, "The folder field cannot same to lob field", cbbFolderField},
         {more && folderField == nameField, "The folder field cannot same to filename field", cbbFolderField},
         {more && folderField == extField, "The folder field cannot same to file extension field", cbbFolderField},
-    };
-    for (const auto& rule : rules) {
-        if (!rule.Fails)
-            continue;
-        TUserServices::Get().ShowMessage(rule.Message);
-        TrySetFocus(rule.Focus);
-        return false;
-    }
-    return true;
-}
-
-void TLobImportForm::RunImport()
-{
-    Outputer.Clear();
-    FormToSession();
-    Executor->Execute();
-}
-
-void TLobImportForm::StopJob()
-{
-    Executor->Stop();
-}
-
-void TLobImportForm::SaveTask()
-{
-    FormToSession();
-    if (SessionManager)
-        SessionManager->SaveSession(*Session);
-}
-
-bool TLobImportForm::CanClose()
-{
-    FormToSession();
-    return ConfirmTaskClose(SessionManager, *Session);
+    });
 }
 
 void ShowLobImportForm(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                        TSessionManager* sessionManager, const std::string& schema, const std::string& table)
 {
-    std::unique_ptr<TLobImportForm> form;
-    RunGuarded([&] { form = std::make_unique<TLobImportForm>(dbObjects, lobObjects, sessionManager, parent); });
-    if (!form)
-        return;
-    // A list that cannot be loaded is reported; the dialog still opens.
-    RunGuarded([&] { form->InitTables(); });
-    RunGuarded([&] { form->SetTable(schema, table); });
-    form->exec();
+    ExecJobForm([&] { return std::make_unique<TLobImportForm>(dbObjects, lobObjects, sessionManager, parent); },
+                [&](TLobImportForm& form) { form.SetTable(schema, table); });
 }
 
 void ShowLobImportTask(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                        TSessionManager* sessionManager, const std::string& taskFileName)
 {
-    std::unique_ptr<TLobImportForm> form;
-    RunGuarded([&] { form = std::make_unique<TLobImportForm>(dbObjects, lobObjects, sessionManager, parent); });
-    if (!form)
-        return;
-    // A list that cannot be loaded is reported; the dialog still opens.
-    RunGuarded([&] { form->InitTables(); });
-    RunGuarded([&] { form->LoadTask(taskFileName); });
-    form->exec();
+    ExecJobForm([&] { return std::make_unique<TLobImportForm>(dbObjects, lobObjects, sessionManager, parent); },
+                [&](TLobImportForm& form) { form.LoadTask(taskFileName); });
 }

@@ -13,38 +13,27 @@ class TLobImportSession;
 class TLobImportSessionExecutor;
 class TPathEdit;
 class TRadioGroup;
-class TSessionManager;
 
-class TLobImportForm : public TLobJobForm {
+class TLobImportForm : public TLobTaskForm {
     Q_OBJECT
 public:
     TLobImportForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects, TSessionManager* sessionManager,
                    QWidget* parent = nullptr);
     ~TLobImportForm() override;
 
-    // Loads the task file into the session, then SessionToForm.
-    void LoadTask(const std::string& fileName);
-    void FormToSession();
-    void SessionToForm();
-    // The rules before a run, in order; the first failing one is reported,
-    // focuses its control and gives false.
-    bool Validate();
-    // FormToSession, then the "Save Session" dialog.
-    void SaveTask();
+    void FormToSession() override;
+    void SessionToForm() override;
+    bool Validate() override;
 
     TLobImportSession& GetSession() const { return *Session; }
     TLobImportSessionExecutor& GetExecutor() const { return *Executor; }
 
 protected:
-    void StopJob() override;
-    bool CanClose() override;
     void TableChanged() override;
 
 private:
     void BuildControls();
-    void RunImport();
 
-    TSessionManager* SessionManager;
     std::unique_ptr<TLobImportSession> Session;
     std::unique_ptr<TLobImportSessionExecutor> Executor;
 
@@ -60,9 +49,6 @@ private:
     QComboBox* cbbFileExtensionField;
     QComboBox* cbbFolderField;
     QCheckBox* chkAfterLoadFrom;
-    QPushButton* btnImport;
-    QPushButton* btnSave;
-    QPushButton* btnHelp;
 };
 
 // Opens the import dialog modally for the table (the first table of the

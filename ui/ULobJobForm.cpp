@@ -3,9 +3,15 @@
 #include "core/UTextConv.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectProvider.h"
+#include "transfer/USessionExecutor.h"
+#include "transfer/USessionManager.h"
+#include "transfer/UTaskSession.h"
+#include "ui/UHelpSettings.h"
 #include "ui/UJobFormUtils.h"
+#include "ui/USessionSaveDlg.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -184,6 +190,14 @@ void TLobJobForm::RunJob(const std::function<void()>& job)
     }
 }
 
+void TLobJobForm::SetRunButton(QPushButton* button)
+{
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (!IsRunning() && Validate())
+            RunJob([this] { ExecuteJob(); });
+    });
+}
+
 void TLobJobForm::reject()
 {
     if (Running) {
@@ -196,4 +210,76 @@ void TLobJobForm::reject()
     RunGuarded([&] { canClose = CanClose(); });
     if (canClose)
         QDialog::reject();
+}
+
+TLobTaskForm::TLobTaskForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
+                           TSessionManager* sessionManager, QWidget* parent)
+    : TLobJobForm(dbObjects, lobObjects, parent), SessionManager(sessionManager)
+{
+}
+
+void TLobTaskForm::SetTask(TTaskSession* session, TSessionExecutor* executor)
+{
+    TaskSession = session;
+    TaskExecutor = executor;
+    if (SessionManager) {
+        TaskSession->SetSavedTaskList(SessionManager->GetSavedTasks());
+        if (!SessionManager->GetSaveDialog())
+            SessionManager->SetSaveDialog(&TSessionSaveDlgRunner::Instance());
+    }
+    TaskExecutor->SetSession(TaskSession);
+    TaskExecutor->SetOutputer(&Outputer);
+}
+
+QHBoxLayout* TLobTaskForm::CreateTaskButtons(const QString& runCaption, const QString& runName,
+                                             const std::string& helpPage)
+{
+    auto* btnRun = new QPushButton(runCaption, pnlControls);
+    btnRun->setObjectName(runName);
+    btnRun->setDefault(true);
+    auto* btnSave = new QPushButton(QStringLiteral("Save T&ask"), pnlControls);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    auto* btnHelp = new QPushButton(QStringLiteral("&Help"), pnlControls);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnRun);
+    buttons->addWidget(btnStop);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnHelp);
+
+    SetRunButton(btnRun);
+    connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveTask(); }); });
+    connect(btnHelp, &QPushButton::clicked, this, [helpPage] { OpenHelpPage(helpPage); });
+    return buttons;
+}
+
+void TLobTaskForm::LoadTask(const std::string& fileName)
+{
+    TaskSession->LoadFromFile(fileName);
+    SessionToForm();
+}
+
+void TLobTaskForm::SaveTask()
+{
+    FormToSession();
+    if (SessionManager)
+        SessionManager->SaveSession(*TaskSession);
+}
+
+void TLobTaskForm::ExecuteJob()
+{
+    Outputer.Clear();
+    FormToSession();
+    TaskExecutor->Execute();
+}
+
+void TLobTaskForm::StopJob()
+{
+    TaskExecutor->Stop();
+}
+
+bool TLobTaskForm::CanClose()
+{
+    FormToSession();
+    return ConfirmTaskClose(SessionManager, *TaskSession);
 }

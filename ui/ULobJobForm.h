@@ -9,6 +9,10 @@
 // second start is ignored. Closing the dialog (close box, Esc) while a job
 // runs stops the job; the dialog closes once the job has ended. When idle, a
 // close first asks CanClose (the save question of the task dialogs).
+//
+// TLobTaskForm adds a task session (import, export): the controls are
+// copied into it before a run, a save and the close question, and an
+// executor runs it on the dialog's outputer.
 #include "core/UStringUtils.h"
 #include "ui/UProgressConvertOutputer.h"
 
@@ -18,6 +22,7 @@
 #include <string>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -27,6 +32,9 @@ class QTabWidget;
 class TDBDictionary;
 class TDBObjectProvider;
 class TLobObjectProvider;
+class TSessionExecutor;
+class TSessionManager;
+class TTaskSession;
 
 class TLobJobForm : public QDialog {
     Q_OBJECT
@@ -44,6 +52,10 @@ public:
 
     TProgressConvertOutputer& GetOutputer() { return Outputer; }
 
+    // The rules before a run, in order; the first failing one is reported,
+    // focuses its control and gives false.
+    virtual bool Validate() = 0;
+
     void reject() override;
 
 protected:
@@ -57,6 +69,10 @@ protected:
     // disabled again however the job ends, and a close asked for meanwhile
     // follows. An exception of the job goes to the exception handling.
     void RunJob(const std::function<void()>& job);
+    // Makes the button start the job: Validate first (while its controls can
+    // still take the focus), then ExecuteJob under RunJob.
+    void SetRunButton(QPushButton* button);
+    virtual void ExecuteJob() = 0;
     virtual void StopJob() = 0;
     // Asked before the dialog closes while idle; false keeps it open.
     virtual bool CanClose() { return true; }
@@ -93,4 +109,37 @@ private:
     bool Running = false;
     bool CloseRequested = false;
     std::vector<std::pair<QWidget*, bool>> DisabledControls;
+};
+
+class TLobTaskForm : public TLobJobForm {
+    Q_OBJECT
+public:
+    // Loads the task file into the session, then SessionToForm.
+    void LoadTask(const std::string& fileName);
+    virtual void FormToSession() = 0;
+    virtual void SessionToForm() = 0;
+    // FormToSession, then the "Save Session" dialog.
+    void SaveTask();
+
+protected:
+    TLobTaskForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects, TSessionManager* sessionManager,
+                 QWidget* parent);
+
+    // Binds the subclass's session and executor (kept by the subclass for
+    // the dialog's life). The session gets the session manager's saved-task
+    // list; the manager gets the "Save Session" dialog when it has none.
+    void SetTask(TTaskSession* session, TSessionExecutor* executor);
+    // The run button (runCaption, named runName), Stop, "Save Task" and
+    // "Help" (opens helpPage) in a row, children of pnlControls.
+    QHBoxLayout* CreateTaskButtons(const QString& runCaption, const QString& runName, const std::string& helpPage);
+
+    // Clears the output, FormToSession, then runs the session.
+    void ExecuteJob() override;
+    void StopJob() override;
+    bool CanClose() override;
+
+private:
+    TSessionManager* SessionManager;
+    TTaskSession* TaskSession = nullptr;
+    TSessionExecutor* TaskExecutor = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "ui/ULobMergeForm.h"
 
 #include "core/UTextConv.h"
-#include "core/UUserServices.h"
 #include "db/UDBObjectProvider.h"
 #include "db/UTableFieldTypesInfo.h"
 #include "transfer/ULobMerger.h"
@@ -80,11 +79,7 @@ void TLobMergeForm::BuildControls()
     connect(cbTable, &QComboBox::activated, this, [this] { RunGuarded([this] { TableTextConfirmed(); }); });
     connect(cbTable->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { RunGuarded([this] { TableTextConfirmed(); }); });
-    connect(btnSave, &QPushButton::clicked, this, [this] {
-        // Validation runs first, while its controls can still take the focus.
-        if (!IsRunning() && Validate())
-            RunJob([this] { RunMerge(); });
-    });
+    SetRunButton(btnSave);
 }
 
 void TLobMergeForm::TableTextConfirmed()
@@ -111,26 +106,14 @@ void TLobMergeForm::TableChanged()
 
 bool TLobMergeForm::Validate()
 {
-    const struct {
-        bool Fails;
-        const char* Message;
-        QWidget* Focus;
-    } rules[] = {
+    return CheckFormRules({
         {cbTable->currentText().isEmpty(), "select a table", cbTable},
         {cbLobField->currentText().isEmpty(), "select a lob field", cbLobField},
         {edtSaveFile->Text().empty(), "select a file", edtSaveFile->Edit()},
-    };
-    for (const auto& rule : rules) {
-        if (!rule.Fails)
-            continue;
-        TUserServices::Get().ShowMessage(rule.Message);
-        TrySetFocus(rule.Focus);
-        return false;
-    }
-    return true;
+    });
 }
 
-void TLobMergeForm::RunMerge()
+void TLobMergeForm::ExecuteJob()
 {
     struct TFreeMerger {
         std::unique_ptr<TLobMerger>& Merger;
@@ -163,12 +146,6 @@ void TLobMergeForm::StopJob()
 void ShowLobMergeForm(QWidget* parent, TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
                       const std::string& schema, const std::string& table)
 {
-    std::unique_ptr<TLobMergeForm> form;
-    RunGuarded([&] { form = std::make_unique<TLobMergeForm>(dbObjects, lobObjects, parent); });
-    if (!form)
-        return;
-    // A list that cannot be loaded is reported; the dialog still opens.
-    RunGuarded([&] { form->InitTables(); });
-    RunGuarded([&] { form->SetTable(schema, table); });
-    form->exec();
+    ExecJobForm([&] { return std::make_unique<TLobMergeForm>(dbObjects, lobObjects, parent); },
+                [&](TLobMergeForm& form) { form.SetTable(schema, table); });
 }

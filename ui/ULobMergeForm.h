@@ -22,16 +22,16 @@ public:
     TLobMergeForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects, QWidget* parent = nullptr);
     ~TLobMergeForm() override;
 
-    bool Validate();
+    bool Validate() override;
 
 protected:
+    void ExecuteJob() override;
     void StopJob() override;
     void TableChanged() override;
 
 private:
     void BuildControls();
     void TableTextConfirmed();
-    void RunMerge();
 
     std::unique_ptr<TLobMerger> Merger;
     // The table text whose columns were loaded (or failed) last.

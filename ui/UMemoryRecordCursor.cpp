@@ -143,23 +143,3 @@ void TMemoryRecordCursor::Cancel()
     ++Cancels;
     Notify();
 }
-
-int TMemoryRecordCursor::AddListener(std::function<void()> onChange)
-{
-    const int id = NextListenerId++;
-    Listeners[id] = std::move(onChange);
-    return id;
-}
-
-void TMemoryRecordCursor::RemoveListener(int id)
-{
-    Listeners.erase(id);
-}
-
-void TMemoryRecordCursor::Notify()
-{
-    const auto listeners = Listeners;
-    for (const auto& [id, listener] : listeners)
-        if (listener)
-            listener();
-}

@@ -50,13 +50,13 @@ public:
     void Edit() override;
     void Post() override;
     void Cancel() override;
-    int AddListener(std::function<void()> onChange) override;
-    void RemoveListener(int id) override;
+    int AddListener(std::function<void()> onChange) override { return Listeners.Add(std::move(onChange)); }
+    void RemoveListener(int id) override { Listeners.Remove(id); }
 
 private:
     void CheckField(int field) const;
     const TValue& CurrentValue(int field) const;
-    void Notify();
+    void Notify() { Listeners.Notify(); }
 
     std::vector<TField> Fields;
     bool Modifiable;
@@ -67,6 +67,5 @@ private:
     std::string PostFailure;
     int Posts = 0;
     int Cancels = 0;
-    std::map<int, std::function<void()>> Listeners;
-    int NextListenerId = 1;
+    TRecordListeners Listeners;
 };

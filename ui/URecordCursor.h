@@ -12,6 +12,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <map>
 #include <string>
 
 enum class TRecordState { Browse, Edit, Insert };
@@ -58,4 +59,28 @@ public:
     // cancelled, refreshed). Returns an id for RemoveListener.
     virtual int AddListener(std::function<void()> onChange) = 0;
     virtual void RemoveListener(int id) = 0;
+};
+
+// The listeners of a cursor, for its implementations.
+class TRecordListeners {
+public:
+    int Add(std::function<void()> onChange)
+    {
+        const int id = NextId++;
+        Listeners[id] = std::move(onChange);
+        return id;
+    }
+    void Remove(int id) { Listeners.erase(id); }
+    // Calls every listener; a listener may add or remove listeners.
+    void Notify() const
+    {
+        const auto listeners = Listeners;
+        for (const auto& [id, listener] : listeners)
+            if (listener)
+                listener();
+    }
+
+private:
+    std::map<int, std::function<void()>> Listeners;
+    int NextId = 1;
 };

@@ -982,13 +982,6 @@ void TSqlDataSet::SetState(TRecordState state)
     Q_EMIT StateChanged();
 }
 
-void TSqlDataSet::Notify()
-{
-    const auto listeners = Listeners;
-    for (const auto& entry : listeners)
-        entry.second();
-}
-
 void TSqlDataSet::Edit()
 {
     if (State != TRecordState::Browse)
@@ -1246,18 +1239,6 @@ void TSqlDataSet::Delete()
     endRemoveRows();
     CurrentRow = std::min(row, rowCount() - 1);
     Notify();
-}
-
-int TSqlDataSet::AddListener(std::function<void()> onChange)
-{
-    const int id = NextListenerId++;
-    Listeners[id] = std::move(onChange);
-    return id;
-}
-
-void TSqlDataSet::RemoveListener(int id)
-{
-    Listeners.erase(id);
 }
 
 void TSqlDataSet::SetNumericDisplayFormats()

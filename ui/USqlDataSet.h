@@ -123,8 +123,8 @@ public:
     void Edit() override;
     void Post() override;
     void Cancel() override;
-    int AddListener(std::function<void()> onChange) override;
-    void RemoveListener(int id) override;
+    int AddListener(std::function<void()> onChange) override { return Listeners.Add(std::move(onChange)); }
+    void RemoveListener(int id) override { Listeners.Remove(id); }
 
     // True when the field's cells are large objects or bytes (shown as
     // buttons, edited in the field editor).
@@ -187,7 +187,7 @@ private:
     std::string QualifiedTable() const;
     void EnsureEdit();
     void SetState(TRecordState state);
-    void Notify();
+    void Notify() { Listeners.Notify(); }
     QString CellText(const TCell& cell, int field) const;
 
     TDbConnection* Connection = nullptr;
@@ -219,6 +219,5 @@ private:
     TEditBuffer Buffer;
     int InsertRow = -1;
 
-    std::map<int, std::function<void()>> Listeners;
-    int NextListenerId = 1;
+    TRecordListeners Listeners;
 };

@@ -1,3 +1,4 @@
+#include "DbObjectsTestSupport.h"
 #include "DbTestSupport.h"
 
 #include "core/UNameValueList.h"
@@ -79,25 +80,6 @@ TCreateTableDialogFactory FakeFactory(TFakeDialog::TRecord& log)
     return [&log] { return std::make_unique<TFakeDialog>(log); };
 }
 
-class TTestProvider : public TDBObjectProvider {
-public:
-    TTestProvider(TDbConnection* connection, std::string kind) : Connection(connection), Kind(std::move(kind))
-    {
-        Dictionary.SetConnection(connection);
-        Executor.SetConnection(connection);
-    }
-    std::string GetDBType() const override { return Kind; }
-    TDBLogon* GetLogon() const override { return nullptr; }
-    TDBDictionary* GetDictionary() const override { return const_cast<TSqliteDBDictionary*>(&Dictionary); }
-    TUniSqlExecutor* GetSqlExecutor() const override { return const_cast<TUniSqlExecutor*>(&Executor); }
-    TDbConnection* GetConnection() const override { return Connection; }
-
-private:
-    TDbConnection* Connection;
-    std::string Kind;
-    TSqliteDBDictionary Dictionary;
-    TUniSqlExecutor Executor;
-};
 }
 
 TEST(NameSequence, NextNames)
@@ -265,7 +247,7 @@ TEST_F(TransactionSqlExecutorTest, InsideAnOpenTransactionUndoesOnlyItsOwnWork)
 
 TEST_F(TransactionSqlExecutorTest, NewTableCreatorRunsTheDialogOnTheConnection)
 {
-    TTestProvider provider(&Connection, "SQLite");
+    TConnectionDBObjects provider(&Connection, "SQLite");
     TFakeDialog::TRecord log;
     // The dialog builds a table whose index fails, then one that works.
     log.OnRun = [this](TTableCreator* creator) {
@@ -296,7 +278,7 @@ TEST_F(TransactionSqlExecutorTest, NewTableCreatorRunsTheDialogOnTheConnection)
     EXPECT_TRUE(log.SourceFields.empty());
     EXPECT_EQ(Scalar("select count(*) from sqlite_schema where name = 'ix_t'"), "1");
 
-    TTestProvider other(&Connection, "Oracle");
+    TConnectionDBObjects other(&Connection, "Oracle");
     command.SetDBObjectProvider(&other);
     EXPECT_THROW(command.Execute(), std::runtime_error);
     command.SetDBObjectProvider(nullptr);

@@ -1,3 +1,4 @@
+#include "DbObjectsTestSupport.h"
 #include "DbTestSupport.h"
 
 #include "db/UDB2DBHelper.h"
@@ -355,23 +356,6 @@ TEST(OtherDBHelpers, MysqlShortensLongVarcharsWhenTheSumIsLarge)
     EXPECT_EQ(bad, (TStringList{"a=varchar(30000)", "b=varchar(max)"}));
 }
 
-namespace {
-// A factory as the floors below the application object see it, with only a
-// connection.
-class TDestinationProvider : public TDBObjectProvider {
-public:
-    explicit TDestinationProvider(TDbConnection* connection) : Connection(connection) {}
-    std::string GetDBType() const override { return "DBF"; }
-    TDBLogon* GetLogon() const override { return nullptr; }
-    TDBDictionary* GetDictionary() const override { return nullptr; }
-    TUniSqlExecutor* GetSqlExecutor() const override { return nullptr; }
-    TDbConnection* GetConnection() const override { return Connection; }
-
-private:
-    TDbConnection* Connection;
-};
-}
-
 TEST(OtherDBHelpers, DbfAdjustsTypesForVisualFoxProOnly)
 {
     const TDBFDBHelper dbf;
@@ -387,7 +371,7 @@ TEST(OtherDBHelpers, DbfAdjustsTypesForVisualFoxProOnly)
     // The destination is found where the application object registers its
     // factory: TDBGlobalStore.
     TDbConnection destination("DBF");
-    TDestinationProvider provider(&destination);
+    TConnectionDBObjects provider(&destination, "DBF", TConnectionDBObjects::ConnectionOnly);
     TDBObjectProvider* const savedDest = TDBGlobalStore::DestFactory;
     TDBGlobalStore::DestFactory = &provider;
     const struct {
@@ -402,7 +386,7 @@ TEST(OtherDBHelpers, DbfAdjustsTypesForVisualFoxProOnly)
     }
     // A factory without a connection, and none at all, change nothing.
     destination.SetSpecificOption("DBFFormat", "dfVisualFoxPro");
-    TDestinationProvider empty(nullptr);
+    TConnectionDBObjects empty(nullptr, "DBF", TConnectionDBObjects::ConnectionOnly);
     for (TDBObjectProvider* dest : {static_cast<TDBObjectProvider*>(&empty), static_cast<TDBObjectProvider*>(nullptr)}) {
         TDBGlobalStore::DestFactory = dest;
         TStringList list = types;

@@ -5,13 +5,11 @@
 #include "transfer/ULobExportSession.h"
 #include "transfer/ULobExporter.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 #include <algorithm>
 #include <cstring>
@@ -548,20 +546,9 @@ TEST_F(LobExporterTest, AFailedWriteLeavesNoShortFileUnderTheFinalName)
     Insert(1, Text("big"), Text(std::string(256 * 1024, 'b')));
     Insert(2, Text("small"), Text("fits"));
     WriteWholeFile(OutFile("big.x"), "the old file");
-    struct sigaction ignore {};
-    struct sigaction old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit lowered = saved;
-    lowered.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &lowered);
     std::vector<std::string> errors;
     Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
-    const std::string error = Export();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    const std::string error = WithFileSizeLimit(64 * 1024, [&] { return Export(); });
 
     ASSERT_EQ(error, "");
     ASSERT_EQ(errors.size(), 1u);

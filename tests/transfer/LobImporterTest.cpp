@@ -85,6 +85,14 @@ protected:
         return rows;
     }
 
+    // Runs the import with SQLite's length limit of a value lowered to bytes.
+    void ExecuteWithLengthLimit(int bytes)
+    {
+        const int oldLimit = sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, bytes);
+        Importer.Execute();
+        sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, oldLimit);
+    }
+
     std::string RunError()
     {
         return ErrorOf([this] { Importer.Execute(); });
@@ -381,9 +389,7 @@ TEST_F(LobImporterTest, AFileTooLargeForItsColumnFailsWithTheSizeHint)
 {
     File("in/big.bin", std::string(2000, 'b'));
     File("in/ok.bin", "fits");
-    const int oldLimit = sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, 1000);
-    Importer.Execute();
-    sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, oldLimit);
+    ExecuteWithLengthLimit(1000);
     EXPECT_EQ(Committed("select name from docs"), "ok");
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0].rfind(Dir.File("in/big.bin") + "\r\nThe LOB file size is big then LOB Max Column Size.\r\n\r\n",
@@ -473,9 +479,7 @@ TEST_F(LobImporterTest, AFaultyFileFailsAloneAndTheNextFilesAreStoredWhole)
     ASSERT_EQ(symlink("/proc/self/comm", Dir.File("in/6.bin").c_str()), 0);
     Importer.SwapInFifoAt = 3;
     Importer.FifoPath = Dir.File("in/4.bin");
-    const int oldLimit = sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, 1000);
-    Importer.Execute();
-    sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, oldLimit);
+    ExecuteWithLengthLimit(1000);
 
     EXPECT_EQ(Committed("select name, length(data) from docs where name <> '6' order by rowid"),
               "1|5;3|900;5|4");
@@ -557,9 +561,7 @@ TEST_F(LobImporterTest, AFaultyTextFileFailsAloneToo)
     ASSERT_EQ(symlink("/proc/self/comm", Dir.File("in/4.txt").c_str()), 0);
     Importer.SwapInFifoAt = 1;
     Importer.FifoPath = Dir.File("in/2.txt");
-    const int oldLimit = sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, 1000);
-    Importer.Execute();
-    sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_LENGTH, oldLimit);
+    ExecuteWithLengthLimit(1000);
     EXPECT_EQ(Importer.GetLobFieldType(), ftWideMemo);
     std::string comm = ReadWholeFile("/proc/self/comm");
     ASSERT_FALSE(comm.empty());

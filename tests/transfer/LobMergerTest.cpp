@@ -4,12 +4,10 @@
 #include "platform/sqlite/UDbQuery.h"
 #include "transfer/ULobMerger.h"
 
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -161,18 +159,7 @@ TEST_F(LobMergerTest, AFailedMergeLeavesTheOlderFileWhole)
     InsertBlob(1, "small");
     InsertBlob(2, std::string(256 * 1024, 'x'));
     WriteWholeFile(Output(), "the older merge");
-    struct sigaction ignore {};
-    struct sigaction old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit lowered = saved;
-    lowered.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-    const std::string error = Merge();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    const std::string error = WithFileSizeLimit(64 * 1024, [&] { return Merge(); });
     EXPECT_EQ(error, "Cannot write file \"" + Output() + "\". File too large");
     EXPECT_EQ(ReadWholeFile(Output()), "the older merge");
     std::vector<std::string> names;

@@ -1,7 +1,8 @@
+#include "DbObjectsTestSupport.h"
 #include "DbTestSupport.h"
+#include "FakeUserServices.h"
 
 #include "core/UNameValueList.h"
-#include "core/UUserServices.h"
 #include "db/UDBObjectProvider.h"
 #include "db/USqliteDBDictionary.h"
 #include "db/USqliteTableCreator.h"
@@ -33,52 +34,6 @@
 #include <vector>
 
 namespace {
-// Records the messages instead of showing them.
-class TRecordingServices : public TUserServices {
-public:
-    TRecordingServices() { Previous = Install(this); }
-    ~TRecordingServices() override { Install(Previous); }
-
-    void ShowMessage(const std::string& text, TMsgKind kind, const std::string&) override
-    {
-        Messages.push_back(text);
-        Kinds.push_back(kind);
-    }
-    TMsgButton Ask(const std::string&, int, TMsgButton, TMsgKind, const std::string&) override { return mbCancel; }
-    bool ChooseOpenFile(const std::string&, const std::string&, std::string&) override { return false; }
-    bool ChooseSaveFile(const std::string&, const std::string&, const std::string&, std::string&) override
-    {
-        return false;
-    }
-    bool ChooseFolder(const std::string&, std::string&) override { return false; }
-    bool OpenUrl(const std::string&) override { return false; }
-    int RunProgram(const std::string&, const std::vector<std::string>&, bool) override { return -1; }
-
-    std::vector<std::string> Messages;
-    std::vector<TMsgKind> Kinds;
-
-private:
-    TUserServices* Previous;
-};
-
-class TTestProvider : public TDBObjectProvider {
-public:
-    explicit TTestProvider(TDbConnection* connection) : Connection(connection)
-    {
-        Dictionary.SetConnection(connection);
-        Executor.SetConnection(connection);
-    }
-    std::string GetDBType() const override { return "SQLite"; }
-    TDBLogon* GetLogon() const override { return nullptr; }
-    TDBDictionary* GetDictionary() const override { return const_cast<TSqliteDBDictionary*>(&Dictionary); }
-    TUniSqlExecutor* GetSqlExecutor() const override { return const_cast<TUniSqlExecutor*>(&Executor); }
-    TDbConnection* GetConnection() const override { return Connection; }
-
-private:
-    TDbConnection* Connection;
-    TSqliteDBDictionary Dictionary;
-    TUniSqlExecutor Executor;
-};
 
 template <class T>
 T* Find(const QObject* owner, const char* name)
@@ -166,7 +121,7 @@ protected:
         Dialog.SetDictionary(nullptr);
     }
 
-    TRecordingServices Services;
+    TFakeUserServices Services;
     TSqliteTableCreator Creator;
     TCreateTableDlg Dialog;
 };
@@ -376,7 +331,7 @@ TEST_F(CreateTableDlgTest, RowButtons)
 
 TEST(TableCreateExecuteForm, ResultTextStartsEmptyAtEveryRun)
 {
-    TRecordingServices services;
+    TFakeUserServices services;
     TSqliteTableCreator creator;
     TTableInfo info;
     info.Table = "t";
@@ -399,8 +354,8 @@ TEST(TableCreateExecuteForm, ResultTextStartsEmptyAtEveryRun)
     });
     form.Run();
     EXPECT_EQ(form.GetResultText(), "");
-    ASSERT_EQ(services.Kinds.size(), 1u);
-    EXPECT_EQ(services.Kinds[0], TMsgKind::Error);
+    ASSERT_EQ(services.MessageKinds.size(), 1u);
+    EXPECT_EQ(services.MessageKinds[0], TMsgKind::Error);
 }
 
 class CreateTableDbTest : public TDbFileTest {
@@ -416,8 +371,8 @@ protected:
         return query.GetInt64(0) == 1;
     }
 
-    TRecordingServices Services;
-    TTestProvider Provider;
+    TFakeUserServices Services;
+    TConnectionDBObjects Provider;
 };
 
 TEST_F(CreateTableDbTest, ExecuteCreatesTheTableAskedFor)

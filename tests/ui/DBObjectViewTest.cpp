@@ -1,4 +1,4 @@
-#include "AnsweringUserServices.h"
+#include "FakeUserServices.h"
 #include "DbTestSupport.h"
 
 #include "db/UDBLogon.h"
@@ -91,7 +91,7 @@ protected:
     QAction* Item(const char* name) const { return View.GetPopupMenu()->findChild<QAction*>(name); }
 
     TTempDir Dir;
-    TAnsweringUserServices Services;
+    TFakeUserServices Services;
     TTestProvider Provider;
     TDBObjectView View;
 };

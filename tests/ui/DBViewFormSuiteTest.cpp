@@ -138,7 +138,7 @@ class DBViewFormSuite : public ::testing::Test {
 protected:
     using View = typename T::View;
 
-    TFakeUserServices Services;
+    TFakeUserServices Services{mbYes};
     TTempDir Dir;
     TLinkedCursor Data{T::Kind, {T::Sample(), QByteArray("other")}};
     View ViewForm;

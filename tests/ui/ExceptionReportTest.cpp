@@ -50,7 +50,7 @@ protected:
 
     TTempDir Dir;
     TTestHttpServer Server;
-    TFakeUserServices User;
+    TFakeUserServices User{mbYes};
 };
 
 TEST(ExceptionReportHeading, FirstRuleThatHolds)

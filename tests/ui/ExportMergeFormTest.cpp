@@ -74,7 +74,7 @@ public:
 
     static constexpr int RowCount = 20;
     TTempDir Dir;
-    TJobFormUserServices User;
+    TFakeUserServices User{mbNo};
     TFakeSaveDialog SaveDialog;
     TSessionManager Manager;
     std::unique_ptr<TTestDbObjects> Db;

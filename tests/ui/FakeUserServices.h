@@ -1,7 +1,8 @@
 #pragma once
-// User services that answer from a script: the next file names to choose
-// (an empty entry cancels), the answer to questions; every message and
-// question is recorded.
+// User services that answer in place of a person and record every request.
+// Questions take their answers from Answers, then Answer; file and folder
+// choices take theirs from Files (an empty entry, or none left, cancels).
+// Installed for the life of the object.
 #include "core/UUserServices.h"
 
 #include <deque>
@@ -10,37 +11,77 @@
 
 class TFakeUserServices : public TUserServices {
 public:
-    TFakeUserServices() { Previous = TUserServices::Install(this); }
+    // answer: the answer to every question once Answers is used up.
+    explicit TFakeUserServices(TMsgButton answer = mbCancel) : Answer(answer)
+    {
+        Previous = TUserServices::Install(this);
+    }
     ~TFakeUserServices() override { TUserServices::Install(Previous); }
+    TFakeUserServices(const TFakeUserServices&) = delete;
+    TFakeUserServices& operator=(const TFakeUserServices&) = delete;
 
-    std::deque<std::string> Files;  // answers of the file dialogs; "" cancels
-    TMsgButton Answer = mbYes;
+    // The script.
+    std::deque<TMsgButton> Answers;
+    TMsgButton Answer;
+    std::deque<std::string> Files;
+
+    // Messages and questions: text, kind and caption of each.
     std::vector<std::string> Messages;
+    std::vector<TMsgKind> MessageKinds;
+    std::vector<std::string> MessageCaptions;
     std::vector<std::string> Questions;
+    std::vector<std::string> QuestionCaptions;
+    // File and folder choices: the filter ("" for a folder) and the start
+    // path of each.
     std::vector<std::string> Filters;
+    std::vector<std::string> FileStarts;
+    // Opened URLs and started programs.
+    std::vector<std::string> Urls;
+    std::vector<std::string> Programs;
+    std::vector<std::vector<std::string>> ProgramArguments;
 
-    void ShowMessage(const std::string& text, TMsgKind, const std::string&) override { Messages.push_back(text); }
+    void ShowMessage(const std::string& text, TMsgKind kind, const std::string& caption) override
+    {
+        Messages.push_back(text);
+        MessageKinds.push_back(kind);
+        MessageCaptions.push_back(caption);
+    }
     TMsgButton Ask(const std::string& text, int, TMsgButton, TMsgKind, const std::string& caption) override
     {
-        Questions.push_back(caption + ": " + text);
-        return Answer;
+        Questions.push_back(text);
+        QuestionCaptions.push_back(caption);
+        if (Answers.empty())
+            return Answer;
+        const TMsgButton answer = Answers.front();
+        Answers.pop_front();
+        return answer;
     }
     bool ChooseOpenFile(const std::string&, const std::string& filter, std::string& path) override
     {
-        return Next(filter, path);
+        return Choose(filter, path);
     }
     bool ChooseSaveFile(const std::string&, const std::string& filter, const std::string&, std::string& path) override
     {
-        return Next(filter, path);
+        return Choose(filter, path);
     }
-    bool ChooseFolder(const std::string&, std::string&) override { return false; }
-    bool OpenUrl(const std::string&) override { return false; }
-    int RunProgram(const std::string&, const std::vector<std::string>&, bool) override { return -1; }
+    bool ChooseFolder(const std::string&, std::string& path) override { return Choose(std::string(), path); }
+    bool OpenUrl(const std::string& url) override
+    {
+        Urls.push_back(url);
+        return true;
+    }
+    int RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool) override
+    {
+        Programs.push_back(program);
+        ProgramArguments.push_back(arguments);
+        return 0;
+    }
 
 private:
-    bool Next(const std::string& filter, std::string& path)
+    bool Choose(const std::string& filter, std::string& path)
     {
         Filters.push_back(filter);
+        FileStarts.push_back(path);
         if (Files.empty())
             return false;
         const std::string file = Files.front();

@@ -194,13 +194,13 @@ TEST(FieldEditor, ClosingWritesTheViewAndAsks)
         xml->Editor()->append(QStringLiteral("<!-- x -->"));
         editor.GetEditForm()->FinishClose();
         ASSERT_EQ(services.Questions.size(), 1u);
-        EXPECT_EQ(services.Questions[0], "Save: Save Changes?");
+        EXPECT_EQ(services.QuestionCaptions[0] + ": " + services.Questions[0], "Save: Save Changes?");
         EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
         EXPECT_EQ(data.Stored().value(),
                   answer == mbYes ? QByteArray("<a>\r\n</a><!-- x -->") : QByteArray("<a>\r\n</a>"));
     }
     // Nothing changed: no question.
-    TFakeUserServices services;
+    TFakeUserServices services{mbYes};
     TBlobFieldEditor editor;
     TLinkedCursor data(ftMemo, {QByteArray("text")});
     Bind(editor, data);
@@ -211,7 +211,7 @@ TEST(FieldEditor, ClosingWritesTheViewAndAsks)
 
 TEST(FieldEditor, MovingAndTabChangesKeepEdits)
 {
-    TFakeUserServices services;
+    TFakeUserServices services{mbYes};
     TBlobFieldEditor editor;
     TLinkedCursor data(ftMemo, {QByteArray("first"), QByteArray("second")});
     Bind(editor, data);
@@ -254,7 +254,7 @@ TEST(FieldEditor, MovingAndTabChangesKeepEdits)
 
 TEST(FieldEditor, FailedPostKeepsTheRecordAndItsEdits)
 {
-    TFakeUserServices services;
+    TFakeUserServices services{mbYes};
     TBlobFieldEditor editor;
     TLinkedCursor data(ftMemo, {QByteArray("a"), QByteArray("b")});
     Bind(editor, data);
@@ -273,7 +273,7 @@ TEST(FieldEditor, FailedPostKeepsTheRecordAndItsEdits)
 
 TEST(FieldEditor, SearchCommandsFollowTheView)
 {
-    TFakeUserServices services;
+    TFakeUserServices services{mbYes};
     TBlobFieldEditor editor;
     TLinkedCursor data(ftMemo, {QByteArray("alpha beta alpha"), QByteArray("[1]")});
     Bind(editor, data);
@@ -317,7 +317,7 @@ TEST(FieldEditor, FontIsKeptInTheSettings)
 
 TEST(FieldEditor, EditRunsTheModalWindow)
 {
-    TFakeUserServices services;
+    TFakeUserServices services{mbYes};
     TBlobFieldEditor editor;
     TLinkedCursor data(ftBlob, {PngBytes()});
     Bind(editor, data);

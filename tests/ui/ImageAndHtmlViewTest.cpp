@@ -101,7 +101,7 @@ TEST(ImageView, FormatsAndNoPicture)
 
 TEST(ImageView, KeepsTheOriginalBytes)
 {
-    TFakeUserServices services;
+    TFakeUserServices services{mbYes};
     TTempDir dir;
     const QByteArray original = Encoded("jpg");
     const std::string jpgFile = dir.File("photo.jpeg");

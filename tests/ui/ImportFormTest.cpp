@@ -44,6 +44,11 @@ public:
         ASSERT_EQ(mkdir(Dir.File("in").c_str(), 0700), 0);
         for (int i = 1; i <= FileCount; ++i)
             WriteWholeFile(FileName(i), "content of file " + std::to_string(i) + std::string(i, '\0'));
+        OpenForm();
+    }
+    // A new dialog on table "docs", shown.
+    void OpenForm()
+    {
         Form = std::make_unique<TLobImportForm>(Db.get(), Lob.get(), &Manager);
         Form->InitTables();
         Form->SetTable("", "docs");
@@ -81,7 +86,7 @@ public:
 
     static constexpr int FileCount = 30;
     TTempDir Dir;
-    TJobFormUserServices User;
+    TFakeUserServices User{mbNo};
     TFakeSaveDialog SaveDialog;
     TSessionManager Manager;
     std::unique_ptr<TTestDbObjects> Db;
@@ -155,10 +160,7 @@ TEST_F(ImportFormTest, ValidationReportsTheFirstFailingRuleAndFocusesItsControl)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Form.reset();
-        Form = std::make_unique<TLobImportForm>(Db.get(), Lob.get(), &Manager);
-        Form->InitTables();
-        Form->SetTable("", "docs");
-        Form->show();
+        OpenForm();
         User.Messages.clear();
         c.Arrange(*this);
         Find<QPushButton>("btnImport")->click();
@@ -190,10 +192,7 @@ TEST_F(ImportFormTest, ImportsTheFolderAndShowsTheSummary)
 TEST_F(ImportFormTest, StopKeepsWhatWasImportedAndOnlyStopIsEnabledMeanwhile)
 {
     Lob->EventsEveryRecord = true;
-    Form = std::make_unique<TLobImportForm>(Db.get(), Lob.get(), &Manager);
-    Form->InitTables();
-    Form->SetTable("", "docs");
-    Form->show();
+    OpenForm();
     Select("cbNameField", "name");
     SetFolder(Dir.File("in"));
     bool importEnabled = true, stopEnabled = false, helpEnabled = true;
@@ -221,10 +220,7 @@ TEST_F(ImportFormTest, StopKeepsWhatWasImportedAndOnlyStopIsEnabledMeanwhile)
 TEST_F(ImportFormTest, ClosingDuringTheJobStopsItThenAsksAndCloses)
 {
     Lob->EventsEveryRecord = true;
-    Form = std::make_unique<TLobImportForm>(Db.get(), Lob.get(), &Manager);
-    Form->InitTables();
-    Form->SetTable("", "docs");
-    Form->show();
+    OpenForm();
     Select("cbNameField", "name");
     SetFolder(Dir.File("in"));
     bool visibleAfterClose = false;

@@ -1,10 +1,10 @@
 #pragma once
 // Helpers of the job-dialog tests: the database and large-object providers
-// on a database file, user services and a save dialog answered by the test,
-// and files to import.
+// on a database file, a save dialog answered by the test (user services: the
+// shared fake), and files to import.
 #include "DbTestSupport.h"
+#include "FakeUserServices.h"
 
-#include "core/UUserServices.h"
 #include "db/UDBObjectProvider.h"
 #include "db/USqliteDBDictionary.h"
 #include "platform/sqlite/UDbConnection.h"
@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,54 +82,6 @@ private:
         return converter;
     }
     TDBObjectProvider& Db;
-};
-
-// Records every message and question; questions take their answers from
-// Answers (mbNo when it is empty); file and folder choices from Paths.
-class TJobFormUserServices : public TUserServices {
-public:
-    TJobFormUserServices() { Previous = TUserServices::Install(this); }
-    ~TJobFormUserServices() override { TUserServices::Install(Previous); }
-
-    std::vector<std::string> Messages;
-    std::vector<std::string> Questions;
-    std::deque<TMsgButton> Answers;
-    std::deque<std::string> Paths;
-    std::vector<std::string> Urls;
-
-    void ShowMessage(const std::string& text, TMsgKind, const std::string&) override { Messages.push_back(text); }
-    TMsgButton Ask(const std::string& text, int, TMsgButton, TMsgKind, const std::string&) override
-    {
-        Questions.push_back(text);
-        if (Answers.empty())
-            return mbNo;
-        const TMsgButton answer = Answers.front();
-        Answers.pop_front();
-        return answer;
-    }
-    bool ChooseOpenFile(const std::string&, const std::string&, std::string& path) override { return Choose(path); }
-    bool ChooseSaveFile(const std::string&, const std::string&, const std::string&, std::string& path) override
-    {
-        return Choose(path);
-    }
-    bool ChooseFolder(const std::string&, std::string& path) override { return Choose(path); }
-    bool OpenUrl(const std::string& url) override
-    {
-        Urls.push_back(url);
-        return true;
-    }
-    int RunProgram(const std::string&, const std::vector<std::string>&, bool) override { return -1; }
-
-private:
-    bool Choose(std::string& path)
-    {
-        if (Paths.empty())
-            return false;
-        path = Paths.front();
-        Paths.pop_front();
-        return true;
-    }
-    TUserServices* Previous = nullptr;
 };
 
 // The "Save Session" dialog answered by the test: accepts FileName (when not

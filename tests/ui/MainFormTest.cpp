@@ -83,7 +83,7 @@ protected:
 
     TTempConfigHome ConfigHome;
     TTempDir Dir;
-    TRecordingUserServices Services;
+    TFakeUserServices Services;
     TFakeDBProvider Provider;
     std::unique_ptr<TMainForm> Form;
     TFakeObjectTree* Tree = nullptr;
@@ -294,7 +294,7 @@ TEST_F(MainFormTest, FailedPageCreationLeavesNoPage)
     Trigger("actNewSql");
     EXPECT_EQ(Pages_()->count(), 0);
     ASSERT_EQ(Services.Messages.size(), 1u);
-    EXPECT_EQ(Services.Captions[0], "System Error");
+    EXPECT_EQ(Services.MessageCaptions[0], "System Error");
     EXPECT_EQ(Services.Messages[0], "Form create error!");
 
     WriteAppSetting("SupportEmail", "help@example.org");
@@ -330,7 +330,7 @@ TEST_F(MainFormTest, EditDataOpenSqlAndJobCommands)
 
     JobCalls.clear();
     Trigger("actOpenImportTask");  // cancelled
-    Services.OpenFileAnswer = "/tmp/job.elt";
+    Services.Files = {"/tmp/job.elt"};
     Trigger("actOpenExportTask");
     EXPECT_EQ(JobCalls, std::vector<std::string>{"export task /tmp/job.elt"});
     EXPECT_EQ(Services.Filters,
@@ -343,7 +343,7 @@ TEST_F(MainFormTest, EditDataOpenSqlAndJobCommands)
 
     const std::string sqlFile = Dir.File("query.sql");
     WriteWholeFile(sqlFile, "select 1;\r\nselect 2;\n");
-    Services.OpenFileAnswer = sqlFile;
+    Services.Files = {sqlFile};
     Trigger("actOpen");
     EXPECT_EQ(Pages_()->tabText(Pages_()->count() - 1), "Open Sql");
     EXPECT_EQ(Pages.back()->Text, "select 1;\nselect 2;\n");

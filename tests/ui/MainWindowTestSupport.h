@@ -1,11 +1,11 @@
 #pragma once
 // Test doubles of the main-window tests: a database provider with a logon
-// whose dialog answers from the test, user services that record what the
-// window asked, an object tree with a settable selection and SQL pages that
+// whose dialog answers from the test (user services: the shared fake), an
+// object tree with a settable selection and SQL pages that
 // record their text.
+#include "FakeUserServices.h"
 #include "TestSupport.h"
 
-#include "core/UUserServices.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonDialog.h"
 #include "db/UDBObjectProvider.h"
@@ -70,61 +70,6 @@ public:
 private:
     std::unique_ptr<TDBLogon> Logon;
     TSqliteDBDictionary Dictionary;
-};
-
-// Records every request; file choices answer with OpenFileAnswer (empty:
-// cancelled).
-class TRecordingUserServices : public TUserServices {
-public:
-    TRecordingUserServices() { Previous = TUserServices::Install(this); }
-    ~TRecordingUserServices() override { TUserServices::Install(Previous); }
-
-    void ShowMessage(const std::string& text, TMsgKind, const std::string& caption) override
-    {
-        Messages.push_back(text);
-        Captions.push_back(caption);
-    }
-    TMsgButton Ask(const std::string& text, int, TMsgButton, TMsgKind, const std::string&) override
-    {
-        Messages.push_back(text);
-        return AskAnswer;
-    }
-    bool ChooseOpenFile(const std::string&, const std::string& filter, std::string& path) override
-    {
-        Filters.push_back(filter);
-        if (OpenFileAnswer.empty())
-            return false;
-        path = OpenFileAnswer;
-        return true;
-    }
-    bool ChooseSaveFile(const std::string&, const std::string&, const std::string&, std::string&) override
-    {
-        return false;
-    }
-    bool ChooseFolder(const std::string&, std::string&) override { return false; }
-    bool OpenUrl(const std::string& url) override
-    {
-        Urls.push_back(url);
-        return true;
-    }
-    int RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool) override
-    {
-        Programs.push_back(program);
-        ProgramArguments.push_back(arguments);
-        return 0;
-    }
-
-    std::vector<std::string> Messages;
-    std::vector<std::string> Captions;
-    std::vector<std::string> Filters;
-    std::vector<std::string> Urls;
-    std::vector<std::string> Programs;
-    std::vector<std::vector<std::string>> ProgramArguments;
-    std::string OpenFileAnswer;
-    TMsgButton AskAnswer = mbCancel;
-
-private:
-    TUserServices* Previous;
 };
 
 class TFakeObjectTree : public TObjectTreeView {

@@ -69,7 +69,7 @@ TEST(SessionFileNameTest, CompletesAndCreatesTheFile)
 TEST(SessionManagerTest, AsksOnlyForChangedSessionsWithThreeAnswers)
 {
     TTempDir dir;
-    TJobFormUserServices user;
+    TFakeUserServices user{mbNo};
     TSessionManager manager;
     TLobImportSession blank;
     EXPECT_EQ(manager.ConfirmSaveChanges(blank), TSaveAnswer::DontSave);
@@ -92,7 +92,7 @@ TEST(SessionManagerTest, SaveShowsTheDialogAndMakesTheBatchFileOnRequest)
 {
     EnsureAppDataDir();
     TTempDir dir;
-    TJobFormUserServices user;
+    TFakeUserServices user{mbNo};
     TFakeSaveDialog dialog;
     TSessionManager manager;
     manager.SetSaveDialog(&dialog);
@@ -123,7 +123,7 @@ TEST(SessionManagerTest, SaveShowsTheDialogAndMakesTheBatchFileOnRequest)
 
 TEST(SessionSaveDlgTest, ButtonsCheckTheNameBeforeAccepting)
 {
-    TJobFormUserServices user;
+    TFakeUserServices user{mbNo};
     TSessionSaveDlg dialog;
     TSessionSaveRequest request;
     request.Description = "Save Session (x)";
@@ -169,7 +169,7 @@ protected:
     }
 
     TTempDir Dir;
-    TJobFormUserServices User;
+    TFakeUserServices User{mbNo};
     std::unique_ptr<TSessionManager> Manager;
 };
 

@@ -125,7 +125,7 @@ TEST(QuillarySettings, ReadsAndWritesSectionExport)
 TEST(QuillaryOptionDlg, OkSavesConfigIniAndCancelChangesNothing)
 {
     TTempConfigHome home;
-    TRecordingUserServices services;
+    TFakeUserServices services;
     TMainForm form{TMainFormContext()};
     const std::string file = TQuillarySettings::ConfigFileName();
     TQuillarySettings::UseLobValueAsName = false;
@@ -158,7 +158,7 @@ TEST(QuillaryOptionDlg, OkSavesConfigIniAndCancelChangesNothing)
 TEST(AboutBoxDialog, ShowsProductVersionAndLink)
 {
     TTempConfigHome home;
-    TRecordingUserServices services;
+    TFakeUserServices services;
     EXPECT_EQ(TAboutBoxDialog::FormatVersion("1.2.3.4"), "Version 1.2 (Release 3 Build 4)");
     EXPECT_EQ(TAboutBoxDialog::FormatVersion("2.5"), "Version 2.5 (Release 0 Build 0)");
 

@@ -1,6 +1,7 @@
+#include "DbObjectsTestSupport.h"
 #include "DbTestSupport.h"
+#include "FakeUserServices.h"
 
-#include "core/UUserServices.h"
 #include "db/UDBObjectProvider.h"
 #include "ui/USqlDataSet.h"
 #include "ui/USqlForm.h"
@@ -22,65 +23,9 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <regex>
 
 namespace {
-
-class TConnectionOnlyProvider : public TDBObjectProvider {
-public:
-    explicit TConnectionOnlyProvider(TDbConnection* connection) : Connection(connection) {}
-    std::string GetDBType() const override { return "SQLite"; }
-    TDBLogon* GetLogon() const override { return nullptr; }
-    TDBDictionary* GetDictionary() const override { return nullptr; }
-    TUniSqlExecutor* GetSqlExecutor() const override { return nullptr; }
-    TDbConnection* GetConnection() const override { return Connection; }
-
-private:
-    TDbConnection* Connection;
-};
-
-// Answers in place of the user and keeps what was shown.
-class TAnsweringServices : public TUserServices {
-public:
-    TAnsweringServices() { Previous = TUserServices::Install(this); }
-    ~TAnsweringServices() override { TUserServices::Install(Previous); }
-
-    void ShowMessage(const std::string& text, TMsgKind, const std::string&) override { Messages.push_back(text); }
-    TMsgButton Ask(const std::string& text, int, TMsgButton, TMsgKind, const std::string&) override
-    {
-        Questions.push_back(text);
-        if (Answers.empty())
-            return mbCancel;
-        const TMsgButton answer = Answers.front();
-        Answers.pop_front();
-        return answer;
-    }
-    bool ChooseOpenFile(const std::string&, const std::string& filter, std::string& path) override
-    {
-        Filters.push_back(filter);
-        if (FileAnswer.empty())
-            return false;
-        path = FileAnswer;
-        return true;
-    }
-    bool ChooseSaveFile(const std::string&, const std::string& filter, const std::string&, std::string& path) override
-    {
-        return ChooseOpenFile("", filter, path);
-    }
-    bool ChooseFolder(const std::string&, std::string&) override { return false; }
-    bool OpenUrl(const std::string&) override { return false; }
-    int RunProgram(const std::string&, const std::vector<std::string>&, bool) override { return -1; }
-
-    std::vector<std::string> Messages;
-    std::vector<std::string> Questions;
-    std::vector<std::string> Filters;
-    std::deque<TMsgButton> Answers;
-    std::string FileAnswer;
-
-private:
-    TUserServices* Previous;
-};
 
 struct TEditorCall {
     TCellEditorKind Kind;
@@ -128,8 +73,8 @@ protected:
     QTableView* Grid() { return Form->findChild<QTableView*>("grdData"); }
     void Trigger(const char* name) { Form->findChild<QAction*>(name)->trigger(); }
 
-    TAnsweringServices Services;
-    TConnectionOnlyProvider Provider{&Connection};
+    TFakeUserServices Services;
+    TConnectionDBObjects Provider{&Connection, "SQLite", TConnectionDBObjects::ConnectionOnly};
     std::unique_ptr<TSqlForm> Form;
     std::vector<TEditorCall> Calls;
     QByteArray NewValue;
@@ -366,12 +311,12 @@ TEST_F(SqlFormTest, LoadsAndSavesSqlFilesAndChangesTheGridFont)
 {
     const std::string file = Dir.File("q.sql");
     WriteWholeFile(file, "select 1;\r\nselect 2;\r\n");
-    Services.FileAnswer = file;
+    Services.Files = {file};
     Form->tbLoadClick();
     EXPECT_EQ(Form->GetSqlText(), "select 1;\nselect 2;\n");
     EXPECT_EQ(Services.Filters.back(), "Sql file (*.sql)|*.sql");
     const std::string saved = Dir.File("saved.sql");
-    Services.FileAnswer = saved;
+    Services.Files = {saved};
     Form->SetSqlText("select 3;");
     Form->tbSaveClick();
     EXPECT_EQ(ReadWholeFile(saved), "select 3;\n");

@@ -1,4 +1,4 @@
-#include "AnsweringUserServices.h"
+#include "FakeUserServices.h"
 #include "db/LogonTestSupport.h"
 
 #include "core/UAppSettings.h"
@@ -100,7 +100,7 @@ protected:
 
     TTempConfigHome ConfigHome;
     TTempDir Dir;
-    TAnsweringUserServices Services;
+    TFakeUserServices Services;
     TDBLogon Logon;
     TSqliteLogonForm* Form = nullptr;
 };
@@ -347,14 +347,14 @@ TEST_F(SqliteLogonForm, HelpAndFileChooserGoThroughTheServices)
     EXPECT_EQ(TDBLogonForm::HelpPagePath("SQL Server"), "/database/mssql_logon.html");
 
     Control<QLineEdit>("edtSqliteFile")->clear();
-    Services.ChosenFile = Dir.File("chosen.db");
+    Services.Files = {Dir.File("chosen.db")};
     Control<QToolButton>("btnSqliteFile")->click();
-    EXPECT_EQ(Services.FileFilter, "SQLite DB Files (*.db,*.db3,*.sqlite)|*.db;*.db3;*.sqlite");
-    EXPECT_EQ(Services.FileStart, GetDocumentsDir());
+    EXPECT_EQ(Services.Filters.back(), "SQLite DB Files (*.db,*.db3,*.sqlite)|*.db;*.db3;*.sqlite");
+    EXPECT_EQ(Services.FileStarts.back(), GetDocumentsDir());
     EXPECT_EQ(Control<QLineEdit>("edtSqliteFile")->text().toStdString(), Dir.File("chosen.db"));
-    Services.ChosenFile.clear();
+    Services.Files.clear();
     Form->ChooseFile();
-    EXPECT_EQ(Services.FileStart, Dir.File("chosen.db"));
+    EXPECT_EQ(Services.FileStarts.back(), Dir.File("chosen.db"));
     EXPECT_EQ(Control<QLineEdit>("edtSqliteFile")->text().toStdString(), Dir.File("chosen.db"));
 }
 

@@ -13,7 +13,7 @@
 
 TEST(TextViews, MemoLoadsLinesAndSavesThemWithCrLf)
 {
-    TFakeUserServices services;
+    TFakeUserServices services{mbYes};
     TTempDir dir;
     const std::string in = dir.File("in.txt");
     WriteWholeFile(in, "one\ntwo\rthree");
@@ -73,7 +73,7 @@ TEST(TextViews, RichViewShowsUnreadableTextReadOnlyAndNeverWritesIt)
 
 TEST(TextViews, ByteHexSavesTheCellAndLoadsEmptyFilesAsNull)
 {
-    TFakeUserServices services;
+    TFakeUserServices services{mbYes};
     TTempDir dir;
     TLinkedCursor data(ftBytes, {QByteArray("\x01\x02\x03", 3)});
     TAlterBinaryHexDBViewForm hex;
