@@ -22,6 +22,14 @@
 
 fail() {
   echo "FAIL: $*" >&2
+  # What was on the screen, for the reader of the log.
+  echo "windows shown:" >&2
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    echo "  $(xdotool getwindowname "$w" 2>/dev/null)" >&2
+  done
+  if [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && import -silent -window root "$SHOTS/failure.png" 2>/dev/null; then
+    echo "the screen: $SHOTS/failure.png" >&2
+  fi
   exit 1
 }
 
@@ -117,8 +125,9 @@ wait_gone() {
   return 1
 }
 
+# Bounded: a window that a modal dialog blocks never becomes active.
 activate() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+  timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || timeout 5 xdotool windowfocus --sync "$1"
   sleep 0.3
 }
 
