@@ -33,5 +33,5 @@ close_start_task_dialog
 step "select the first table in the tree"
 activate "$main"
 focus_tree "$main"
-keys Down Down
+keys Home Down Down
 shot "$main" main_window_tree
