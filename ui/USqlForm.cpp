@@ -523,6 +523,14 @@ void TSqlForm::SetInfoRed()
     memInfo->setTextColor(Qt::red);
 }
 
+QString TSqlForm::TextToRun() const
+{
+    // The editor's "has a selection" flag outlives a selection replaced by
+    // typing, so the selected text itself decides: empty means all.
+    const QString selected = edtSql->selectedText();
+    return selected.isEmpty() ? edtSql->text() : selected;
+}
+
 void TSqlForm::actRunSqlExecute()
 {
     if (!QueryClose())
@@ -530,7 +538,7 @@ void TSqlForm::actRunSqlExecute()
     ElapsedMs = 0;
     QElapsedTimer timer;
     timer.start();
-    const std::string text = FromQ(edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text());
+    const std::string text = FromQ(TextToRun());
     FirstPanelText.clear();
     SqlStatusBar->clearMessage();
     memInfo->clear();
@@ -579,7 +587,7 @@ void TSqlForm::OpenQuery(const std::string& sqlText)
     DataSetSql->Close();
     std::string sql = sqlText;
     if (sql.empty())
-        sql = TrimText(FromQ(edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text()));
+        sql = TrimText(FromQ(TextToRun()));
     if (!sql.empty() && sql.back() == ';')
         sql.pop_back();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -602,7 +610,7 @@ void TSqlForm::OpenQuery(const std::string& sqlText)
 
 std::string TSqlForm::RunScript()
 {
-    const std::string text = FromQ(edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text());
+    const std::string text = FromQ(TextToRun());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ShowInfo();
     DataSetSql->Close();
@@ -716,14 +724,22 @@ void TSqlForm::EditCell(TCellEditorKind kind)
     }
     const int field = current.column();
     const bool readOnly = DataSetSql->IsFieldReadOnly(field);
+    // The grid is off while the editor is open; disabling it hands its focus
+    // on, so the focus comes back with it and the keys go on in the grid.
+    const bool gridHadFocus = grdData->hasFocus();
+    const auto enableGrid = [this, gridHadFocus] {
+        grdData->setEnabled(true);
+        if (gridHadFocus)
+            grdData->setFocus(Qt::OtherFocusReason);
+    };
     grdData->setEnabled(false);
     try {
         CellEditor(kind, *DataSetSql, field, readOnly, this);
     } catch (...) {
-        grdData->setEnabled(true);
+        enableGrid();
         throw;
     }
-    grdData->setEnabled(true);
+    enableGrid();
     UpdateNavigator();
 }
 

@@ -92,6 +92,8 @@ private:
     void SetInfoRed();
     void ShowPostError(const QString& message);
     void EditCell(TCellEditorKind kind);
+    // The selected text, or the whole text when nothing is selected.
+    QString TextToRun() const;
     bool PostPending();
     void SyncGridRow();
     void OnCurrentRowChanged(int row, int previous);

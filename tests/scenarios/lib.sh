@@ -22,6 +22,14 @@
 
 fail() {
   echo "FAIL: $*" >&2
+  # What was on the screen, for the reader of the log.
+  echo "windows shown:" >&2
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    echo "  $(xdotool getwindowname "$w" 2>/dev/null)" >&2
+  done
+  if [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && import -silent -window root "$SHOTS/failure.png" 2>/dev/null; then
+    echo "the screen: $SHOTS/failure.png" >&2
+  fi
   exit 1
 }
 
@@ -117,8 +125,9 @@ wait_gone() {
   return 1
 }
 
+# Bounded: a window that a modal dialog blocks never becomes active.
 activate() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+  timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || timeout 5 xdotool windowfocus --sync "$1"
   sleep 0.3
 }
 
@@ -152,4 +161,59 @@ shot() {
   # -frame: with the window manager's title bar, so the caption shows.
   import -silent -frame -window "$1" "$SHOTS/$2.png" || fail "no screenshot of $2"
   echo "screenshot $SHOTS/$2.png"
+}
+
+# make_database FILE [PASSWORD] < SQL
+# Makes a database file from the SQL read from standard input, with the
+# program's own command line; with a password the file is encrypted.
+make_database() {
+  : > "$1"
+  cat > "$WORK/make_database.sql"
+  if [ -n "${2:-}" ]; then
+    "$EXE" sql="$WORK/make_database.sql" database="$1" password="$2" logfile="$WORK/make_database.log" \
+      || fail "the database $1 was not made: $(cat "$WORK/make_database.log")"
+  else
+    "$EXE" sql="$WORK/make_database.sql" database="$1" logfile="$WORK/make_database.log" \
+      || fail "the database $1 was not made: $(cat "$WORK/make_database.log")"
+  fi
+}
+
+# log_on FILE [PASSWORD]
+# Waits for the logon dialog, types the file (and password) and connects;
+# returns when the main window's caption names the file. Prints the main
+# window's id.
+log_on() {
+  logon=$(wait_window "Logon - SqliteQuillary" 10) || fail "no logon dialog"
+  activate "$logon"
+  keys alt+f >&2
+  type_text "$1"
+  if [ -n "${2:-}" ]; then
+    keys alt+p >&2
+    type_text "$2"
+  fi
+  keys Return >&2
+  wait_gone "$logon" 10 || fail "the logon dialog stayed open"
+  wait_window "SqliteQuillary -- SQLite \\(.*\\)" 10 || fail "the caption does not name the database"
+}
+
+# The start-task dialog follows the first logon; close it when it comes.
+close_start_task_dialog() {
+  if start_task=$(wait_window "Start a task - SqliteQuillary" 3); then
+    activate "$start_task"
+    keys Escape
+    wait_gone "$start_task" 5 || fail "the start-task dialog stayed open"
+  fi
+}
+
+# Puts the keyboard focus into the object tree (the first control of the
+# main window's left panel) by clicking into its empty lower part.
+focus_tree() {
+  click "$1" 100 500
+}
+
+# Puts the focus on the first cell of the grid of the SQL page that fills the
+# main window's right side.
+grid_first_cell() {
+  click "$1" 358 310
+  keys ctrl+Home
 }

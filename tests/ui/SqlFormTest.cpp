@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
 #include <QStatusBar>
@@ -235,6 +236,46 @@ TEST_F(SqlFormTest, CellButtonsAndEditCellOpenTheFieldEditor)
     EXPECT_EQ(Calls.back().Kind, TCellEditorKind::Binary);
     EXPECT_EQ(Calls.back().Field, "code");
     EXPECT_EQ(Form->GetDataSet()->GetCurrentRow(), 0);
+}
+
+TEST_F(SqlFormTest, TextTypedOverTheWholeSelectionRunsWhole)
+{
+    // Select all, then type a new statement over it: the selection is gone,
+    // so the whole new text runs (not an empty selection).
+    auto* editor = Form->findChild<QsciScintilla*>("edtSql");
+    Form->SetSqlText("select 1");
+    editor->setFocus();
+    editor->selectAll(true);
+    ASSERT_TRUE(editor->hasSelectedText());
+    for (const QChar c : QString("select * from nosuch")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+    ASSERT_EQ(Form->GetSqlText(), "select * from nosuch");
+    Form->actRunSqlExecute();
+    EXPECT_TRUE(Info().contains("no such table: nosuch")) << Info().toStdString();
+    EXPECT_TRUE(InfoIsRed());
+}
+
+TEST_F(SqlFormTest, TheGridKeepsTheKeyboardFocusAcrossTheFieldEditor)
+{
+    RunText("select * from t");
+    QTableView* grid = Grid();
+    Form->activateWindow();
+    QApplication::setActiveWindow(Form.get());
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    grid->setCurrentIndex(Form->GetDataSet()->index(0, 2));
+    bool gridOffMeanwhile = false;
+    Form->SetCellEditor([&](TCellEditorKind, TRecordCursor&, int, bool, QWidget*) {
+        gridOffMeanwhile = !grid->isEnabled();
+        return false;
+    });
+    Form->EditBlobCell();
+    EXPECT_TRUE(gridOffMeanwhile);
+    EXPECT_TRUE(grid->isEnabled());
+    // The next key goes to the grid, not to the page's tab or the SQL text.
+    EXPECT_TRUE(grid->hasFocus());
 }
 
 TEST_F(SqlFormTest, ReadOnlyResultOpensTheEditorReadOnly)

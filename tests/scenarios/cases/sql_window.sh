@@ -1,0 +1,44 @@
+# "View/Edit Data" on a table with large objects: the grid with its cell
+# buttons, a text cell edited and posted, then a faulty statement whose
+# error shows red in the information memo.
+
+step "prepare a database with a table of documents"
+rows=""
+for i in $(seq 1 12); do
+  name=$(printf 'report-%02d.pdf' "$i")
+  rows="$rows insert into documents(name, size, body, note) values('$name', $((i * 4096)), zeroblob($((i * 4096))), null);"
+done
+make_database "$WORK/documents.db" <<SQL
+create table documents(id integer primary key, name varchar(40) not null, size integer, body blob, note text);
+$rows
+update documents set body = null, size = 0 where id = 5;
+SQL
+
+step "log on and open the table's data"
+start_program
+main=$(log_on "$WORK/documents.db") || exit 1
+close_start_task_dialog
+activate "$main"
+focus_tree "$main"
+keys Home Down Down
+menu t Down Return
+grid_first_cell "$main"
+shot "$main" grid
+
+step "edit the name of the third row and post it by moving on"
+keys Down Down Right
+type_text "annual-report-2026.pdf"
+keys Return
+shot "$main" grid_edited
+keys Down
+sleep 0.5
+[ "$(sqlite3 "$WORK/documents.db" "select name from documents where id = 3")" = "annual-report-2026.pdf" ] \
+  || fail "the edited name was not stored"
+shot "$main" grid_posted
+
+step "run a statement with a mistake; the error shows in the information memo"
+click "$main" 600 160
+keys ctrl+a
+type_text "select name, lenght(body) from documents"
+keys F8
+shot "$main" sql_error
