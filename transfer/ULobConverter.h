@@ -6,6 +6,8 @@
 #include "core/UStringUtils.h"
 #include "transfer/UIterativeConverter.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +28,15 @@ public:
     TDbConnection* GetConnection() const { return Connection; }
     void SetDictionary(TDBDictionary* dictionary) { Dictionary = dictionary; }
     TDBDictionary* GetDictionary() const { return Dictionary; }
+
+    // Values longer than this many bytes go between file and database in
+    // pieces (SQLite's incremental blob I/O) where the job allows it, so
+    // that memory does not grow with them. Shared by all converters.
+    static void SetStreamThreshold(std::uint64_t bytes) { StreamThreshold = bytes; }
+    static std::uint64_t GetStreamThreshold() { return StreamThreshold; }
+    static constexpr std::uint64_t DefaultStreamThreshold = std::uint64_t(64) << 20;
+    // The size of one piece.
+    static constexpr size_t StreamPieceSize = 1 << 20;
 
 protected:
     // In window mode only: logs the session's caption, writes its keys to
@@ -50,6 +61,11 @@ protected:
     // The database file of the connection and its "-journal", "-wal" and
     // "-shm" files, as canonical paths; empty without a database file.
     TStringList DatabaseFilePaths() const;
+    // True when schema.table (schema empty: "main") is a table with a row id
+    // that incremental blob I/O can address.
+    bool HasRowId(const std::string& schema, const std::string& table) const;
+    // The schema name as SQLite's blob functions take it.
+    static const char* SchemaName(const std::string& schema) { return schema.empty() ? "main" : schema.c_str(); }
     // The canonical form of a path whose last parts may not exist yet.
     static std::string CanonicalPath(const std::string& path);
 
@@ -60,6 +76,7 @@ protected:
     TTaskSession* Session = nullptr;
 
 private:
+    static std::uint64_t StreamThreshold;
     TDbConnection* Connection = nullptr;
     TDBDictionary* Dictionary = nullptr;
 };
