@@ -18,7 +18,8 @@
 #include <stdexcept>
 #include <system_error>
 
-std::uint64_t TLobConverter::StreamThreshold = TLobConverter::DefaultStreamThreshold;
+std::uint64_t TLobConverter::ImportStreamThreshold = TLobConverter::DefaultImportStreamThreshold;
+std::uint64_t TLobConverter::ExportStreamThreshold = TLobConverter::DefaultExportStreamThreshold;
 
 TLobConverter::TLobConverter() : Query(std::make_unique<TDbQuery>()) {}
 

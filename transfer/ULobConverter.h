@@ -29,12 +29,22 @@ public:
     void SetDictionary(TDBDictionary* dictionary) { Dictionary = dictionary; }
     TDBDictionary* GetDictionary() const { return Dictionary; }
 
-    // Values longer than this many bytes go between file and database in
-    // pieces (SQLite's incremental blob I/O) where the job allows it, so
-    // that memory does not grow with them. Shared by all converters.
-    static void SetStreamThreshold(std::uint64_t bytes) { StreamThreshold = bytes; }
-    static std::uint64_t GetStreamThreshold() { return StreamThreshold; }
-    static constexpr std::uint64_t DefaultStreamThreshold = std::uint64_t(64) << 20;
+    // Values longer than these many bytes go between file and database in
+    // pieces (SQLite's incremental blob I/O) where the job allows it, so that
+    // memory does not grow with them. Measured: an export reads in pieces
+    // faster than SQLite hands over a whole value from 4 MiB up (about half
+    // the time), at 1 MiB the two are even; an import writes every page
+    // twice in pieces (zeros, then the file), slower than whole below 32 MiB
+    // and faster from 48 MiB up. Shared by all converters.
+    static constexpr std::uint64_t DefaultImportStreamThreshold = std::uint64_t(48) << 20;
+    static constexpr std::uint64_t DefaultExportStreamThreshold = std::uint64_t(2) << 20;
+    static void SetStreamThresholds(std::uint64_t import, std::uint64_t exportBytes)
+    {
+        ImportStreamThreshold = import;
+        ExportStreamThreshold = exportBytes;
+    }
+    static std::uint64_t GetImportStreamThreshold() { return ImportStreamThreshold; }
+    static std::uint64_t GetExportStreamThreshold() { return ExportStreamThreshold; }
     // The size of one piece.
     static constexpr size_t StreamPieceSize = 1 << 20;
 
@@ -76,7 +86,8 @@ protected:
     TTaskSession* Session = nullptr;
 
 private:
-    static std::uint64_t StreamThreshold;
+    static std::uint64_t ImportStreamThreshold;
+    static std::uint64_t ExportStreamThreshold;
     TDbConnection* Connection = nullptr;
     TDBDictionary* Dictionary = nullptr;
 };

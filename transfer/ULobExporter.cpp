@@ -194,7 +194,7 @@ void TLobExporter::OpenQuery()
             // the row): its row id is, and the file is written from the
             // table in pieces. length() and typeof() do not load the value.
             const std::string large =
-                "typeof(" + lob + ")='blob' and length(" + lob + ")>" + std::to_string(GetStreamThreshold());
+                "typeof(" + lob + ")='blob' and length(" + lob + ")>" + std::to_string(GetExportStreamThreshold());
             PrepareReadOnlyQuery("select case when " + large + " then rowid end,case when " + large +
                                      " then null else " + lob + " end as " + lob + sql.substr(head.size()),
                                  "The export statement");

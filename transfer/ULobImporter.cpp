@@ -301,7 +301,7 @@ void TLobImporter::ImportFile(const std::string& path)
         Query->BindTextStatic(LobParam, MemoryStream);
     } else if (StreamInserts) {
         std::uint64_t size = 0;
-        const int fd = Query->BindFileOrZeroBlob(LobParam, path, GetStreamThreshold(), size);
+        const int fd = Query->BindFileOrZeroBlob(LobParam, path, GetImportStreamThreshold(), size);
         if (fd >= 0) {
             InsertStreamed(fd, path, size);
             return;

@@ -83,7 +83,7 @@ protected:
     void SetUp() override
     {
         TDbFileTest::SetUp();
-        TLobConverter::SetStreamThreshold(TestThreshold);
+        TLobConverter::SetStreamThresholds(TestThreshold, TestThreshold);
         Dictionary.SetConnection(&Connection);
         Importer.SetConnection(&Connection);
         Importer.SetDictionary(&Dictionary);
@@ -104,7 +104,8 @@ protected:
         Exporter.GetStatus().OnRecordError = [this](TConvertStatus& status) { Errors.push_back(status.LastErrorText); };
     }
 
-    void TearDown() override { TLobConverter::SetStreamThreshold(TLobConverter::DefaultStreamThreshold); }
+    void TearDown() override { TLobConverter::SetStreamThresholds(TLobConverter::DefaultImportStreamThreshold,
+                                           TLobConverter::DefaultExportStreamThreshold); }
 
     std::string In() const { return Dir.File("in"); }
     std::string Out() const { return Dir.File("out"); }
