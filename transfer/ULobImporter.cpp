@@ -132,7 +132,31 @@ void TLobImporter::BuildStatement()
     // table with a row id; an update, a text column or a WITHOUT ROWID table
     // takes each file whole.
     StreamInserts = s.ImportType == TImportType::Insert && !IsTextFieldType(LobFieldType) &&
-                    LobFieldType != ftWideMemo && HasRowId(s.Schema, s.Table);
+                    LobFieldType != ftWideMemo && HasRowId(s.Schema, s.Table) && !LobValueIsUsedOnInsert();
+}
+
+bool TLobImporter::LobValueIsUsedOnInsert()
+{
+    // A trigger, a CHECK constraint, a generated column or an index could
+    // read the value while it is still zeros (and a column in an index
+    // cannot be written in pieces): such tables take every file whole.
+    const TLobImportSession& s = *ImportSession;
+    const std::string lob = LowerCaseAscii(s.LobField);
+    TDbQuery query(Query->GetConnection());
+    query.SetSql("select type, lower(sql) from " +
+                 RequireDictionary().QuoteName(s.Schema.empty() ? std::string("main") : s.Schema) +
+                 ".sqlite_master where tbl_name = ? collate nocase and sql is not null");
+    query.BindText(1, s.Table);
+    for (query.Open(); !query.Eof(); query.Next()) {
+        const std::string type = query.GetString(0);
+        const std::string sql = query.GetString(1);
+        if (type == "trigger" || (type == "index" && StrContains(sql, lob)))
+            return true;
+        if (type == "table" && (StrContains(sql, "check") || StrContains(sql, "generated") ||
+                                StrContains(sql, " as(") || StrContains(sql, " as (")))
+            return true;
+    }
+    return false;
 }
 
 std::string TLobImporter::BuildInsertSql() const

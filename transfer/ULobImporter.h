@@ -89,6 +89,9 @@ private:
     // program holds a lock past the busy time-out.
     bool IsDatabaseBusy() const;
     [[noreturn]] void RaiseDatabaseBusy(const std::string& path, const std::string& failure);
+    // True when the table's triggers, constraints, generated columns or
+    // indexes may use the large-object column.
+    bool LobValueIsUsedOnInsert();
     void ImportFile(const std::string& path);
     // Inserts the row with the open file fd of this size written into its
     // large object piece by piece; closes fd. No row stays after a failure.

@@ -205,10 +205,17 @@ TEST_F(LobStreamTest, ValuesGoWholeWherePiecesCannotBeUsed)
          TImportType::Update, {1}},
         {"a column that only bears the name rowid", "create table docs(rowid text, name text, data blob)",
          TImportType::Insert, {}},
+        // The value would be read while still zeros, or cannot be written in pieces.
+        {"a trigger", "create table docs(name text, data blob); create table seen(data blob);"
+                      " create trigger keep after insert on docs begin insert into seen values (new.data); end",
+         TImportType::Insert, {1}},
+        {"a check", "create table docs(name text, data blob check (length(data) > 10))", TImportType::Insert, {1}},
+        {"an index", "create table docs(name text, data blob); create index docs_data on docs(data)",
+         TImportType::Insert, {1}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        Run("drop table if exists docs");
+        Run("drop table if exists docs; drop table if exists seen");
         Run(c.Table);
         Import.ImportType = c.Type;
         Importer.Pieces = 0;
