@@ -185,8 +185,11 @@ void TLobExporter::OpenQuery()
     PrepareReadOnlyQuery(sql, "The export statement");
     FindFields();
     StreamRowIdRef = -1;
-    if (fromTable && IsLobFieldType(Query->GetFieldType(LobFieldRef)) &&
-        !IsTextFieldType(Query->GetFieldType(LobFieldRef)) && HasRowId(s.Schema, s.Table)) {
+    // (A column without a declared type takes its kind from the first row:
+    // only the query itself can tell.)
+    const TFieldType lobType = Query->GetFieldType(LobFieldRef);
+    if (fromTable && !Query->GetDeclaredType(LobFieldRef).empty() && IsLobFieldType(lobType) &&
+        !IsTextFieldType(lobType) && HasRowId(s.Schema, s.Table)) {
         const std::string lob = RequireDictionary().QuoteName(s.LobField);
         const std::string head = "select " + lob;
         if (sql.compare(0, head.size(), head) == 0) {
