@@ -1,9 +1,10 @@
 #!/bin/bash
 # Bulk-job benchmark: the program's import, export and merge against the
 # sqlite3 shell's fsdir/readfile/writefile on the same seeded data, each job in
-# one transaction. Runs every case several times, alternating the program and
-# the baseline, and prints the medians, their ratio and the program's peak
-# memory.
+# one transaction. Runs every case several times, alternating which side runs
+# first, and prints the medians, their ratio and the peak memory of both
+# sides. The last case is the start-up: an export of an empty table against
+# the shell's same statement on it.
 #
 #   bench/run.sh [--runs N] [--tiny] [--build DIR] [--work DIR]
 #
@@ -44,9 +45,9 @@ unset DISPLAY
 
 # name count size; seeds follow the order of the cases.
 if [ "$tiny" -eq 1 ]; then
-  sets=("64k 20 65536" "50m 2 1048576" "1k 50 1024")
+  sets=("64k 20 65536" "50m 2 1048576" "1k 50 1024" "1k-many 100 1024" "900m 2 2097152")
 else
-  sets=("64k 2000 65536" "50m 20 52428800" "1k 20000 1024")
+  sets=("64k 2000 65536" "50m 20 52428800" "1k 20000 1024" "1k-many 200000 1024" "900m 2 943718400")
 fi
 
 schema="CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, data BLOB);"
@@ -74,17 +75,40 @@ run_measured() {
 run_baseline() {
   local start end
   start=$(now)
-  sqlite3 "$1" "$2" >/dev/null || fail "sqlite3 $2"
+  /usr/bin/time -f "%M" -o "$work/mem.txt" sqlite3 "$1" "$2" >/dev/null || fail "sqlite3 $2"
   end=$(now)
   run_time=$(elapsed "$start" "$end")
+  run_mem=$(tail -n 1 "$work/mem.txt")
 }
 
-report() {  # case, program times, baseline times, peak KiB list
-  local name="$1" p="$2" b="$3" m="$4" pm bm ratio peak
+# Runs both sides of one round of a case, the program first in odd rounds and
+# the baseline first in even ones; the functions program_side and
+# baseline_side do the work (their setup included) and set run_time and
+# run_mem. Appends to pt, bt, pmem and bmem.
+round() {
+  if [ $(($1 % 2)) -eq 1 ]; then
+    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"
+    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"
+  else
+    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"
+    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"
+  fi
+}
+
+report() {  # case, program times, baseline times, program peak KiB list, baseline peak KiB list
+  local name="$1" p="$2" b="$3" m="$4" bmm="$5" pm bm ratio peak bpeak
   pm=$(median $p); bm=$(median $b)
   ratio=$(awk -v a="$pm" -v b="$bm" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   peak=$(printf '%s\n' $m | sort -n | tail -n 1)
-  results+=("$(printf '| %-16s | %12s | %13s | %5s | %14s |' "$name" "$pm" "$bm" "$ratio" "$((peak / 1024))")")
+  bpeak=$(printf '%s\n' $bmm | sort -n | tail -n 1)
+  results+=("$(printf '| %-16s | %12s | %13s | %5s | %14s | %16s |' "$name" "$pm" "$bm" "$ratio" "$((peak / 1024))" "$((bpeak / 1024))")")
+}
+
+# Removes the databases of the last round and waits for the disk, so that
+# neither side pays for the other's deletion.
+clear_databases() {
+  rm -f "$work/p.db" "$work/b.db"
+  sync
 }
 
 seed=1
@@ -101,51 +125,84 @@ for set in "${sets[@]}"; do
     "$work/out" >"$work/export.elt"
 
   # Import.
-  pt=""; bt=""; pmem=""
-  for _ in $(seq "$runs"); do
-    rm -f "$work/p.db" "$work/b.db"
-    sqlite3 "$work/p.db" "$schema"
+  program_side() {
+    rm -f "$work/p.db"; sqlite3 "$work/p.db" "$schema"; sync
     run_measured "$exe" "task=$work/import.ilt" "logfile=$work/import.log" "database=$work/p.db"
-    pt="$pt $run_time"; pmem="$pmem $run_mem"
-    sqlite3 "$work/b.db" "$schema"
+  }
+  baseline_side() {
+    rm -f "$work/b.db"; sqlite3 "$work/b.db" "$schema"; sync
     run_baseline "$work/b.db" "BEGIN; INSERT INTO t(name, data) SELECT name, data FROM fsdir('$src') WHERE mode & 61440 = 32768; COMMIT;"
-    bt="$bt $run_time"
+  }
+  pt=""; bt=""; pmem=""; bmem=""
+  for i in $(seq "$runs"); do
+    [ "$i" -gt 1 ] && clear_databases
+    round "$i"
   done
   rows=$(sqlite3 "$work/p.db" "SELECT count(*) FROM t")
   [ "$rows" = "$count" ] || fail "import $name: $rows rows instead of $count"
-  report "import $name" "$pt" "$bt" "$pmem"
+  report "import $name" "$pt" "$bt" "$pmem" "$bmem"
+  # The shell's database is not needed for the export.
+  rm -f "$work/b.db"; sync
 
   # Export, both from the database the program filled.
-  pt=""; bt=""; pmem=""
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/out" "$work/base"; mkdir -p "$work/out" "$work/base"
+  program_side() {
+    rm -rf "$work/out"; mkdir -p "$work/out"; sync
     run_measured "$exe" "task=$work/export.elt" "logfile=$work/export.log" "database=$work/p.db"
-    pt="$pt $run_time"; pmem="$pmem $run_mem"
+  }
+  baseline_side() {
+    rm -rf "$work/base"; mkdir -p "$work/base"; sync
     run_baseline "$work/p.db" "BEGIN; SELECT writefile('$work/base/' || name || '.bin', data) FROM t; COMMIT;"
-    bt="$bt $run_time"
+  }
+  pt=""; bt=""; pmem=""; bmem=""
+  for i in $(seq "$runs"); do
+    round "$i"
   done
   diff -r -q "$src" "$work/out" >/dev/null || fail "export $name: the files differ from the imported ones"
-  report "export $name" "$pt" "$bt" "$pmem"
+  report "export $name" "$pt" "$bt" "$pmem" "$bmem"
 
   # Merge of the 64 KiB objects into one file.
   if [ "$name" = "64k" ]; then
-    pt=""; bt=""; pmem=""
-    for _ in $(seq "$runs"); do
-      rm -f "$work/merged.bin" "$work/merged-base.bin"
+    program_side() {
+      rm -f "$work/merged.bin"
       run_measured "$merge" "$work/p.db" t data "$work/merged.bin"
-      pt="$pt $run_time"; pmem="$pmem $run_mem"
+    }
+    baseline_side() {
+      rm -f "$work/merged-base.bin"
       run_baseline "$work/p.db" "BEGIN; SELECT writefile('$work/merged-base.bin', (SELECT group_concat(data || x'0d0a', '') FROM (SELECT data FROM t ORDER BY rowid))); COMMIT;"
-      bt="$bt $run_time"
+    }
+    pt=""; bt=""; pmem=""; bmem=""
+    for i in $(seq "$runs"); do
+      round "$i"
     done
     cmp -s "$work/merged.bin" "$work/merged-base.bin" || fail "merge: the output differs from the baseline's"
-    report "merge 64k" "$pt" "$bt" "$pmem"
+    report "merge 64k" "$pt" "$bt" "$pmem" "$bmem"
   fi
   rm -rf "$src" "$work/out" "$work/base" "$work/p.db" "$work/b.db" "$work/merged.bin" "$work/merged-base.bin"
+  sync
 done
+
+# Start-up: a run that does almost nothing (an export of an empty table),
+# more rounds than the others as each is short.
+sqlite3 "$work/p.db" "$schema"
+printf '[Export]\nFromType=0\nTable=t\nLobField=data\nNameType=0\nNameField=name\nExtType=1\nExt=bin\nUnloadFolder=%s\nSubFolderCreateType=0\n' \
+  "$work/out" >"$work/export.elt"
+mkdir -p "$work/out"
+program_side() {
+  run_measured "$exe" "task=$work/export.elt" "logfile=$work/export.log" "database=$work/p.db"
+}
+baseline_side() {
+  run_baseline "$work/p.db" "BEGIN; SELECT writefile('$work/out/' || name || '.bin', data) FROM t; COMMIT;"
+}
+pt=""; bt=""; pmem=""; bmem=""
+for i in $(seq $((runs * 4))); do
+  round "$i"
+done
+report "start-up (no-op)" "$pt" "$bt" "$pmem" "$bmem"
+rm -rf "$work/out" "$work/p.db"
 
 echo
 echo "runs per case: $runs$([ "$tiny" -eq 1 ] && echo ' (tiny data)')"
-echo "| case             | program (s)  | baseline (s)  | ratio | peak mem (MiB) |"
-echo "|------------------|--------------|---------------|-------|----------------|"
+echo "| case             | program (s)  | baseline (s)  | ratio | peak mem (MiB) | shell peak (MiB) |"
+echo "|------------------|--------------|---------------|-------|----------------|------------------|"
 printf '%s\n' "${results[@]}"
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }

@@ -18,6 +18,9 @@
 #include <stdexcept>
 #include <system_error>
 
+std::uint64_t TLobConverter::ImportStreamThreshold = TLobConverter::DefaultImportStreamThreshold;
+std::uint64_t TLobConverter::ExportStreamThreshold = TLobConverter::DefaultExportStreamThreshold;
+
 TLobConverter::TLobConverter() : Query(std::make_unique<TDbQuery>()) {}
 
 TLobConverter::~TLobConverter() = default;
@@ -89,6 +92,21 @@ std::string_view TLobConverter::CurrentValueBytes(int field) const
     default:
         return Query->GetText(field);
     }
+}
+
+bool TLobConverter::HasRowId(const std::string& schema, const std::string& table) const
+{
+    if (!Connection || !Connection->GetHandle())
+        return false;
+    // A WITHOUT ROWID table or a view has no such column; a column of the
+    // table that only bears the name is no integer key.
+    const char* type = nullptr;
+    int primaryKey = 0;
+    if (sqlite3_table_column_metadata(Connection->GetHandle(), schema.empty() ? nullptr : schema.c_str(),
+                                      table.c_str(), "rowid", &type, nullptr, nullptr, &primaryKey,
+                                      nullptr) != SQLITE_OK)
+        return false;
+    return primaryKey && type && SameText(type, "INTEGER");
 }
 
 TStringList TLobConverter::DatabaseFilePaths() const

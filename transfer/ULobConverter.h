@@ -6,6 +6,8 @@
 #include "core/UStringUtils.h"
 #include "transfer/UIterativeConverter.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +28,25 @@ public:
     TDbConnection* GetConnection() const { return Connection; }
     void SetDictionary(TDBDictionary* dictionary) { Dictionary = dictionary; }
     TDBDictionary* GetDictionary() const { return Dictionary; }
+
+    // Values longer than these many bytes go between file and database in
+    // pieces (SQLite's incremental blob I/O) where the job allows it, so that
+    // memory does not grow with them. Measured: an export reads in pieces
+    // faster than SQLite hands over a whole value from 4 MiB up (about half
+    // the time), at 1 MiB the two are even; an import writes every page
+    // twice in pieces (zeros, then the file), slower than whole below 32 MiB
+    // and faster from 48 MiB up. Shared by all converters.
+    static constexpr std::uint64_t DefaultImportStreamThreshold = std::uint64_t(48) << 20;
+    static constexpr std::uint64_t DefaultExportStreamThreshold = std::uint64_t(2) << 20;
+    static void SetStreamThresholds(std::uint64_t import, std::uint64_t exportBytes)
+    {
+        ImportStreamThreshold = import;
+        ExportStreamThreshold = exportBytes;
+    }
+    static std::uint64_t GetImportStreamThreshold() { return ImportStreamThreshold; }
+    static std::uint64_t GetExportStreamThreshold() { return ExportStreamThreshold; }
+    // The size of one piece.
+    static constexpr size_t StreamPieceSize = 1 << 20;
 
 protected:
     // In window mode only: logs the session's caption, writes its keys to
@@ -50,6 +71,11 @@ protected:
     // The database file of the connection and its "-journal", "-wal" and
     // "-shm" files, as canonical paths; empty without a database file.
     TStringList DatabaseFilePaths() const;
+    // True when schema.table (schema empty: "main") is a table with a row id
+    // that incremental blob I/O can address.
+    bool HasRowId(const std::string& schema, const std::string& table) const;
+    // The schema name as SQLite's blob functions take it.
+    static const char* SchemaName(const std::string& schema) { return schema.empty() ? "main" : schema.c_str(); }
     // The canonical form of a path whose last parts may not exist yet.
     static std::string CanonicalPath(const std::string& path);
 
@@ -60,6 +86,8 @@ protected:
     TTaskSession* Session = nullptr;
 
 private:
+    static std::uint64_t ImportStreamThreshold;
+    static std::uint64_t ExportStreamThreshold;
     TDbConnection* Connection = nullptr;
     TDBDictionary* Dictionary = nullptr;
 };

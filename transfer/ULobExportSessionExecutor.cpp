@@ -21,6 +21,8 @@ bool TLobExportSessionExecutor::Execute()
     if (!session)
         throw std::runtime_error("Invalid session: the export executor runs an export session.");
     Converter->SetExportSession(session);
+    // Nothing shows the progress of a command-line run: no counting pass.
+    Converter->SetCountTotal(RunMode != TRunMode::CommandLine);
     return RunConverter(*Converter, "In TLobExportSessionExecutor.Execute, ", "Lob Export Has Exception.");
 }
 

@@ -2,9 +2,12 @@
 
 #include "core/UStringUtils.h"
 #include "core/UTextFileUtils.h"
+#include "db/UDBDictionary.h"
 #include "platform/sqlite/UDbQuery.h"
 #include "platform/sqlite/UFieldType.h"
 #include "transfer/ULobExportSession.h"
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +50,9 @@ constexpr int NotRegularFile = -1;
 
 // WriteLobFile's error for a name that is a link to the database.
 constexpr int DatabaseFileError = -2;
+
+// WriteLobFile's error for a large object that could not be read.
+constexpr int StreamReadError = -3;
 
 // A new hidden name in the folder for a file being written.
 std::string TempFileName(const std::string& folder, const std::string& fileName)
@@ -126,6 +132,7 @@ void TLobExporter::Prepare()
     LogSession();
     CheckSettings();
     RecordIndex = 0;
+    RowPending = false;
     Folders.clear();
     WrittenFiles.clear();
     DatabaseFiles = DatabaseFilePaths();
@@ -171,32 +178,75 @@ void TLobExporter::CheckSettings() const
 void TLobExporter::OpenQuery()
 {
     const TLobExportSession& s = *ExportSession;
-    PrepareReadOnlyQuery(ExportSession->BuildQuery(RequireDictionary()), "The export statement");
-    LobFieldRef = Query->FieldIndex(s.LobField);
-    NameFieldRef = s.NameType == TExportNameType::FromField ? Query->FieldIndex(s.NameField) : -1;
-    ExtFieldRef = s.ExtType == TExportExtType::FromField ? Query->FieldIndex(s.ExtField) : -1;
-    SubFieldRef = s.GetSubFolderCreateType() == TSubFolderCreateType::PerValue ? Query->FieldIndex(s.SubField) : -1;
+    // A free query is run as it stands; the statement built for a table can
+    // leave its large values to be read in pieces.
+    const bool fromTable = s.Query.empty();
+    const std::string sql = ExportSession->BuildQuery(RequireDictionary());
+    PrepareReadOnlyQuery(sql, "The export statement");
+    FindFields();
+    StreamRowIdRef = -1;
+    // (A column without a declared type takes its kind from the first row:
+    // only the query itself can tell.)
+    const TFieldType lobType = Query->GetFieldType(LobFieldRef);
+    if (fromTable && !Query->GetDeclaredType(LobFieldRef).empty() && IsLobFieldType(lobType) &&
+        !IsTextFieldType(lobType) && HasRowId(s.Schema, s.Table)) {
+        const std::string lob = RequireDictionary().QuoteName(s.LobField);
+        const std::string head = "select " + lob;
+        if (sql.compare(0, head.size(), head) == 0) {
+            // A large blob is not selected (SQLite would load it whole with
+            // the row): its row id is, and the file is written from the
+            // table in pieces. length() and typeof() do not load the value.
+            const std::string large =
+                "typeof(" + lob + ")='blob' and length(" + lob + ")>" + std::to_string(GetExportStreamThreshold());
+            PrepareReadOnlyQuery("select case when " + large + " then rowid end,case when " + large +
+                                     " then null else " + lob + " end as " + lob + sql.substr(head.size()),
+                                 "The export statement");
+            FindFields();
+            StreamRowIdRef = 0;
+            // The kind was checked on the column itself.
+            Query->Open();
+            return;
+        }
+    }
     Query->Open();
     // A column without a declared type takes its kind from the first row.
     if (!IsLobFieldType(Query->GetFieldType(LobFieldRef)))
         throw std::runtime_error("The field \"" + s.LobField + "\" is not a large-object field.");
 }
 
+void TLobExporter::FindFields()
+{
+    const TLobExportSession& s = *ExportSession;
+    LobFieldRef = Query->FieldIndex(s.LobField);
+    NameFieldRef = s.NameType == TExportNameType::FromField ? Query->FieldIndex(s.NameField) : -1;
+    ExtFieldRef = s.ExtType == TExportExtType::FromField ? Query->FieldIndex(s.ExtField) : -1;
+    SubFieldRef = s.GetSubFolderCreateType() == TSubFolderCreateType::PerValue ? Query->FieldIndex(s.SubField) : -1;
+}
+
 void TLobExporter::GetTotalCount()
 {
-    CountQueryRecords();
+    // Counting costs a second pass over the rows: only done for a display.
+    if (CountTotal)
+        CountQueryRecords();
+    else
+        Status.Total = TConvertStatus::UnknownTotal;
 }
 
 bool TLobExporter::HasNext()
 {
+    // The cursor stays on a row until its file is written (the file is
+    // written from SQLite's own copy of the value), and moves here.
+    if (RowPending) {
+        RowPending = false;
+        Query->Next();
+    }
     return !Query->Eof();
 }
 
 void TLobExporter::Next()
 {
-    // The cursor only moves forward: the row's values are read before it moves.
     ReadCurrentValues();
-    Query->Next();
+    RowPending = true;
     ++RecordIndex;
 }
 
@@ -208,7 +258,9 @@ void TLobExporter::ReadCurrentValues()
         ExtValue = Query->GetString(ExtFieldRef);
     if (SubFieldRef >= 0)
         SubValue = Query->GetString(SubFieldRef);
-    MemoryStream.assign(CurrentValueBytes(LobFieldRef));
+    Streamed = StreamRowIdRef >= 0 && !Query->IsNull(StreamRowIdRef);
+    if (Streamed)
+        StreamRowId = Query->GetInt64(StreamRowIdRef);
 }
 
 void TLobExporter::ConvertOneRecord()
@@ -251,7 +303,28 @@ void TLobExporter::SaveCurrentLob()
                   JoinPath(folder.Path, fileName) + "\".";
     }
     CheckNotDatabaseFile(folder, fileName);
-    WriteLobFile(JoinPath(folder.Path, fileName), MemoryStream);
+    TLobContent content;
+    struct TBlobCloser {
+        sqlite3_blob* Blob = nullptr;
+        ~TBlobCloser()
+        {
+            if (Blob)
+                sqlite3_blob_close(Blob);
+        }
+    } blob;
+    if (Streamed) {
+        sqlite3* db = Query->GetConnection()->GetHandle();
+        const int rc = sqlite3_blob_open(db, SchemaName(s.Schema), s.Table.c_str(), s.LobField.c_str(), StreamRowId,
+                                         0, &blob.Blob);
+        if (rc != SQLITE_OK)
+            throw std::runtime_error("Cannot read the large object of row id " + std::to_string(StreamRowId) + ": " +
+                                     sqlite3_errmsg(db) + SaveErrorSuffix);
+        content.Blob = blob.Blob;
+    } else {
+        // Read after the other columns: reading them could move SQLite's copy.
+        content.Bytes = CurrentValueBytes(LobFieldRef);
+    }
+    WriteLobFile(JoinPath(folder.Path, fileName), content);
     WrittenFiles.emplace(JoinPath(folder.CanonicalPath, fileName), GetSerial());
     if (!notice.empty())
         ReportNotice("Serial: " + std::to_string(GetSerial()), notice);
@@ -331,7 +404,40 @@ int TLobExporter::ReplaceError(const std::string& path) const
     return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? 0 : NotRegularFile;
 }
 
-void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes) const
+bool TLobExporter::WriteFilePiece(int fd, std::string_view bytes) const
+{
+    return WriteAll(fd, bytes);
+}
+
+bool TLobExporter::WriteContent(int fd, const TLobContent& content, int& error) const
+{
+    if (!content.Blob) {
+        if (WriteFilePiece(fd, content.Bytes))
+            return true;
+        error = errno;
+        return false;
+    }
+    const int size = sqlite3_blob_bytes(content.Blob);
+    if (Piece.size() < StreamPieceSize)
+        Piece.resize(StreamPieceSize);
+    for (int offset = 0; offset < size;) {
+        const int count = std::min(size - offset, static_cast<int>(Piece.size()));
+        const int rc = sqlite3_blob_read(content.Blob, Piece.data(), count, offset);
+        if (rc != SQLITE_OK) {
+            StreamErrorText = sqlite3_errstr(rc);
+            error = StreamReadError;
+            return false;
+        }
+        if (!WriteFilePiece(fd, std::string_view(Piece.data(), static_cast<size_t>(count)))) {
+            error = errno;
+            return false;
+        }
+        offset += count;
+    }
+    return true;
+}
+
+void TLobExporter::WriteLobFile(const std::string& path, const TLobContent& content) const
 {
     // Written whole before it gets its final name: a killed process, a full
     // disk or a write error never leaves a short file under that name, and a
@@ -340,8 +446,10 @@ void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
     int error = 0;
-    if (!WriteUnnamedFile(folder, fileName, path, bytes, error))
-        WriteNamedTempFile(folder, fileName, path, bytes, error);
+    if (!WriteUnnamedFile(folder, fileName, path, content, error))
+        WriteNamedTempFile(folder, fileName, path, content, error);
+    if (error == StreamReadError)
+        throw std::runtime_error("Cannot read the large object: " + StreamErrorText + SaveErrorSuffix);
     if (error == DatabaseFileError)
         throw std::runtime_error(DatabaseFileMessage(path));
     if (error == NotRegularFile)
@@ -357,7 +465,7 @@ void TLobExporter::WriteLobFile(const std::string& path, std::string_view bytes)
 std::atomic<bool> TLobExporter::UnnamedFilesUnsupported{false};
 
 bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
-                                    std::string_view bytes, int& error) const
+                                    const TLobContent& content, int& error) const
 {
     // An unnamed file in the target folder, linked under the final name once
     // complete: one directory change for a new file. Where the file system
@@ -379,8 +487,7 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
     const auto link = [&](const std::string& name) {
         return ::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     };
-    if (!WriteAll(fd, bytes)) {
-        error = errno;
+    if (!WriteContent(fd, content, error)) {
         ::close(fd);
         return true;
     }
@@ -423,7 +530,7 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
 }
 
 void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::string& fileName,
-                                      const std::string& path, std::string_view bytes, int& error) const
+                                      const std::string& path, const TLobContent& content, int& error) const
 {
     std::string tempPath;
     int fd = -1;
@@ -435,8 +542,7 @@ void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::stri
         error = errno;
         return;
     }
-    if (!WriteAll(fd, bytes))
-        error = errno;
+    WriteContent(fd, content, error);
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0)
@@ -450,9 +556,8 @@ void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::stri
 void TLobExporter::Close()
 {
     Query->Close();
+    RowPending = false;
     Folders.clear();
     WrittenFiles.clear();
-    // A large object of this run is not kept after it.
-    MemoryStream.clear();
-    MemoryStream.shrink_to_fit();
+    std::vector<char>().swap(Piece);
 }

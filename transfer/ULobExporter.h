@@ -8,10 +8,12 @@
 //   Prepare: checks the settings, builds the statement (the session's
 //     BuildQuery), which must be one read-only query, looks up its columns,
 //     opens it and checks that LobField is a large-object column;
-//   GetTotalCount: the rows counted by the dictionary, or unknown;
-//   per row: Next reads the row's values (the large object into the reused
-//     MemoryStream) and moves the forward-only cursor; ConvertOneRecord
-//     writes the file. A row that cannot be written fails alone, identified
+//   GetTotalCount: the rows counted by the dictionary (a second pass over
+//     them, so only when CountTotal is set, for a progress display), or
+//     unknown;
+//   per row: Next reads the row's name values; ConvertOneRecord writes the
+//     file straight from SQLite's copy of the large object; HasNext then
+//     moves the forward-only cursor. A row that cannot be written fails alone, identified
 //     as "Serial: " + its number (from 1, in the order of the query).
 //
 // File names, from the row's values:
@@ -53,18 +55,24 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 class TLobExportSession;
+struct sqlite3_blob;
 
 class TLobExporter : public TLobConverter {
 public:
     // The job's settings (not owned); set before each run.
     void SetExportSession(TLobExportSession* session) { ExportSession = session; }
     TLobExportSession* GetExportSession() const { return ExportSession; }
+    // Whether a run counts its rows first (for a progress display); set by
+    // default. Without it the total is unknown.
+    void SetCountTotal(bool count) { CountTotal = count; }
+    bool GetCountTotal() const { return CountTotal; }
 
     // The name cleaning rules above, one part at a time.
     static std::string CleanFileName(const std::string& name);
@@ -85,11 +93,21 @@ protected:
     void Next() override;
     void ConvertOneRecord() override;
     void GetTotalCount() override;
+    // Writes one piece of a file (as WriteAll: false with errno set).
+    virtual bool WriteFilePiece(int fd, std::string_view bytes) const;
+    // True while the current row's value is read from the table in pieces.
+    bool IsStreamingRow() const { return Streamed; }
 
 private:
     struct TExportFolder {
         std::string Path;
         std::string CanonicalPath;
+    };
+
+    // What a file is written from: bytes, or a large object read in pieces.
+    struct TLobContent {
+        std::string_view Bytes;
+        sqlite3_blob* Blob = nullptr;
     };
 
     struct TFileId {
@@ -101,6 +119,7 @@ private:
     void CheckUnloadFolder() const;
     void ReportNotice(const std::string& prefix, const std::string& text);
     void OpenQuery();
+    void FindFields();
     void ReadCurrentValues();
     void SaveCurrentLob();
     // The folder of the current row, made when first met in this run.
@@ -114,20 +133,31 @@ private:
     // else the error for WriteLobFile: a link to the database, or a device,
     // fifo or socket.
     int ReplaceError(const std::string& path) const;
-    void WriteLobFile(const std::string& path, std::string_view bytes) const;
+    void WriteLobFile(const std::string& path, const TLobContent& content) const;
+    // Writes the content to the open file; false with error set on failure.
+    bool WriteContent(int fd, const TLobContent& content, int& error) const;
     // The two ways WriteLobFile writes; error := the errno of a failure.
     // WriteUnnamedFile answers false when the file system cannot do it.
     bool WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
-                          std::string_view bytes, int& error) const;
+                          const TLobContent& content, int& error) const;
     void WriteNamedTempFile(const std::string& folder, const std::string& fileName, const std::string& path,
-                            std::string_view bytes, int& error) const;
+                            const TLobContent& content, int& error) const;
 
     TLobExportSession* ExportSession = nullptr;
+    bool CountTotal = true;
+    // The cursor is on a row whose file was handled: HasNext moves it.
+    bool RowPending = false;
     // Result columns of the open query; -1 when not used.
     int LobFieldRef = -1;
     int NameFieldRef = -1;
     int ExtFieldRef = -1;
     int SubFieldRef = -1;
+    // The column of the row id of a value read in pieces (NULL for others).
+    int StreamRowIdRef = -1;
+    bool Streamed = false;
+    std::int64_t StreamRowId = 0;
+    mutable std::vector<char> Piece;
+    mutable std::string StreamErrorText;
     std::string NameValue;
     std::string ExtValue;
     std::string SubValue;

@@ -4,6 +4,7 @@
 #include "core/UTextFileUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBUtils.h"
+#include "platform/sqlite/UDbError.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbQuery.h"
 #include "transfer/UDateFormatParser.h"
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -126,6 +128,35 @@ void TLobImporter::BuildStatement()
     LobParam = Query->ParamIndex(s.LobField);
     ExtensionParam = WithExtensionColumn ? Query->ParamIndex(s.ExtensionField) : 0;
     FolderParam = bindFolder ? Query->ParamIndex(s.FolderField) : 0;
+    // Large files go in pieces only into a new row of a blob column of a
+    // table with a row id; an update, a text column or a WITHOUT ROWID table
+    // takes each file whole.
+    StreamInserts = s.ImportType == TImportType::Insert && !IsTextFieldType(LobFieldType) &&
+                    LobFieldType != ftWideMemo && HasRowId(s.Schema, s.Table) && !LobValueIsUsedOnInsert();
+}
+
+bool TLobImporter::LobValueIsUsedOnInsert()
+{
+    // A trigger, a CHECK constraint, a generated column or an index could
+    // read the value while it is still zeros (and a column in an index
+    // cannot be written in pieces): such tables take every file whole.
+    const TLobImportSession& s = *ImportSession;
+    const std::string lob = LowerCaseAscii(s.LobField);
+    TDbQuery query(Query->GetConnection());
+    query.SetSql("select type, lower(sql) from " +
+                 RequireDictionary().QuoteName(s.Schema.empty() ? std::string("main") : s.Schema) +
+                 ".sqlite_master where tbl_name = ? collate nocase and sql is not null");
+    query.BindText(1, s.Table);
+    for (query.Open(); !query.Eof(); query.Next()) {
+        const std::string type = query.GetString(0);
+        const std::string sql = query.GetString(1);
+        if (type == "trigger" || (type == "index" && StrContains(sql, lob)))
+            return true;
+        if (type == "table" && (StrContains(sql, "check") || StrContains(sql, "generated") ||
+                                StrContains(sql, " as(") || StrContains(sql, " as (")))
+            return true;
+    }
+    return false;
 }
 
 std::string TLobImporter::BuildInsertSql() const
@@ -238,7 +269,7 @@ void TLobImporter::ConvertOneRecord()
 bool TLobImporter::IsDatabaseBusy() const
 {
     sqlite3* db = Query->GetConnection() ? Query->GetConnection()->GetHandle() : nullptr;
-    return db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_BUSY;
+    return StreamBusy || (db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_BUSY);
 }
 
 void TLobImporter::RaiseDatabaseBusy(const std::string& path, const std::string& failure)
@@ -272,6 +303,7 @@ void TLobImporter::StorePendingAgain(const std::string& failedPath, const std::s
 void TLobImporter::ImportFile(const std::string& path)
 {
     const TLobImportSession& s = *ImportSession;
+    StreamBusy = false;
     const size_t slash = path.rfind('/');
     const std::string fileName = TextAfterLastChar(path, '/');
     const size_t lastDot = fileName.rfind('.');
@@ -291,12 +323,100 @@ void TLobImporter::ImportFile(const std::string& path)
         // Text decoded by its byte-order mark; SQLite keeps it as UTF-8.
         MemoryStream = DecodeTextBytes(ReadTextFileBytes(path));
         Query->BindTextStatic(LobParam, MemoryStream);
+    } else if (StreamInserts) {
+        std::uint64_t size = 0;
+        const int fd = Query->BindFileOrZeroBlob(LobParam, path, GetImportStreamThreshold(), size);
+        if (fd >= 0) {
+            InsertStreamed(fd, path, size);
+            return;
+        }
     } else {
         // The file's bytes, read into the query's buffer for this parameter.
         Query->BindFile(LobParam, path, IsTextFieldType(LobFieldType));
     }
     BeginIfNeeded();
     Query->Execute();
+}
+
+ssize_t TLobImporter::ReadFilePiece(int fd, char* buffer, size_t size)
+{
+    ssize_t got;
+    do
+        got = ::read(fd, buffer, size);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+void TLobImporter::InsertStreamed(int fd, const std::string& path, std::uint64_t size)
+{
+    // The row is inserted with a zero-filled value of the file's size, which
+    // is then overwritten piece by piece: memory stays at one piece. A
+    // savepoint takes the row back when any step fails.
+    struct TCloser {
+        int Fd;
+        sqlite3_blob* Blob = nullptr;
+        ~TCloser()
+        {
+            if (Blob)
+                sqlite3_blob_close(Blob);
+            ::close(Fd);
+        }
+    } closer{fd};
+    const TLobImportSession& s = *ImportSession;
+    sqlite3* db = Query->GetConnection()->GetHandle();
+    const auto exec = [&](const char* sql) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            RaiseSqliteError(db, rc);
+    };
+    BeginIfNeeded();
+    exec("savepoint lob_stream");
+    try {
+        Query->Execute();
+        const int opened = sqlite3_blob_open(db, SchemaName(s.Schema), s.Table.c_str(), s.LobField.c_str(),
+                                             sqlite3_last_insert_rowid(db), 1, &closer.Blob);
+        if (opened != SQLITE_OK)
+            RaiseSqliteError(db, opened);
+        if (Piece.size() < StreamPieceSize)
+            Piece.resize(StreamPieceSize);
+        std::uint64_t done = 0;
+        for (;;) {
+            // One byte more than what is left shows a file that grew.
+            const size_t want = static_cast<size_t>(std::min<std::uint64_t>(Piece.size(), size - done + 1));
+            const ssize_t got = ReadFilePiece(fd, Piece.data(), want);
+            if (got < 0)
+                throw std::runtime_error(FileReadErrorText(path, std::strerror(errno)));
+            if (got == 0)
+                break;
+            if (done + static_cast<std::uint64_t>(got) > size)
+                throw std::runtime_error(FileReadErrorText(path, "The file grew while it was read."));
+            const int written = sqlite3_blob_write(closer.Blob, Piece.data(), static_cast<int>(got),
+                                                   static_cast<int>(done));
+            if (written != SQLITE_OK)
+                RaiseSqliteError(db, written);
+            done += static_cast<std::uint64_t>(got);
+        }
+        if (done != size)
+            throw std::runtime_error(FileReadErrorText(path, "The file shrank while it was read."));
+        const int closed = sqlite3_blob_close(closer.Blob);
+        closer.Blob = nullptr;
+        if (closed != SQLITE_OK)
+            RaiseSqliteError(db, closed);
+        exec("release lob_stream");
+    } catch (...) {
+        // Taking the row back clears the connection's last error.
+        StreamBusy = IsDatabaseBusy();
+        if (closer.Blob) {
+            sqlite3_blob_close(closer.Blob);
+            closer.Blob = nullptr;
+        }
+        // Nothing to take back when SQLite already undid the transaction.
+        if (sqlite3_get_autocommit(db) == 0) {
+            sqlite3_exec(db, "rollback to lob_stream", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "release lob_stream", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
 }
 
 std::string TLobImporter::ReadTextFileBytes(const std::string& path) const
@@ -416,6 +536,7 @@ void TLobImporter::Close()
     DateParser.reset();
     FolderScanner.reset();
     std::string().swap(MemoryStream);
+    std::vector<char>().swap(Piece);
     // Finishes the statement and frees its file buffer; the text stays.
     const std::string sql = Query->GetSql();
     Query->SetSql(sql);

@@ -31,6 +31,9 @@
 #include "platform/sqlite/UFieldType.h"
 #include "transfer/ULobConverter.h"
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +63,10 @@ public:
     static constexpr const char* SizeHint = "The LOB file size is big then LOB Max Column Size.";
 
 protected:
+    // Reads the next piece of a file that goes into the database in pieces
+    // (as read(2), EINTR retried).
+    virtual ssize_t ReadFilePiece(int fd, char* buffer, size_t size);
+
     void Prepare() override;
     void Start() override;
     void AfterLoop() override;
@@ -82,7 +89,13 @@ private:
     // program holds a lock past the busy time-out.
     bool IsDatabaseBusy() const;
     [[noreturn]] void RaiseDatabaseBusy(const std::string& path, const std::string& failure);
+    // True when the table's triggers, constraints, generated columns or
+    // indexes may use the large-object column.
+    bool LobValueIsUsedOnInsert();
     void ImportFile(const std::string& path);
+    // Inserts the row with the open file fd of this size written into its
+    // large object piece by piece; closes fd. No row stays after a failure.
+    void InsertStreamed(int fd, const std::string& path, std::uint64_t size);
     // The bytes of a file for a text column, read as BindFile reads one.
     std::string ReadTextFileBytes(const std::string& path) const;
     void BindName(const std::string& fileName);
@@ -110,6 +123,11 @@ private:
     int LobParam = 0;
     int ExtensionParam = 0;  // 0: no extension value
     int FolderParam = 0;     // 0: no folder value
+    // Files above the stream threshold go in pieces.
+    bool StreamInserts = false;
+    std::vector<char> Piece;
+    // The last streamed file failed on another program's lock.
+    bool StreamBusy = false;
 
     // The transaction of the run.
     bool OwnTransaction = false;

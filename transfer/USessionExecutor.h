@@ -15,8 +15,8 @@ class TIterativeConverter;
 class TOutputer;
 class TTaskSession;
 
-// Who runs the job: a dialog, or the command line. It changes nothing in the
-// jobs of this program.
+// Who runs the job: a dialog, or the command line. On the command line an
+// export does not count its rows first (nothing shows its progress).
 enum class TRunMode { Dialog = 0, CommandLine = 1 };
 
 class TSessionExecutor {

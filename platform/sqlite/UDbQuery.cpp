@@ -202,7 +202,11 @@ namespace {
 // Closes a file descriptor when it leaves scope.
 struct TFdCloser {
     int Fd;
-    ~TFdCloser() { ::close(Fd); }
+    ~TFdCloser()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
 };
 
 // First size of the buffer for a file whose size is not known in advance
@@ -211,6 +215,19 @@ constexpr size_t UnknownSizeStep = 64 * 1024;
 }
 
 void TDbQuery::BindFile(int index, const std::string& fileName, bool asText)
+{
+    BindFileAs(index, fileName, asText, 0, nullptr);
+}
+
+int TDbQuery::BindFileOrZeroBlob(int index, const std::string& fileName, std::uint64_t streamAbove,
+                                 std::uint64_t& size)
+{
+    size = 0;
+    return BindFileAs(index, fileName, false, streamAbove, &size);
+}
+
+int TDbQuery::BindFileAs(int index, const std::string& fileName, bool asText, std::uint64_t streamAbove,
+                         std::uint64_t* streamSize)
 {
     sqlite3_stmt* stmt = BindTarget();
     if (index < 1 || index > static_cast<int>(ParamNames.size()))
@@ -227,7 +244,7 @@ void TDbQuery::BindFile(int index, const std::string& fileName, bool asText)
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         RaiseDataAccessError("cannot read the file " + quoted + ": " + std::strerror(errno));
-    const TFdCloser closer{fd};
+    TFdCloser closer{fd};
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         RaiseDataAccessError("cannot read the file " + quoted + ": " + std::strerror(errno));
@@ -243,6 +260,14 @@ void TDbQuery::BindFile(int index, const std::string& fileName, bool asText)
     };
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > limit)
         tooBig(std::to_string(info.st_size));
+    if (streamSize && static_cast<std::uint64_t>(info.st_size) > streamAbove) {
+        // Not read here: the caller writes the file into the zero-filled value.
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        CheckBind(sqlite3_bind_zeroblob64(stmt, index, size), index);
+        *streamSize = size;
+        closer.Fd = -1;
+        return fd;
+    }
 
     // Room for one byte more than the reported size, so the end of the file
     // is seen without a second buffer; a file that grew is read on.
@@ -292,6 +317,7 @@ void TDbQuery::BindFile(int index, const std::string& fileName, bool asText)
         BindTextStatic(index, std::string_view(buffer.Data.get(), done));
     else
         BindBlobStatic(index, buffer.Data.get(), done);
+    return -1;
 }
 
 void TDbQuery::ClearParams()

@@ -85,6 +85,12 @@ public:
     // big") before any memory is taken for it. After any failure the
     // parameter is NULL and the buffer ready for the next file.
     void BindFile(int index, const std::string& fileName, bool asText = false);
+    // As BindFile, but a regular file longer than streamAbove bytes is not
+    // read: the parameter becomes a zero-filled blob of the file's size (set
+    // in size), and the file, opened for reading, is returned for the caller
+    // to write into the stored value and close. -1 when the file was bound
+    // as BindFile binds it.
+    int BindFileOrZeroBlob(int index, const std::string& fileName, std::uint64_t streamAbove, std::uint64_t& size);
     // The same, by parameter name.
     void BindNull(std::string_view name) { BindNull(ParamIndex(name)); }
     void BindInt64(std::string_view name, std::int64_t value) { BindInt64(ParamIndex(name), value); }
@@ -153,6 +159,8 @@ private:
     void CheckBind(int rc, int index);
     void BindTextAs(int index, std::string_view text, bool copy);
     void BindBlobAs(int index, const void* data, size_t size, bool copy);
+    int BindFileAs(int index, const std::string& fileName, bool asText, std::uint64_t streamAbove,
+                   std::uint64_t* streamSize);
     void CheckRow(int index) const;
     void Step();
     void LoadFieldTypes();

@@ -384,6 +384,26 @@ TEST_F(LobExporterTest, AFailedCountIsAnUnknownTotalAndEveryRowIsWritten)
     EXPECT_EQ(Exporter.GetStatus().Total, 3);
 }
 
+TEST_F(LobExporterTest, TheTotalIsCountedOnlyWhenAsked)
+{
+    for (int id = 1; id <= 3; ++id)
+        Insert(id, Text(std::string("n").append(std::to_string(id))), Text(std::string(5000, 'a' + id)));
+    std::optional<int> totalAtStart;
+    Exporter.GetStatus().OnStart = [&](TConvertStatus& status) { totalAtStart = status.Total; };
+    for (const bool count : {true, false}) {
+        fs::remove_all(Out());
+        fs::create_directories(Out());
+        Exporter.SetCountTotal(count);
+        ASSERT_EQ(Export(), "");
+        EXPECT_EQ(totalAtStart, count ? 3 : TConvertStatus::UnknownTotal);
+        EXPECT_EQ(Files(Out()), (std::vector<std::string>{"n1.x", "n2.x", "n3.x"}));
+        // Each file holds its own row's value, written before the cursor moved.
+        for (int id = 1; id <= 3; ++id)
+            EXPECT_EQ(ReadWholeFile(Out() + "/n" + std::to_string(id) + ".x"), std::string(5000, 'a' + id));
+        EXPECT_EQ(Exporter.GetStatus().Total, 3);
+    }
+}
+
 TEST_F(LobExporterTest, ARowThatCannotBeSavedFailsAlone)
 {
     Insert(1, Text("a"), Text("1"), Text("g"));
