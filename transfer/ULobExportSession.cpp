@@ -4,7 +4,6 @@
 #include "core/UStringUtils.h"
 #include "db/UDBDictionary.h"
 #include "transfer/UTaskKeys.h"
-#include "transfer/UTaskTextValue.h"
 
 TLobExportSession::TLobExportSession() : TTaskSession("Export Lob Task (*.elt)|*.elt", "elt", "Export") {}
 
@@ -25,9 +24,6 @@ void TLobExportSession::WriteKeys(const std::string& fileName) const
 {
     TIniFile ini(fileName);
     ForEachKey(*this, TTaskKeyWriter(ini, GetSection()));
-    // Stored so that a text of many lines reads back unchanged.
-    ini.WriteString(GetSection(), "Where", EncodeTaskTextValue(Where));
-    ini.WriteString(GetSection(), "Query", EncodeTaskTextValue(Query));
     ini.UpdateFile();
 }
 
@@ -36,8 +32,6 @@ void TLobExportSession::ReadKeys(const std::string& fileName)
     const TIniFile ini(fileName);
     const std::string& s = GetSection();
     ForEachKey(*this, TTaskKeyReader(ini, s));
-    Where = DecodeTaskTextValue(Where);
-    Query = DecodeTaskTextValue(Query);
     if (ini.ReadInteger(s, "SubFolderCreateType", -1) == -1)
         SubFolderCreateType = ini.ReadBool(s, "CreateSubFolder", false) ? TSubFolderCreateType::PerCount
                                                                          : TSubFolderCreateType::None;

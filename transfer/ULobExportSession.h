@@ -1,5 +1,6 @@
 #pragma once
 // The settings of an export job, kept in section "Export" of a ".elt" file.
+#include "transfer/UTaskKeys.h"
 #include "transfer/UTaskSession.h"
 
 #include <string>
@@ -75,8 +76,8 @@ public:
         visit("FromType", s.FromType, TExportFromType::Table);
         visit("Schema", s.Schema, none);
         visit("Table", s.Table, none);
-        visit("Where", s.Where, none);
-        visit("Query", s.Query, none);
+        visit("Where", s.Where, none, TKeyCoding::Statement);
+        visit("Query", s.Query, none, TKeyCoding::Statement);
         visit("LobField", s.LobField, none);
         visit("NameType", s.NameType, TExportNameType::FromField);
         visit("NameField", s.NameField, none);

@@ -9,6 +9,7 @@
 // are the integers stored in the file (a stored number outside the named
 // values is kept as it is).
 #include "core/UIniFile.h"
+#include "transfer/UTaskTextValue.h"
 
 #include <string>
 #include <type_traits>
@@ -16,6 +17,8 @@
 
 // A mode and the integer it is stored as (also the item index of the radio
 // group that shows it).
+enum class TKeyCoding { Plain, Statement };
+
 template <class E>
 constexpr int ModeValue(E mode)
 {
@@ -32,10 +35,13 @@ public:
     TTaskKeyReader(const TIniFile& ini, const std::string& section) : Ini(ini), Section(section) {}
 
     template <class T>
-    void operator()(const char* key, T& value, const T& defaultValue) const
+    void operator()(const char* key, T& value, const T& defaultValue, TKeyCoding coding = TKeyCoding::Plain) const
     {
-        if constexpr (std::is_same_v<T, std::string>)
+        if constexpr (std::is_same_v<T, std::string>) {
             value = Ini.ReadString(Section, key, defaultValue);
+            if (coding == TKeyCoding::Statement)
+                value = DecodeTaskTextValue(value);
+        }
         else if constexpr (std::is_same_v<T, bool>)
             value = Ini.ReadBool(Section, key, defaultValue);
         else if constexpr (std::is_enum_v<T>)
@@ -54,10 +60,10 @@ public:
     TTaskKeyWriter(TIniFile& ini, const std::string& section) : Ini(ini), Section(section) {}
 
     template <class T>
-    void operator()(const char* key, const T& value, const T&) const
+    void operator()(const char* key, const T& value, const T&, TKeyCoding coding = TKeyCoding::Plain) const
     {
         if constexpr (std::is_same_v<T, std::string>)
-            Ini.WriteString(Section, key, value);
+            Ini.WriteString(Section, key, coding == TKeyCoding::Statement ? EncodeTaskTextValue(value) : value);
         else if constexpr (std::is_same_v<T, bool>)
             Ini.WriteBool(Section, key, value);
         else if constexpr (std::is_enum_v<T>)
@@ -77,7 +83,7 @@ template <class Session>
 std::vector<std::string> TaskKeyTexts(const Session& session)
 {
     std::vector<std::string> texts;
-    Session::ForEachKey(session, [&texts]<class T>(const char*, const T& value, const T&) {
+    Session::ForEachKey(session, [&texts]<class T>(const char*, const T& value, const T&, TKeyCoding = TKeyCoding::Plain) {
         if constexpr (std::is_same_v<T, std::string>)
             texts.push_back(value);
         else

@@ -1,18 +1,17 @@
 #include "ui/ULobExportForm.h"
 
-#include "core/UAppUtils.h"
 #include "core/UTextConv.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectProvider.h"
 #include "db/UQueryFieldTypesInfo.h"
 #include "db/UTableFieldTypesInfo.h"
-#include "core/UIniFile.h"
 #include "transfer/ULobExportSession.h"
 #include "transfer/UTaskKeys.h"
 #include "transfer/ULobExportSessionExecutor.h"
 #include "transfer/ULobExporter.h"
 #include "transfer/ULobObjectProvider.h"
 #include "ui/UJobFormUtils.h"
+#include "ui/UQuillarySettings.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -44,18 +43,6 @@ QLabel* NewLabel(const QString& caption, QWidget* buddy, QWidget* parent, const 
     label->setBuddy(buddy);
     return label;
 }
-}
-
-bool ReadUseLobValueAsName()
-{
-    const std::string fileName = GetAppDataDir() + "config.ini";
-    if (!QFileInfo::exists(ToQ(fileName)))
-        return false;
-    try {
-        return TIniFile(fileName).ReadBool("Export", "UseLobValueAsName", false);
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 TLobExportForm::TLobExportForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects,
@@ -322,7 +309,7 @@ std::unique_ptr<TLobExportForm> CreateExportForm(QWidget* parent, TDBObjectProvi
                                                  TLobObjectProvider* lobObjects, TSessionManager* sessionManager)
 {
     auto form = std::make_unique<TLobExportForm>(dbObjects, lobObjects, sessionManager, parent);
-    form->SetUseLobValueAsName(ReadUseLobValueAsName());
+    form->SetUseLobValueAsName(TQuillarySettings::UseLobValueAsName);
     return form;
 }
 }
