@@ -1,5 +1,7 @@
 #include "app/UDBObjectFactory.h"
 
+#include "app/UWindowMode.h"
+
 #include "db/UDBHelperFactory.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonDialog.h"
@@ -8,7 +10,6 @@
 #include "db/USqliteDBLogonOption.h"
 #include "db/UUniSqlExecutor.h"
 #include "platform/sqlite/UDbConnection.h"
-#include "ui/USqliteLogonForm.h"
 
 TDBObjectFactory::TDBObjectFactory(const std::string& dbType)
     : DBType(dbType), Logon(CreateLogon(dbType)), Dictionary(CreateDictionary(GetConnection())),
@@ -30,9 +31,7 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& d
 
 std::unique_ptr<TDBLogonDialog> TDBObjectFactory::CreateLogonForm(const std::string& dbType)
 {
-    if (dbType == "SQLite")
-        return std::make_unique<TSqliteLogonForm>();
-    return nullptr;
+    return GetWindowMode().CreateLogonForm(dbType);
 }
 
 std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& dbType)

@@ -3,6 +3,7 @@
 #include "app/UDBObjectFactory.h"
 #include "core/UExceptionReport.h"
 #include "app/ULobObjectFactory.h"
+#include "app/UWindowMode.h"
 #include "core/UExceptions.h"
 #include "db/UDBGlobalStore.h"
 #include "db/UDBLogon.h"
@@ -11,9 +12,6 @@
 #include "transfer/ULobCmdLineProcessor.h"
 #include "transfer/UQuillarySessionObjectFactory.h"
 #include "transfer/USessionManager.h"
-#include "ui/UExceptionReportDlg.h"
-#include "ui/ULogonBatchFileCreator.h"
-#include "ui/URunMainWindow.h"
 
 #include <stdexcept>
 
@@ -50,12 +48,6 @@ void TQuillary::CreateMembers()
     TDBGlobalStore::DestFactory = DBObjectFactory.get();
     LobObjectFactory = std::make_unique<TLobObjectFactory>(DBObjectFactory.get());
     SessionManager = std::make_unique<TSessionManager>();
-    BatchFileCreator = std::make_unique<TLogonBatchFileCreator>([this] { return GetSourceLogonOption(); },
-                                                                [this] { return GetTargetLogonOption(); });
-    BatchFileCreator->Kind = "task";
-    // "Save && Make Batch File" of the job dialogs.
-    SessionManager->SetBatchFileHandler(
-        [this](const std::string& taskFile) { BatchFileCreator->ExecuteForSession(taskFile); });
 }
 
 void TQuillary::FreeMembers()
@@ -67,7 +59,6 @@ void TQuillary::FreeMembers()
     DBObjectFactory.reset();
     LobObjectFactory.reset();
     SessionManager.reset();
-    BatchFileCreator.reset();
 }
 
 std::unique_ptr<TDBObjectFactory> TQuillary::CreateDBObjectFactory()
@@ -144,16 +135,5 @@ bool TQuillary::Logon()
 
 void TQuillary::RunGui()
 {
-    SetExceptionReportDialog(ShowExceptionReportDialog);
-    struct TRemoveDialogAtEnd {
-        ~TRemoveDialogAtEnd() { SetExceptionReportDialog({}); }
-    } removeDialogAtEnd;
-    TMainFormContext context;
-    context.DBObjects = DBObjectFactory.get();
-    context.LobObjects = LobObjectFactory.get();
-    context.SessionManager = SessionManager.get();
-    // Batch files: the main window's "Create Batch File" opens the
-    // batch-file creator's dialog.
-    context.CreateBatchFile = [this] { BatchFileCreator->Execute(); };
-    RunMainWindow(context);
+    GetWindowMode().RunMainWindow(*this);
 }

@@ -6,7 +6,6 @@
 class TDBObjectFactory;
 class TLobCmdLineProcessor;
 class TLobObjectFactory;
-class TLogonBatchFileCreator;
 class TSessionManager;
 
 // The application object and service locator of the program.
@@ -24,8 +23,6 @@ public:
     TDBObjectFactory* GetDBObjectFactory() const { return DBObjectFactory.get(); }
     TLobObjectFactory* GetLobObjectFactory() const { return LobObjectFactory.get(); }
     TSessionManager* GetSessionManager() const { return SessionManager.get(); }
-    // The batch-file creator of kind "task" over this object's logon options.
-    TLogonBatchFileCreator* GetBatchFileCreator() const { return BatchFileCreator.get(); }
 
     // Inherited run, then the application object is freed.
     int Run() override;
@@ -51,7 +48,8 @@ protected:
     // factories and managers are built is reported, then aborts silently.
     TQuillary();
 
-    // The main window with the factories and managers of this object.
+    // The main window (of the window module) over this object's factories
+    // and managers.
     void RunGui() override;
 
     // The factory of the kind "SQLite". Runs inside the constructor, so it
@@ -67,5 +65,4 @@ private:
     std::unique_ptr<TDBObjectFactory> DBObjectFactory;
     std::unique_ptr<TLobObjectFactory> LobObjectFactory;
     std::unique_ptr<TSessionManager> SessionManager;
-    std::unique_ptr<TLogonBatchFileCreator> BatchFileCreator;
 };

@@ -1,13 +1,12 @@
 // Program entry: with any command-line argument the program runs without a
-// window (QCoreApplication, no display needed); without, it opens the main
-// window. The mode is chosen before any Qt object exists.
+// window (QCoreApplication, no display needed, the window module never
+// loaded); without, it loads the window module and opens the main window.
+// The mode is chosen before any Qt object exists.
 #include "core/UAppUtils.h"
 #include "core/UExceptions.h"
-#include "app/UGuiApplication.h"
 #include "app/UModules.h"
 #include "app/USqliteQuillary.h"
-#include "core/UExceptionReport.h"
-#include "ui/UExceptionReportDlg.h"
+#include "app/UWindowMode.h"
 
 #include <QCoreApplication>
 
@@ -22,8 +21,12 @@ int main(int argc, char** argv)
     if (argc > 1)
         qtApplication = std::make_unique<QCoreApplication>(argc, argv);
     else {
-        qtApplication = std::make_unique<TGuiApplication>(argc, argv);
-        SetExceptionReportDialog(ShowExceptionReportDialog);
+        try {
+            qtApplication = GetWindowMode().CreateApplication(argc, argv);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
     }
     QCoreApplication::setApplicationName(QStringLiteral("SqliteQuillary"));
 

@@ -11,6 +11,9 @@
 #include "db/UDBImportSettings.h"
 #include "db/UPasswordCipher.h"
 #endif
+#if QUILLARY_TEST_FLOOR >= 5
+#include "app/UWindowMode.h"
+#endif
 #if QUILLARY_TEST_FLOOR >= 4
 #include <QApplication>
 #else
@@ -39,6 +42,9 @@ int main(int argc, char** argv)
 #if QUILLARY_TEST_FLOOR >= 2
     TDBImportSettings::Load();
     LoadStoredPasswordPassPhraseSetting();
+#endif
+#if QUILLARY_TEST_FLOOR >= 5
+    SetWindowMode(QuillaryWindowMode());
 #endif
     SetExceptionReportHandler([](const std::string& message) { ReportedExceptions().push_back(message); });
     const int result = RUN_ALL_TESTS();

@@ -5,7 +5,7 @@
 #include "app/UDataApp.h"
 #include "core/UDebugHelper.h"
 #include "core/UExceptions.h"
-#include "app/UGuiApplication.h"
+#include "app/window/UGuiApplication.h"
 #include "app/UQuillary.h"
 #include "app/USqliteQuillary.h"
 #include "core/UTextConv.h"

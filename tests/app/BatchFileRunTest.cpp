@@ -12,6 +12,7 @@
 #include "transfer/UBatchOptions.h"
 #include "transfer/ULobImportSession.h"
 #include "transfer/USessionManager.h"
+#include "app/window/UQuillaryBatchFiles.h"
 #include "ui/UBatchFileCreateDlg.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ TEST(BatchFileRun, SavedTaskRunsFromItsBatchFile)
     TSaveWithBatch saveDialog(task);
     TSessionManager* manager = app->GetSessionManager();
     manager->SetSaveDialog(&saveDialog);
+    TQuillaryBatchFiles batchFiles(*TQuillary::Instance());
 
     // The batch-file dialog: the program's path and the log file set, then
     // OK; the batch file's viewer is closed.

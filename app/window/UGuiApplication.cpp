@@ -1,4 +1,4 @@
-#include "app/UGuiApplication.h"
+#include "app/window/UGuiApplication.h"
 
 #include "core/UApp.h"
 #include "core/UExceptions.h"
