@@ -1,34 +1,30 @@
 #include "db/UDesCipher.h"
 
-// Single DES is a legacy algorithm; OpenSSL keeps its block function behind
-// the 1.1 compatibility level.
-#define OPENSSL_API_COMPAT 0x10100000L
-#include <openssl/des.h>
+#include "db/UDes.h"
 
 #include <cstring>
 #include <stdexcept>
 
 namespace {
-void MakeSchedule(const std::string& keyText, DES_key_schedule& schedule)
+TDes MakeCipher(const std::string& keyText)
 {
-    DES_cblock key;
-    std::memset(key, 0, sizeof key);
+    unsigned char key[8] = {};
     std::memcpy(key, keyText.data(), keyText.size() < 8 ? keyText.size() : 8);
-    // The parity bit of each key byte is ignored by DES itself.
-    DES_set_key_unchecked(&key, &schedule);
+    return TDes(key);
 }
 
-void Crypt(const std::string& input, std::string& output, const std::string& keyText, int direction)
+void Crypt(const std::string& input, std::string& output, const std::string& keyText, bool decrypt)
 {
-    DES_key_schedule schedule;
-    MakeSchedule(keyText, schedule);
+    const TDes cipher = MakeCipher(keyText);
     const size_t blocks = input.size() / 8;
     output.resize(blocks * 8);
     for (size_t i = 0; i < blocks; ++i) {
-        DES_cblock in, out;
-        std::memcpy(in, input.data() + i * 8, 8);
-        DES_ecb_encrypt(&in, &out, &schedule, direction);
-        std::memcpy(output.data() + i * 8, out, 8);
+        const auto* in = reinterpret_cast<const unsigned char*>(input.data() + i * 8);
+        auto* out = reinterpret_cast<unsigned char*>(output.data() + i * 8);
+        if (decrypt)
+            cipher.DecryptBlock(in, out);
+        else
+            cipher.EncryptBlock(in, out);
     }
 }
 
@@ -51,14 +47,14 @@ std::string DesEncryptText(const std::string& text, const std::string& keyText)
     std::string padded = text;
     padded.resize((text.size() + 7) / 8 * 8, '\0');
     std::string result;
-    Crypt(padded, result, keyText, DES_ENCRYPT);
+    Crypt(padded, result, keyText, false);
     return result;
 }
 
 std::string DesDecryptText(const std::string& cipherBytes, const std::string& keyText)
 {
     std::string result;
-    Crypt(cipherBytes, result, keyText, DES_DECRYPT);
+    Crypt(cipherBytes, result, keyText, true);
     while (!result.empty() && result.back() == '\0')
         result.pop_back();
     return result;
