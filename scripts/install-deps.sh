@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs what the project needs on Debian 12 and does nothing when all of it
-# is there. Runs as root, or through sudo when that is available.
+# is there. Runs as root, or through sudo when that is available. libssh-4 is
+# named on its own: the program opens it at run time, for an SSH tunnel.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config npm
-qt6-base-dev libgl-dev libqscintilla2-qt6-dev libssh-dev libssl-dev
+qt6-base-dev libgl-dev libqscintilla2-qt6-dev libssh-dev libssh-4 libssl-dev
 libgtest-dev libgmock-dev openssh-server openssh-client xvfb x11-utils
 openbox xdotool imagemagick fonts-dejavu-core
 sqlite3 time

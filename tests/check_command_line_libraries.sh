@@ -1,14 +1,15 @@
 #!/bin/sh
 # The program's own file needs none of the window libraries (they come with
-# the window module), and without that module beside it the window mode
+# the window module) and neither libssh nor libcrypto (libssh is opened only
+# for an SSH tunnel), and without that module beside it the window mode
 # fails with a message instead of a crash while the command line still runs.
 # Usage: check_command_line_libraries.sh PROGRAM
 set -eu
 program="$1"
 needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-bad=$(echo "$needed" | grep -E 'Qt6(Widgets|Gui|Network)|qscintilla|libX|libGL|xkb|fontconfig|freetype' || true)
+bad=$(echo "$needed" | grep -E 'Qt6(Widgets|Gui|Network)|qscintilla|libX|libGL|xkb|fontconfig|freetype|libssh|libcrypto' || true)
 if [ -n "$bad" ]; then
-    echo "the program itself needs window libraries:"
+    echo "the program itself needs libraries it should load only on use:"
     echo "$bad"
     exit 1
 fi
@@ -31,4 +32,4 @@ if grep -qi "window module" "$work/out" "$work/run.log" 2>/dev/null; then
     exit 1
 fi
 [ -s "$work/run.log" ] || { echo "the command line wrote no log"; cat "$work/out"; exit 1; }
-echo "The command line needs no window library."
+echo "The command line needs no window library and no libssh."

@@ -1,6 +1,6 @@
 #include "platform/ssh/USshPortForwarder.h"
 
-#include <libssh/libssh.h>
+#include "platform/ssh/USshLibrary.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -36,12 +36,12 @@ bool WouldBlock(int error)
 
 bool SessionAlive(ssh_session session)
 {
-    return ssh_is_connected(session) && !(ssh_get_status(session) & (SSH_CLOSED | SSH_CLOSED_ERROR));
+    return Ssh().ssh_is_connected(session) && !(Ssh().ssh_get_status(session) & (SSH_CLOSED | SSH_CLOSED_ERROR));
 }
 
 bool SessionWritePending(ssh_session session)
 {
-    return (ssh_get_status(session) & SSH_WRITE_PENDING) != 0;
+    return (Ssh().ssh_get_status(session) & SSH_WRITE_PENDING) != 0;
 }
 }
 
@@ -65,9 +65,9 @@ struct TSshPortForwarder::TClient {
     ~TClient()
     {
         if (Channel) {
-            if (Open && !ssh_channel_is_closed(Channel))
-                ssh_channel_close(Channel);
-            ssh_channel_free(Channel);
+            if (Open && !Ssh().ssh_channel_is_closed(Channel))
+                Ssh().ssh_channel_close(Channel);
+            Ssh().ssh_channel_free(Channel);
         }
         if (Socket >= 0)
             ::close(Socket);
@@ -135,7 +135,7 @@ void TSshPortForwarder::Start(TSshHandle session, const std::string& destHost, i
         EndReason.clear();
     }
     StopRequested = false;
-    ssh_set_blocking(Session, 0);
+    Ssh().ssh_set_blocking(Session, 0);
     Running = true;
     try {
         Worker = std::thread(&TSshPortForwarder::Run, this);
@@ -172,9 +172,9 @@ std::string TSshPortForwarder::GetEndReason() const
 void TSshPortForwarder::Run()
 {
     std::vector<std::unique_ptr<TClient>> clients;
-    ssh_event event = ssh_event_new();
+    ssh_event event = Ssh().ssh_event_new();
     std::string endReason;
-    if (!event || ssh_event_add_session(event, Session) != SSH_OK)
+    if (!event || Ssh().ssh_event_add_session(event, Session) != SSH_OK)
         endReason = "Can not watch the SSH connection.";
 
     // Moves what can be moved for one client without waiting; returns true
@@ -182,8 +182,8 @@ void TSshPortForwarder::Run()
     auto service = [this](TClient& client) {
         bool progress = false;
         if (!client.Open) {
-            const int rc = ssh_channel_open_forward(client.Channel, DestHost.c_str(), DestPort, "127.0.0.1",
-                                                    client.SourcePort);
+            const int rc = Ssh().ssh_channel_open_forward(client.Channel, DestHost.c_str(), DestPort, "127.0.0.1",
+                                                          client.SourcePort);
             if (rc == SSH_AGAIN) {
                 client.Done = TClock::now() > client.OpenDeadline;
                 return client.Done;
@@ -199,12 +199,12 @@ void TSshPortForwarder::Run()
         // Far side -> client.
         char buffer[ChunkSize];
         while (!client.RemoteEof && client.ToClient.size() - client.ToClientPos < MaxToClient) {
-            const int n = ssh_channel_read_nonblocking(client.Channel, buffer, sizeof buffer, 0);
+            const int n = Ssh().ssh_channel_read_nonblocking(client.Channel, buffer, sizeof buffer, 0);
             if (n > 0) {
                 client.ToClient.append(buffer, static_cast<size_t>(n));
                 progress = true;
-            } else if (n == SSH_EOF || (n == 0 && (ssh_channel_is_eof(client.Channel) ||
-                                                   ssh_channel_is_closed(client.Channel)))) {
+            } else if (n == SSH_EOF || (n == 0 && (Ssh().ssh_channel_is_eof(client.Channel) ||
+                                                   Ssh().ssh_channel_is_closed(client.Channel)))) {
                 client.RemoteEof = true;
                 progress = true;
             } else if (n < 0 && n != SSH_AGAIN) {
@@ -254,8 +254,8 @@ void TSshPortForwarder::Run()
             }
         }
         if (client.ToChannelPos < client.ToChannel.size()) {
-            const int n = ssh_channel_write(client.Channel, client.ToChannel.data() + client.ToChannelPos,
-                                            static_cast<uint32_t>(client.ToChannel.size() - client.ToChannelPos));
+            const int n = Ssh().ssh_channel_write(client.Channel, client.ToChannel.data() + client.ToChannelPos,
+                                                  static_cast<uint32_t>(client.ToChannel.size() - client.ToChannelPos));
             if (n < 0) {
                 client.Done = true;
                 return true;
@@ -264,7 +264,7 @@ void TSshPortForwarder::Run()
             progress = progress || n > 0;
         }
         if (client.ClientEof && client.ToChannelPos == client.ToChannel.size() && !client.ChannelEofSent) {
-            ssh_channel_send_eof(client.Channel);
+            Ssh().ssh_channel_send_eof(client.Channel);
             client.ChannelEofSent = true;
             progress = true;
         }
@@ -278,7 +278,7 @@ void TSshPortForwarder::Run()
         std::vector<pollfd> fds;
         fds.push_back({WakeFd, POLLIN, 0});
         fds.push_back({ListenSocket, POLLIN, 0});
-        const int sessionFd = ssh_get_fd(Session);
+        const int sessionFd = Ssh().ssh_get_fd(Session);
         if (sessionFd >= 0)
             fds.push_back({sessionFd, short(POLLIN | (SessionWritePending(Session) ? POLLOUT : 0)), 0});
         const size_t firstClient = fds.size();
@@ -304,9 +304,9 @@ void TSshPortForwarder::Run()
             if (fds[firstClient + i].revents & (POLLERR | POLLHUP))
                 clients[i]->HungUp = true;
 
-        ssh_event_dopoll(event, 0);
+        Ssh().ssh_event_dopoll(event, 0);
         if (!SessionAlive(Session)) {
-            const char* error = ssh_get_error(Session);
+            const char* error = Ssh().ssh_get_error(Session);
             endReason = std::string("The SSH connection was closed. ") + (error ? error : "");
             break;
         }
@@ -324,7 +324,7 @@ void TSshPortForwarder::Run()
                 client->SourcePort = ntohs(address.sin_port);
                 const int on = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                client->Channel = ssh_channel_new(Session);
+                client->Channel = Ssh().ssh_channel_new(Session);
                 if (!client->Channel)
                     continue;  // the client is closed again
                 client->OpenDeadline = TClock::now() + std::chrono::seconds(OpenTimeoutSeconds);
@@ -349,8 +349,8 @@ void TSshPortForwarder::Run()
     // New clients are refused from here on; Stop closes the listener.
     ::shutdown(ListenSocket, SHUT_RDWR);
     if (event) {
-        ssh_event_remove_session(event, Session);
-        ssh_event_free(event);
+        Ssh().ssh_event_remove_session(event, Session);
+        Ssh().ssh_event_free(event);
     }
     {
         std::lock_guard<std::mutex> lock(EndReasonLock);

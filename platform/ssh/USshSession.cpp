@@ -1,6 +1,6 @@
 #include "platform/ssh/USshSession.h"
 
-#include <libssh/libssh.h>
+#include "platform/ssh/USshLibrary.h"
 
 #include <QByteArray>
 
@@ -10,14 +10,14 @@
 
 namespace {
 struct TKeyFree {
-    void operator()(ssh_key key) const { ssh_key_free(key); }
+    void operator()(ssh_key key) const { Ssh().ssh_key_free(key); }
 };
 using TKeyPtr = std::unique_ptr<ssh_key_struct, TKeyFree>;
 
 TKeyPtr ServerKey(ssh_session session, const std::string& serverText)
 {
     ssh_key key = nullptr;
-    if (ssh_get_server_publickey(session, &key) != SSH_OK || !key)
+    if (Ssh().ssh_get_server_publickey(session, &key) != SSH_OK || !key)
         throw std::runtime_error("Can not read the host key of SSH server " + serverText + ".");
     return TKeyPtr(key);
 }
@@ -55,10 +55,10 @@ int UnsignedBits(const QByteArray& number)
 int BlobNumberBits(ssh_key key, int index)
 {
     char* base64 = nullptr;
-    if (ssh_pki_export_pubkey_base64(key, &base64) != SSH_OK || !base64)
+    if (Ssh().ssh_pki_export_pubkey_base64(key, &base64) != SSH_OK || !base64)
         return 0;
     const QByteArray blob = QByteArray::fromBase64(QByteArray(base64));
-    ssh_string_free_char(base64);
+    Ssh().ssh_string_free_char(base64);
     qsizetype pos = 0;
     QByteArray value;
     for (int i = 0; i <= index + 1; ++i)
@@ -75,7 +75,7 @@ TSshSession::~TSshSession()
 
 std::string TSshSession::LastError() const
 {
-    const char* text = Handle ? ssh_get_error(Handle) : nullptr;
+    const char* text = Handle ? Ssh().ssh_get_error(Handle) : nullptr;
     return text ? std::string(text) : std::string();
 }
 
@@ -88,7 +88,7 @@ void TSshSession::Connect(const std::string& host, int port, const std::string& 
     ServerText = host + ":" + std::to_string(port);
     if (host.empty())
         throw std::runtime_error("No SSH server host name given.");
-    Handle = ssh_new();
+    Handle = Ssh().ssh_new();
     if (!Handle)
         throw std::runtime_error("Can not create an SSH session.");
 
@@ -97,23 +97,23 @@ void TSshSession::Connect(const std::string& host, int port, const std::string& 
     const bool processConfig = false;
     const unsigned int portValue = static_cast<unsigned int>(port);
     const long timeout = timeoutSeconds;
-    if (ssh_options_set(Handle, SSH_OPTIONS_PROCESS_CONFIG, &processConfig) < 0 ||
-        ssh_options_set(Handle, SSH_OPTIONS_HOST, host.c_str()) < 0 ||
-        ssh_options_set(Handle, SSH_OPTIONS_PORT, &portValue) < 0 ||
-        (!user.empty() && ssh_options_set(Handle, SSH_OPTIONS_USER, user.c_str()) < 0) ||
-        ssh_options_set(Handle, SSH_OPTIONS_TIMEOUT, &timeout) < 0 ||
-        ssh_options_set(Handle, SSH_OPTIONS_KNOWNHOSTS, knownHostsFile.c_str()) < 0 ||
-        ssh_options_set(Handle, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHostsFile.c_str()) < 0) {
+    if (Ssh().ssh_options_set(Handle, SSH_OPTIONS_PROCESS_CONFIG, &processConfig) < 0 ||
+        Ssh().ssh_options_set(Handle, SSH_OPTIONS_HOST, host.c_str()) < 0 ||
+        Ssh().ssh_options_set(Handle, SSH_OPTIONS_PORT, &portValue) < 0 ||
+        (!user.empty() && Ssh().ssh_options_set(Handle, SSH_OPTIONS_USER, user.c_str()) < 0) ||
+        Ssh().ssh_options_set(Handle, SSH_OPTIONS_TIMEOUT, &timeout) < 0 ||
+        Ssh().ssh_options_set(Handle, SSH_OPTIONS_KNOWNHOSTS, knownHostsFile.c_str()) < 0 ||
+        Ssh().ssh_options_set(Handle, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHostsFile.c_str()) < 0) {
         const std::string error = LastError();
         Disconnect();
         throw std::runtime_error("Invalid SSH settings for " + ServerText + ". " + error);
     }
     char* userName = nullptr;
-    if (ssh_options_get(Handle, SSH_OPTIONS_USER, &userName) == SSH_OK && userName) {
+    if (Ssh().ssh_options_get(Handle, SSH_OPTIONS_USER, &userName) == SSH_OK && userName) {
         User = userName;
-        ssh_string_free_char(userName);
+        Ssh().ssh_string_free_char(userName);
     }
-    if (ssh_connect(Handle) != SSH_OK) {
+    if (Ssh().ssh_connect(Handle) != SSH_OK) {
         const std::string error = LastError();
         Disconnect();
         throw std::runtime_error("Can not connect to SSH server " + ServerText + ". " + error);
@@ -122,7 +122,7 @@ void TSshSession::Connect(const std::string& host, int port, const std::string& 
 
 TSshHostKeyState TSshSession::CheckHostKey()
 {
-    switch (ssh_session_is_known_server(Handle)) {
+    switch (Ssh().ssh_session_is_known_server(Handle)) {
     case SSH_KNOWN_HOSTS_OK:
         return TSshHostKeyState::Known;
     case SSH_KNOWN_HOSTS_CHANGED:
@@ -141,21 +141,21 @@ std::string TSshSession::HostKeyMd5Fingerprint()
     const TKeyPtr key = ServerKey(Handle, ServerText);
     unsigned char* hash = nullptr;
     size_t length = 0;
-    if (ssh_get_publickey_hash(key.get(), SSH_PUBLICKEY_HASH_MD5, &hash, &length) != 0 || !hash)
+    if (Ssh().ssh_get_publickey_hash(key.get(), SSH_PUBLICKEY_HASH_MD5, &hash, &length) != 0 || !hash)
         throw std::runtime_error("Can not compute the fingerprint of the host key of SSH server " + ServerText + ".");
-    char* hex = ssh_get_hexa(hash, length);
-    ssh_clean_pubkey_hash(&hash);
+    char* hex = Ssh().ssh_get_hexa(hash, length);
+    Ssh().ssh_clean_pubkey_hash(&hash);
     if (!hex)
         throw std::runtime_error("Can not compute the fingerprint of the host key of SSH server " + ServerText + ".");
     std::string fingerprint(hex);
-    ssh_string_free_char(hex);
+    Ssh().ssh_string_free_char(hex);
     return fingerprint;
 }
 
 int TSshSession::HostKeyBits()
 {
     const TKeyPtr key = ServerKey(Handle, ServerText);
-    switch (ssh_key_type(key.get())) {
+    switch (Ssh().ssh_key_type(key.get())) {
     case SSH_KEYTYPE_RSA:
     case SSH_KEYTYPE_RSA_CERT01:
         return BlobNumberBits(key.get(), 1);  // the modulus
@@ -178,13 +178,13 @@ int TSshSession::HostKeyBits()
 
 void TSshSession::TrustHostKey()
 {
-    if (ssh_session_update_known_hosts(Handle) != SSH_OK)
+    if (Ssh().ssh_session_update_known_hosts(Handle) != SSH_OK)
         throw std::runtime_error("Can not store the host key of SSH server " + ServerText + ". " + LastError());
 }
 
 void TSshSession::AuthenticateWithPassword(const std::string& password)
 {
-    const int rc = ssh_userauth_password(Handle, nullptr, password.c_str());
+    const int rc = Ssh().ssh_userauth_password(Handle, nullptr, password.c_str());
     if (rc != SSH_AUTH_SUCCESS)
         throw std::runtime_error("SSH password authentication failed for user \"" + User + "\" at " + ServerText +
                                  ". " + (rc == SSH_AUTH_PARTIAL ? "The server asks for further authentication."
@@ -199,13 +199,13 @@ void TSshSession::AuthenticateWithKeyFile(const std::string& keyFile, const std:
     if (!std::filesystem::is_regular_file(keyFile, error))
         throw std::runtime_error("SSH private key file \"" + keyFile + "\" not found.");
     ssh_key privateKey = nullptr;
-    if (ssh_pki_import_privkey_file(keyFile.c_str(), passphrase.empty() ? nullptr : passphrase.c_str(), nullptr,
-                                    nullptr, &privateKey) != SSH_OK ||
+    if (Ssh().ssh_pki_import_privkey_file(keyFile.c_str(), passphrase.empty() ? nullptr : passphrase.c_str(),
+                                          nullptr, nullptr, &privateKey) != SSH_OK ||
         !privateKey)
         throw std::runtime_error("Can not read the SSH private key file \"" + keyFile +
                                  "\": not a private key, or a wrong passphrase.");
     const TKeyPtr key(privateKey);
-    const int rc = ssh_userauth_publickey(Handle, nullptr, key.get());
+    const int rc = Ssh().ssh_userauth_publickey(Handle, nullptr, key.get());
     if (rc != SSH_AUTH_SUCCESS)
         throw std::runtime_error("SSH public-key authentication failed for user \"" + User + "\" at " + ServerText +
                                  ". " + (rc == SSH_AUTH_PARTIAL ? "The server asks for further authentication."
@@ -216,7 +216,7 @@ void TSshSession::Disconnect()
 {
     if (!Handle)
         return;
-    ssh_disconnect(Handle);
-    ssh_free(Handle);
+    Ssh().ssh_disconnect(Handle);
+    Ssh().ssh_free(Handle);
     Handle = nullptr;
 }
