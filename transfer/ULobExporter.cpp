@@ -135,6 +135,7 @@ void TLobExporter::Prepare()
     RowPending = false;
     Folders.clear();
     WrittenFiles.clear();
+    CloseFolder();
     DatabaseFiles = DatabaseFilePaths();
     DatabaseFileIds.clear();
     for (const std::string& path : DatabaseFiles) {
@@ -463,6 +464,31 @@ void TLobExporter::WriteLobFile(const std::string& path, const TLobContent& cont
 }
 
 std::atomic<bool> TLobExporter::UnnamedFilesUnsupported{false};
+std::atomic<bool> TLobExporter::DescriptorLinkRefused{false};
+
+TLobExporter::~TLobExporter()
+{
+    CloseFolder();
+}
+
+int TLobExporter::OpenFolder(const std::string& folder) const
+{
+    if (FolderFd >= 0 && FolderFdPath == folder)
+        return FolderFd;
+    CloseFolder();
+    FolderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FolderFd >= 0)
+        FolderFdPath = folder;
+    return FolderFd;
+}
+
+void TLobExporter::CloseFolder() const
+{
+    if (FolderFd >= 0)
+        ::close(FolderFd);
+    FolderFd = -1;
+    FolderFdPath.clear();
+}
 
 bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
                                     const TLobContent& content, int& error) const
@@ -474,7 +500,8 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
     std::atomic<bool>& unsupported = UnnamedFilesUnsupported;
     if (unsupported)
         return false;
-    const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    const int folderFd = OpenFolder(folder);
+    const int fd = folderFd < 0 ? -1 : ::openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
             unsupported = true;
@@ -484,18 +511,32 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
         return true;
     }
     const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
-    const auto link = [&](const std::string& name) {
-        return ::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    // By descriptor where allowed (no walk through /proc), else through /proc.
+    const auto linkIn = [&](int dirFd, const std::string& name) {
+        std::atomic<bool>& refused = DescriptorLinkRefused;
+        if (!refused) {
+            if (::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0)
+                return true;
+            if (errno != ENOENT && errno != EPERM)
+                return false;
+        }
+        if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return false;
+        refused = true;
+        return true;
     };
     if (!WriteContent(fd, content, error)) {
         ::close(fd);
         return true;
     }
     std::string tempPath;
-    std::string linked;
-    if (link(path)) {
-        linked = path;
-    } else if (errno == EEXIST) {
+    if (!linkIn(folderFd, fileName)) {
+        if (errno != EEXIST) {
+            unsupported = errno == ENOENT;  // no /proc
+            error = unsupported ? 0 : errno;
+            ::close(fd);
+            return !unsupported;
+        }
         // A file from before the run: linked under a temporary name, then
         // renamed over it.
         error = ReplaceError(path);
@@ -505,7 +546,7 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
         }
         for (;;) {
             tempPath = TempFileName(folder, fileName);
-            if (link(tempPath))
+            if (linkIn(AT_FDCWD, tempPath))
                 break;
             if (errno != EEXIST) {
                 error = errno;
@@ -513,19 +554,15 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
                 return true;
             }
         }
-        linked = tempPath;
-    } else {
-        unsupported = errno == ENOENT;  // no /proc
-        error = unsupported ? 0 : errno;
-        ::close(fd);
-        return !unsupported;
     }
     if (::close(fd) != 0)
         error = errno;
     else if (!tempPath.empty() && ::rename(tempPath.c_str(), path.c_str()) != 0)
         error = errno;
-    if (error != 0)
-        ::unlink(linked.c_str());
+    if (error != 0 && tempPath.empty())
+        ::unlinkat(folderFd, fileName.c_str(), 0);
+    else if (error != 0)
+        ::unlink(tempPath.c_str());
     return true;
 }
 
@@ -559,5 +596,6 @@ void TLobExporter::Close()
     RowPending = false;
     Folders.clear();
     WrittenFiles.clear();
+    CloseFolder();
     std::vector<char>().swap(Piece);
 }

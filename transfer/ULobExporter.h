@@ -67,6 +67,7 @@ struct sqlite3_blob;
 class TLobExporter : public TLobConverter {
 public:
     // The job's settings (not owned); set before each run.
+    ~TLobExporter() override;
     void SetExportSession(TLobExportSession* session) { ExportSession = session; }
     TLobExportSession* GetExportSession() const { return ExportSession; }
     // Whether a run counts its rows first (for a progress display); set by
@@ -86,6 +87,9 @@ protected:
     // Set once an unnamed file could not be made or linked: from then on
     // every file goes through a named temporary file.
     static std::atomic<bool> UnnamedFilesUnsupported;
+    // Set once linking a file by its descriptor was refused (it needs a
+    // capability): from then on files are linked through /proc.
+    static std::atomic<bool> DescriptorLinkRefused;
 
     void Prepare() override;
     void Close() override;
@@ -157,6 +161,12 @@ private:
     bool Streamed = false;
     std::int64_t StreamRowId = 0;
     mutable std::vector<char> Piece;
+    // The folder files are being made in, held open while rows keep going
+    // there: each file is made and linked relative to it. -1: none.
+    mutable int FolderFd = -1;
+    mutable std::string FolderFdPath;
+    int OpenFolder(const std::string& folder) const;
+    void CloseFolder() const;
     mutable std::string StreamErrorText;
     std::string NameValue;
     std::string ExtValue;

@@ -248,6 +248,35 @@ TEST_F(CommandLineRun, ExportTaskLogsOnFromTheTaskFilesEncryptedPassword)
     ExpectSecretNowhere(key, run);
 }
 
+// Without the capability to link a file by its descriptor (any user but
+// root) every file goes through /proc instead: new files and a file from
+// before the run, byte for byte.
+TEST_F(CommandLineRun, ExportWithoutCapabilitiesWritesEveryFileWhole)
+{
+    const std::string db = Dir.File("plain.db");
+    CreateDatabase(db, "create table t(name text, data blob);"
+                       "insert into t values ('a', x'00ff10'), ('b', zeroblob(70000)), ('old', 'new text')");
+    TLobExportSession session;
+    session.Table = "t";
+    session.LobField = "data";
+    session.NameField = "name";
+    session.ExtType = TExportExtType::Custom;
+    session.Ext = "bin";
+    session.UnloadFolder = Dir.File("out");
+    const std::string task = Dir.File("export.elt");
+    session.SaveToFile(task);
+    Folder("out");
+    WriteWholeFile(Dir.File("out/old.bin"), "an older and longer content");
+    WithoutCapabilities = true;
+
+    const TRunResult run = RunProgram({"task=" + task, "database=" + db, "logfile=" + Log()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err << LogText();
+    const std::map<std::string, std::string> files = FilesBelow(Dir.File("out"));
+    const std::map<std::string, std::string> expected = {
+        {"a.bin", std::string("\0\xff\x10", 3)}, {"b.bin", std::string(70000, '\0')}, {"old.bin", "new text"}};
+    EXPECT_TRUE(files == expected);
+}
+
 TEST_F(CommandLineRun, SqlScriptRunsAndItsLoggedTextHidesKeys)
 {
     const std::string db = Dir.File("notes.db");

@@ -581,35 +581,56 @@ TEST_F(LobExporterTest, AFailedWriteLeavesNoShortFileUnderTheFinalName)
 }
 
 namespace {
-// Writes as on a file system without unnamed files: through named
-// temporary files.
-struct TNamedTempFiles : TLobExporter {
-    TNamedTempFiles() { UnnamedFilesUnsupported = true; }
-    ~TNamedTempFiles() override { UnnamedFilesUnsupported = false; }
+// Writes as on a file system without unnamed files (through named temporary
+// files), or as a process that may not link a file by its descriptor
+// (through /proc); otherwise by descriptor.
+struct TWriteRoad : TLobExporter {
+    TWriteRoad(bool unnamedFiles, bool descriptorLinks)
+    {
+        UnnamedFilesUnsupported = !unnamedFiles;
+        DescriptorLinkRefused = !descriptorLinks;
+    }
+    ~TWriteRoad() override
+    {
+        UnnamedFilesUnsupported = false;
+        DescriptorLinkRefused = false;
+    }
 };
 }
 
-TEST_F(LobExporterTest, WithoutUnnamedFilesTheWriteGoesThroughANamedTemporaryFile)
+TEST_F(LobExporterTest, EveryWriteRoadReplacesOldFilesAndRefusesFoldersAndFifos)
 {
-    const TNamedTempFiles named;
     Insert(1, Text("new"), Text("new file"));
     Insert(2, Text("old"), Text("over the old file"));
     Insert(3, Text("g"), Text("into a folder"));
     Insert(4, Text("fifo"), Text("into a fifo"));
-    WriteWholeFile(OutFile("old.x"), "old");
-    fs::create_directory(OutFile("g.x"));
-    ASSERT_EQ(mkfifo(OutFile("fifo.x").c_str(), 0600), 0);
-    std::vector<std::string> errors;
-    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
-    ASSERT_EQ(Export(), "");
-    EXPECT_EQ(ReadWholeFile(OutFile("new.x")), "new file");
-    EXPECT_EQ(ReadWholeFile(OutFile("old.x")), "over the old file");
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "Serial: 3\r\nCannot open file \"" + OutFile("g.x") + "\". Is a directory. On Save LOB to file.");
-    EXPECT_EQ(errors[1], "Serial: 4\r\nCannot open file \"" + OutFile("fifo.x") +
-                             "\". Not a regular file; it is not replaced. On Save LOB to file.");
-    EXPECT_TRUE(fs::is_fifo(OutFile("fifo.x")));
-    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"new.x", "old.x"}));
+    const struct {
+        const char* Road;
+        bool UnnamedFiles;
+        bool DescriptorLinks;
+    } roads[] = {{"named temporary file", false, false}, {"linked through /proc", true, false},
+                 {"linked by descriptor", true, true}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Road);
+        const TWriteRoad setRoad(road.UnnamedFiles, road.DescriptorLinks);
+        fs::remove_all(Out());
+        fs::create_directories(Out());
+        WriteWholeFile(OutFile("old.x"), "old");
+        fs::create_directory(OutFile("g.x"));
+        ASSERT_EQ(mkfifo(OutFile("fifo.x").c_str(), 0600), 0);
+        std::vector<std::string> errors;
+        Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
+        ASSERT_EQ(Export(), "");
+        EXPECT_EQ(ReadWholeFile(OutFile("new.x")), "new file");
+        EXPECT_EQ(ReadWholeFile(OutFile("old.x")), "over the old file");
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_EQ(errors[0],
+                  "Serial: 3\r\nCannot open file \"" + OutFile("g.x") + "\". Is a directory. On Save LOB to file.");
+        EXPECT_EQ(errors[1], "Serial: 4\r\nCannot open file \"" + OutFile("fifo.x") +
+                                 "\". Not a regular file; it is not replaced. On Save LOB to file.");
+        EXPECT_TRUE(fs::is_fifo(OutFile("fifo.x")));
+        EXPECT_EQ(Files(Out()), (std::vector<std::string>{"new.x", "old.x"}));
+    }
 }
 
 // A device or fifo in a file's place is neither written to (a fifo would
