@@ -14,6 +14,13 @@ if [ -n "$bad" ]; then
     exit 1
 fi
 
+# SQLite stays inside: another library of the process that uses a system
+# SQLite must not bind to the program's copy.
+if nm -D --defined-only "$program" | grep -q ' sqlite3'; then
+    echo "the program exports SQLite's functions"
+    exit 1
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/"

@@ -6,11 +6,10 @@
 #include "platform/sqlite/UDbError.h"
 #include "platform/sqlite/UDbQuery.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 
-#include <sqlite3.h>
-
-#include <QElapsedTimer>
+#include <sqlite3.h>  // the column-type constants only
 
 #include <algorithm>
 #include <atomic>
@@ -192,7 +191,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(Mutex);
             if (Handle)
-                sqlite3_interrupt(Handle);
+                TDbConnection::Interrupt(Handle);
         }
         Worker.join();
     }
@@ -358,7 +357,7 @@ void TSqlDataSet::StartCount()
     } deadline{QElapsedTimer(), CountBudgetMs};
     deadline.Started.start();
     if (!wait)
-        sqlite3_progress_handler(
+        TDbConnection::SetProgressHandler(
             db, 1000,
             [](void* data) {
                 auto* d = static_cast<TDeadline*>(data);
@@ -375,7 +374,7 @@ void TSqlDataSet::StartCount()
         interrupted = !wait && (CountBudgetMs <= 0 || deadline.Started.hasExpired(CountBudgetMs));
     }
     if (!wait)
-        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        TDbConnection::SetProgressHandler(db, 0, nullptr, nullptr);
     if (interrupted && !Connection->GetDatabase().empty() && Connection->GetDatabase() != ":memory:")
         Counter = std::make_unique<TCounter>(*Connection, sql, this, ++CountGeneration);
 }

@@ -249,6 +249,16 @@ sqlite3* TDbConnection::GetHandle() const
     return Db;
 }
 
+void TDbConnection::Interrupt(sqlite3* handle)
+{
+    sqlite3_interrupt(handle);
+}
+
+void TDbConnection::SetProgressHandler(sqlite3* handle, int steps, int (*handler)(void*), void* data)
+{
+    sqlite3_progress_handler(handle, steps, handler, data);
+}
+
 void TDbConnection::ExecSimple(const char* sql, const char* what)
 {
     sqlite3* db = GetHandle();

@@ -106,6 +106,11 @@ public:
 
     // The open handle; raises "data-access: not connected ..." when closed.
     sqlite3* GetHandle() const;
+    // SQLite's interrupt and progress handler on a handle, for code that
+    // does not call SQLite itself (the program exports none of SQLite's
+    // symbols to its window module).
+    static void Interrupt(sqlite3* handle);
+    static void SetProgressHandler(sqlite3* handle, int steps, int (*handler)(void*), void* data);
 
     // The scheme names that "EncryptionAlgorithm" accepts, in the order
     // tried when it is empty.
