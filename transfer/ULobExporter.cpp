@@ -287,22 +287,33 @@ void TLobExporter::SaveCurrentLob()
         notice = "The name is empty; the file is named by the row's number.";
     }
     std::string fileName = name + "." + ext;
-    const auto written = WrittenFiles.find(JoinPath(folder.CanonicalPath, fileName));
-    if (written != WrittenFiles.end()) {
+    // The name is claimed for this row before the file is written (one
+    // lookup per row); a failed row gives its claim back.
+    auto [claimed, isNew] = WrittenFiles.try_emplace(JoinPath(folder.CanonicalPath, fileName), GetSerial());
+    if (!isNew) {
         // A file of this run is never overwritten: the row gets the first
         // numbered name that this run has not written.
-        const int earlier = written->second;
+        const int earlier = claimed->second;
         // (A file from before the run is overwritten under a numbered name
         // too, so a repeated run gives the same files.)
-        for (int number = 2;; ++number) {
+        for (int number = 2; !isNew; ++number) {
             fileName = NumberedFileName(name, ext, number);
-            if (!WrittenFiles.contains(JoinPath(folder.CanonicalPath, fileName)))
-                break;
+            std::tie(claimed, isNew) = WrittenFiles.try_emplace(JoinPath(folder.CanonicalPath, fileName), GetSerial());
         }
         notice += std::string(notice.empty() ? "" : " ") + "\"" + name + "." + ext + "\" was written by row " +
                   std::to_string(earlier) + " of this run; this row is written to \"" +
                   JoinPath(folder.Path, fileName) + "\".";
     }
+    struct TClaim {
+        std::unordered_map<std::string, int>& Files;
+        std::unordered_map<std::string, int>::iterator Name;
+        bool Kept = false;
+        ~TClaim()
+        {
+            if (!Kept)
+                Files.erase(Name);
+        }
+    } claim{WrittenFiles, claimed};
     CheckNotDatabaseFile(folder, fileName);
     TLobContent content;
     struct TBlobCloser {
@@ -326,7 +337,7 @@ void TLobExporter::SaveCurrentLob()
         content.Bytes = CurrentValueBytes(LobFieldRef);
     }
     WriteLobFile(JoinPath(folder.Path, fileName), content);
-    WrittenFiles.emplace(JoinPath(folder.CanonicalPath, fileName), GetSerial());
+    claim.Kept = true;
     if (!notice.empty())
         ReportNotice("Serial: " + std::to_string(GetSerial()), notice);
 }

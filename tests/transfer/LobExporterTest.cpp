@@ -580,6 +580,21 @@ TEST_F(LobExporterTest, AFailedWriteLeavesNoShortFileUnderTheFinalName)
     EXPECT_EQ(Files(Out()), (std::vector<std::string>{"big.x", "small.x"}));
 }
 
+// A row whose file could not be written does not keep its name from a
+// later row of the same name.
+TEST_F(LobExporterTest, AFailedRowLeavesItsNameFree)
+{
+    Insert(1, Text("n"), Text(std::string(256 * 1024, 'b')));
+    Insert(2, Text("n"), Text("fits"));
+    std::vector<std::string> errors;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { errors.push_back(status.LastErrorText); };
+    ASSERT_EQ(WithFileSizeLimit(64 * 1024, [&] { return Export(); }), "");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("File too large"), std::string::npos) << errors[0];
+    EXPECT_EQ(Files(Out()), (std::vector<std::string>{"n.x"}));
+    EXPECT_EQ(ReadWholeFile(OutFile("n.x")), "fits");
+}
+
 namespace {
 // Writes as on a file system without unnamed files (through named temporary
 // files), or as a process that may not link a file by its descriptor
