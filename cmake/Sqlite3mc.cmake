@@ -70,6 +70,8 @@ target_compile_definitions(sqlite3mc PRIVATE
   SQLITE_ENABLE_MATH_FUNCTIONS
   SQLITE_USE_URI=0
   HAVE_USLEEP=1
+  # glibc has fdatasync: commits flush the data and the size, not the times.
+  HAVE_FDATASYNC=1
   # Cipher codecs (the amalgamation's defaults, stated so that they stay on).
   HAVE_CIPHER_AES_128_CBC=1
   HAVE_CIPHER_AES_256_CBC=1
