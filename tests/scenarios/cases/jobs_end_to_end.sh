@@ -54,6 +54,23 @@ open_tool() {
   wait_window "$2" 5 || fail "no $2 dialog"
 }
 
+# slow_program: for about four seconds the program runs only a twentieth of
+# the time (stopped and continued in turns), so that an export or merge of a
+# fraction of a second can be seen while it runs. It ends continued, also
+# when the scenario fails meanwhile.
+slow_program() {
+  (
+    for _ in $(seq 1 20); do
+      kill -STOP "$PROGRAM_PID" 2>/dev/null || break
+      sleep 0.2
+      kill -CONT "$PROGRAM_PID" 2>/dev/null
+      sleep 0.01
+    done
+    kill -CONT "$PROGRAM_PID" 2>/dev/null
+  ) &
+  SLOW_PID=$!
+}
+
 # close_job_dialog ID: Esc, and No to the question whether to save the task.
 close_job_dialog() {
   activate "$1"
@@ -73,21 +90,21 @@ use warnings;
 my ($dir, $count) = @ARGV;
 srand(21);
 # One MiB of bytes and 256 KiB of text lines from the fixed seed; each file
-# is a slice of one of them, after a first line that makes it unique.
+# is a first line with its number and a slice of one of them (file 7 is
+# empty).
 my $bytes = pack("C*", map { int(rand(256)) } 1 .. 1048576);
 my @words = qw(alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima);
 my $text = "";
 $text .= join(" ", map { $words[int(rand(@words))] } 1 .. 1 + int(rand(12))) . "\n" while length($text) < 262144;
 for my $i (1 .. $count) {
-  my $size = $i == 7 ? 0 : int(rand() ** 2 * 200000);
+  my $size = int(rand() ** 2 * 200000);
   my $kind = $i % 4;
   my $ext = ("bin", "txt", "dat", "csv")[$kind];
   my $source = $kind % 2 ? $text : $bytes;
-  my $data = $kind == 3 ? "id,file,$i\r\n" : "file $i\n";
   my $from = int(rand(length($source) - 200000));
-  $data .= substr($source, $from, $size);
+  my $data = ($kind == 3 ? "id,file,$i\r\n" : "file $i\n") . substr($source, $from, $size);
   $data =~ tr/ /,/ if $kind == 3;
-  $data = substr($data, 0, $size);
+  $data = "" if $i == 7;
   open(my $fh, ">:raw", sprintf("%s/f%04d.%s", $dir, $i, $ext)) or die "$!";
   print $fh $data;
   close($fh) or die "$!";
@@ -96,6 +113,9 @@ PERL
 [ "$(ls "$src" | wc -l)" -eq "$total" ] || fail "not $total files"
 
 step "a database with a table for the files; a name is stored once"
+# A second insert of a stored name is ignored (unique, ON CONFLICT IGNORE):
+# the import started again after Stop, in Insert mode, passes over the files
+# the stopped run stored and adds the others, each file once in the end.
 make_database "$db" <<'SQL'
 create table files(id integer primary key, name varchar(100) unique on conflict ignore, ext varchar(10), data blob);
 create table pad(n integer);
@@ -164,6 +184,10 @@ keys alt+o
 type_text "$out"
 shot "$dialog" export_filled
 keys alt+e
+slow_program
+sleep 0.3
+shot "$dialog" export_running
+wait "$SLOW_PID"
 for _ in $(seq 1 120); do
   [ "$(ls "$out" | wc -l)" -ge "$total" ] && break
   sleep 0.5
@@ -180,6 +204,10 @@ keys alt+o
 type_text "$merged"
 shot "$dialog" merge_filled
 keys alt+s
+slow_program
+sleep 0.3
+shot "$dialog" merge_running
+wait "$SLOW_PID"
 for _ in $(seq 1 120); do
   [ -f "$merged" ] && break
   sleep 0.5
