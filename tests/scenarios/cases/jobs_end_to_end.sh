@@ -5,13 +5,14 @@
 # byte for byte with the originals.
 #
 # A job runs on the user-interface thread and lets events through about
-# once a second, so Stop takes effect at the next such pass. 2,000 files of
-# a few dozen KiB go into SQLite in well under a second, so the table has an
-# insert trigger that does a fixed amount of work per row (a count over a
-# 250 x 250 cross join, about 2-5 ms): the import lasts several seconds,
-# long enough for a picture while it runs and for Stop to land in the
-# middle, while the files stay small and the case quick. The trigger also
-# counts the rows really inserted: a file stored twice would show there.
+# once a second, so Stop, clicked about 1.3 s after the start, takes effect
+# at the pass about 2 s in. 2,000 files of a few dozen KiB go into SQLite in
+# well under a second, so the table has an insert trigger that does a fixed
+# amount of work per row (a count over a 300 x 300 cross join, a few ms):
+# the whole import lasts about 8 s on an idle development machine, so Stop lands
+# in the middle with room to spare, while the files stay small and the case
+# takes about a minute. The trigger also counts the rows really inserted: a
+# file stored twice would show there.
 
 db="$WORK/files.db"
 src="$WORK/files"
@@ -71,6 +72,13 @@ slow_program() {
   SLOW_PID=$!
 }
 
+# shot_now ID NAME: the picture at once, without waiting for painting to
+# settle: a running job paints its progress as it goes.
+shot_now() {
+  import -silent -frame -window "$1" "$SHOTS/$2.png" || fail "no screenshot of $2"
+  echo "screenshot $SHOTS/$2.png"
+}
+
 # close_job_dialog ID: Esc, and No to the question whether to save the task.
 close_job_dialog() {
   activate "$1"
@@ -119,7 +127,7 @@ step "a database with a table for the files; a name is stored once"
 make_database "$db" <<'SQL'
 create table files(id integer primary key, name varchar(100) unique on conflict ignore, ext varchar(10), data blob);
 create table pad(n integer);
-insert into pad(n) with recursive c(n) as (select 1 union all select n + 1 from c where n < 250) select n from c;
+insert into pad(n) with recursive c(n) as (select 1 union all select n + 1 from c where n < 300) select n from c;
 create table intake(name varchar(100), bytes integer, score integer);
 create trigger files_intake after insert on files begin
   insert into intake(name, bytes, score)
@@ -148,9 +156,11 @@ shot "$dialog" import_filled
 
 step "Import, a picture while it runs, then Stop"
 keys alt+i
-sleep 1
-shot "$dialog" import_running
-keys alt+s
+sleep 1.2
+shot_now "$dialog" import_running
+# A click on Stop acts at the next pass; its shortcut Alt+S would animate
+# the click and act a pass later.
+click "$dialog" 176 482
 kept=$(wait_settled 30) || fail "the import did not stop"
 [ "$kept" -gt 0 ] && [ "$kept" -lt "$total" ] || fail "not a partial import after Stop: $kept rows"
 [ "$(sql "select count(*) from intake")" = "$kept" ] || fail "the rows inserted and the rows kept differ"
@@ -185,8 +195,8 @@ type_text "$out"
 shot "$dialog" export_filled
 keys alt+e
 slow_program
-sleep 0.3
-shot "$dialog" export_running
+sleep 1
+shot_now "$dialog" export_running
 wait "$SLOW_PID"
 for _ in $(seq 1 120); do
   [ "$(ls "$out" | wc -l)" -ge "$total" ] && break
@@ -205,8 +215,8 @@ type_text "$merged"
 shot "$dialog" merge_filled
 keys alt+s
 slow_program
-sleep 0.3
-shot "$dialog" merge_running
+sleep 1
+shot_now "$dialog" merge_running
 wait "$SLOW_PID"
 for _ in $(seq 1 120); do
   [ -f "$merged" ] && break
