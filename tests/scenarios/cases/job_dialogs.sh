@@ -1,6 +1,6 @@
 # The import, export and merge dialogs opened from the Tools menu on a
-# table with a large-object column. (The jobs themselves are driven end to
-# end by the offscreen tests of the dialogs.)
+# table with a large-object column. (The jobs themselves run in
+# jobs_end_to_end.sh, and end to end in the offscreen tests of the dialogs.)
 
 step "prepare a database with a table for files"
 make_database "$WORK/files.db" <<'SQL'
