@@ -521,7 +521,6 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
         error = errno;
         return true;
     }
-    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
     // By descriptor where allowed (no walk through /proc), else through /proc.
     const auto linkIn = [&](int dirFd, const std::string& name) {
         std::atomic<bool>& refused = DescriptorLinkRefused;
@@ -531,6 +530,7 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
             if (errno != ENOENT && errno != EPERM)
                 return false;
         }
+        const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
         if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
             return false;
         refused = true;

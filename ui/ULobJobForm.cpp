@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 TLobJobForm::TLobJobForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects, QWidget* parent)
@@ -52,6 +54,11 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
     lblMessage = new QLabel(tsProgress);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setAlignment(Qt::AlignCenter);
+    // Counts and times of a long job do not fit one line of a narrow
+    // dialog: the line wraps, and the pane keeps room for two lines.
+    lblMessage->setWordWrap(true);
+    lblMessage->setMinimumHeight(2 * lblMessage->fontMetrics().lineSpacing());
+    lblNotify->setWordWrap(true);
     auto* progressLayout = new QVBoxLayout(tsProgress);
     progressLayout->addWidget(lblNotify);
     progressLayout->addWidget(pbSave);
@@ -70,7 +77,8 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
     outputLayout->setContentsMargins(0, 0, 0, 0);
     outputLayout->addWidget(memOutput);
     pgcOutput->addTab(tsOutput, logCaption);
-    pgcOutput->setMinimumHeight(outputHeight);
+    // At least the given height, and room for the whole progress page.
+    pgcOutput->setMinimumHeight(std::max(outputHeight, pgcOutput->minimumSizeHint().height()));
 
     splOutput->addWidget(pnlControls);
     splOutput->addWidget(pgcOutput);

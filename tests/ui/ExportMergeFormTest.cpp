@@ -234,6 +234,18 @@ TEST_F(MergeFormTest, MergesTwiceAndTheMemoKeepsBothSummaries)
     EXPECT_FALSE(Find<QPushButton>("btnStop")->isEnabled());
 }
 
+// The progress line of a long job in the narrow dialog is shown whole:
+// it wraps, and the page has room for its lines.
+TEST_F(MergeFormTest, ALongProgressLineIsShownWhole)
+{
+    QLabel* message = Find<QLabel>("lblMessage");
+    message->setText(QStringLiteral("1300 records / 2000 records    Elapsed: 00:00:01    Remaining: 00:00:01"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(message->wordWrap());
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_LE(message->geometry().bottom(), message->parentWidget()->contentsRect().bottom());
+}
+
 TEST_F(MergeFormTest, ValidationAndStopWhenIdle)
 {
     Find<QPushButton>("btnStop")->click();
