@@ -31,9 +31,14 @@ type_text "annual-report-2026.pdf"
 keys Return
 shot "$main" grid_edited
 keys Down
-sleep 0.5
-[ "$(sqlite3 "$WORK/documents.db" "select name from documents where id = 3")" = "annual-report-2026.pdf" ] \
-  || fail "the edited name was not stored"
+# The post is one event away; a busy machine may take a while to get there.
+stored=""
+for _ in $(seq 50); do
+  stored=$(sqlite3 "$WORK/documents.db" "select name from documents where id = 3" 2>/dev/null)
+  [ "$stored" = "annual-report-2026.pdf" ] && break
+  sleep 0.2
+done
+[ "$stored" = "annual-report-2026.pdf" ] || fail "the edited name was not stored"
 shot "$main" grid_posted
 
 step "run a statement with a mistake; the error shows in the information memo"
