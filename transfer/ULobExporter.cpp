@@ -314,7 +314,7 @@ void TLobExporter::SaveCurrentLob()
                 Files.erase(Name);
         }
     } claim{WrittenFiles, claimed};
-    CheckNotDatabaseFile(folder, fileName);
+    CheckNotDatabaseFile(claimed->first, folder, fileName);
     TLobContent content;
     struct TBlobCloser {
         sqlite3_blob* Blob = nullptr;
@@ -336,7 +336,7 @@ void TLobExporter::SaveCurrentLob()
         // Read after the other columns: reading them could move SQLite's copy.
         content.Bytes = CurrentValueBytes(LobFieldRef);
     }
-    WriteLobFile(JoinPath(folder.Path, fileName), content);
+    WriteLobFile(folder.Path, fileName, content);
     claim.Kept = true;
     if (!notice.empty())
         ReportNotice("Serial: " + std::to_string(GetSerial()), notice);
@@ -379,14 +379,12 @@ const TLobExporter::TExportFolder& TLobExporter::MakeSubFolder(const std::string
     return Folders.emplace(name, std::move(folder)).first->second;
 }
 
-void TLobExporter::CheckNotDatabaseFile(const TExportFolder& folder, const std::string& fileName) const
+void TLobExporter::CheckNotDatabaseFile(const std::string& canonicalPath, const TExportFolder& folder,
+                                        const std::string& fileName) const
 {
     // By name here; a link (symbolic or hard) to one of them is found by
     // ReplaceError once the name turns out to be taken.
-    if (DatabaseFiles.empty())
-        return;
-    const std::string path = JoinPath(folder.CanonicalPath, fileName);
-    if (std::find(DatabaseFiles.begin(), DatabaseFiles.end(), path) != DatabaseFiles.end())
+    if (std::find(DatabaseFiles.begin(), DatabaseFiles.end(), canonicalPath) != DatabaseFiles.end())
         throw std::runtime_error(DatabaseFileMessage(JoinPath(folder.Path, fileName)));
 }
 
@@ -449,14 +447,13 @@ bool TLobExporter::WriteContent(int fd, const TLobContent& content, int& error) 
     return true;
 }
 
-void TLobExporter::WriteLobFile(const std::string& path, const TLobContent& content) const
+void TLobExporter::WriteLobFile(const std::string& folder, const std::string& fileName,
+                                const TLobContent& content) const
 {
     // Written whole before it gets its final name: a killed process, a full
     // disk or a write error never leaves a short file under that name, and a
     // failed write leaves an older file of that name as it was.
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string path = JoinPath(folder, fileName);
     int error = 0;
     if (!WriteUnnamedFile(folder, fileName, path, content, error))
         WriteNamedTempFile(folder, fileName, path, content, error);

@@ -130,14 +130,16 @@ private:
     const TExportFolder& GetFolder();
     const TExportFolder& MakeSubFolder(const std::string& name, bool create);
     int GetSerial() const { return RecordIndex; }
-    void CheckNotDatabaseFile(const TExportFolder& folder, const std::string& fileName) const;
+    // canonicalPath: the file's path in the folder's canonical path.
+    void CheckNotDatabaseFile(const std::string& canonicalPath, const TExportFolder& folder,
+                              const std::string& fileName) const;
     static std::string DatabaseFileMessage(const std::string& path);
     // For a name that is taken: 0 when a new file may replace what is there
     // (a regular file, a link, or a folder, which the rename then refuses);
     // else the error for WriteLobFile: a link to the database, or a device,
     // fifo or socket.
     int ReplaceError(const std::string& path) const;
-    void WriteLobFile(const std::string& path, const TLobContent& content) const;
+    void WriteLobFile(const std::string& folder, const std::string& fileName, const TLobContent& content) const;
     // Writes the content to the open file; false with error set on failure.
     bool WriteContent(int fd, const TLobContent& content, int& error) const;
     // The two ways WriteLobFile writes; error := the errno of a failure.

@@ -248,9 +248,9 @@ TEST_F(CommandLineRun, ExportTaskLogsOnFromTheTaskFilesEncryptedPassword)
     ExpectSecretNowhere(key, run);
 }
 
-// Without the capability to link a file by its descriptor (any user but
-// root) every file goes through /proc instead: new files and a file from
-// before the run, byte for byte.
+// Run as any user but root, without capabilities (a kernel that keeps
+// linking by descriptor to privileged processes sends the files through
+// /proc then): new files and a file from before the run, byte for byte.
 TEST_F(CommandLineRun, ExportWithoutCapabilitiesWritesEveryFileWhole)
 {
     const std::string db = Dir.File("plain.db");
