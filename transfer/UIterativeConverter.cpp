@@ -67,6 +67,8 @@ void TIterativeConverter::RunLoop()
         ++RecordCount;
     }
     AfterLoop();
+    // A converter may learn of failed records only after they left the loop.
+    Status.Processed = RecordCount > Status.Failed ? RecordCount - Status.Failed : 0;
 }
 
 bool TIterativeConverter::ShouldStop()

@@ -77,7 +77,10 @@ protected:
     // then starts the status (OnStart). An override prepares what the total
     // depends on first, then calls this.
     virtual void Start();
-    // After the record loop. Nothing in the base.
+    // After the record loop. Nothing in the base. A converter that finishes
+    // records after ConvertOneRecord returned (and counts their failures in
+    // Status.Failed then) finishes them here; Processed is counted again
+    // after it.
     virtual void AfterLoop() {}
     // Unless stopped, aligns the status's total; then finishes the status
     // (OnFinish).

@@ -1,5 +1,6 @@
 #include "transfer/ULobExporter.h"
 
+#include "core/UOrderedWorkers.h"
 #include "core/UStringUtils.h"
 #include "core/UTextFileUtils.h"
 #include "db/UDBDictionary.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace {
 const char* const SaveErrorSuffix = ". On Save LOB to file.";
@@ -135,7 +137,7 @@ void TLobExporter::Prepare()
     RowPending = false;
     Folders.clear();
     WrittenFiles.clear();
-    CloseFolder();
+    CurrentFolder.reset();
     DatabaseFiles = DatabaseFilePaths();
     DatabaseFileIds.clear();
     for (const std::string& path : DatabaseFiles) {
@@ -269,9 +271,102 @@ void TLobExporter::ConvertOneRecord()
     try {
         SaveCurrentLob();
     } catch (const std::exception& e) {
+        // After the rows before it.
+        TakeFileWrites(true);
         ++Status.Failed;
         RecordError("Serial: " + std::to_string(GetSerial()), e);
     }
+}
+
+struct TLobExporter::TFileWrite : TOrderedWorkers::TWork {
+    const TLobExporter* Exporter = nullptr;
+    TFolderHandle Folder;
+    std::string FileName;
+    std::string Bytes;
+    size_t Size = 0;
+    int Serial = 0;
+    std::string ClaimKey;
+    std::string Notice;
+    bool Failed = false;
+    std::string Error;
+
+    void Run() noexcept override
+    {
+        try {
+            TLobContent content;
+            content.Bytes = Bytes;
+            Exporter->WriteLobFile(*Folder, FileName, content);
+        } catch (const std::exception& e) {
+            Failed = true;
+            Error = e.what();
+        } catch (...) {
+            Failed = true;
+            Error = "Unknown error" + std::string(SaveErrorSuffix);
+        }
+        // The memory goes back on this thread.
+        std::string().swap(Bytes);
+    }
+};
+
+int TLobExporter::DefaultWriterThreads()
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors < 2 ? 0 : static_cast<int>(std::min(processors, 4u));
+}
+
+void TLobExporter::GiveFileWrite(TFolderHandle folder, const std::string& fileName, std::string_view bytes,
+                                 std::string claimKey, std::string notice)
+{
+    if (!Writers)
+        Writers = std::make_unique<TOrderedWorkers>(WriterThreads);
+    auto write = std::make_unique<TFileWrite>();
+    write->Exporter = this;
+    write->Folder = std::move(folder);
+    write->FileName = fileName;
+    write->Bytes.assign(bytes);
+    write->Size = bytes.size();
+    write->Serial = GetSerial();
+    write->ClaimKey = std::move(claimKey);
+    write->Notice = std::move(notice);
+    OutstandingBytes += bytes.size();
+    Writers->Give(std::move(write));
+    TakeFileWrites(false);
+    // Bounded memory; and with an error limit, never more rows out than
+    // could fail without passing it (the loop then stops where it would
+    // have stopped writing one file after another).
+    const auto tooMany = [&] {
+        const size_t out = Writers->Outstanding();
+        return out >= MaxOutstandingFiles || OutstandingBytes > MaxOutstandingBytes ||
+               (MaxErrorCount > 0 && static_cast<size_t>(Status.Failed) + out > static_cast<size_t>(MaxErrorCount));
+    };
+    while (Writers->Outstanding() > 0 && tooMany())
+        ReportFileWrite(static_cast<TFileWrite&>(*Writers->TakeDone(true)));
+}
+
+void TLobExporter::TakeFileWrites(bool wait)
+{
+    if (!Writers)
+        return;
+    while (std::unique_ptr<TOrderedWorkers::TWork> done = Writers->TakeDone(wait))
+        ReportFileWrite(static_cast<TFileWrite&>(*done));
+}
+
+void TLobExporter::ReportFileWrite(TFileWrite& write)
+{
+    OutstandingBytes -= write.Size;
+    const std::string prefix = "Serial: " + std::to_string(write.Serial);
+    if (write.Failed) {
+        WrittenFiles.erase(write.ClaimKey);
+        ++Status.Failed;
+        RecordError(prefix, write.Error);
+    } else if (!write.Notice.empty()) {
+        ReportNotice(prefix, write.Notice);
+    }
+}
+
+void TLobExporter::AfterLoop()
+{
+    TakeFileWrites(true);
 }
 
 void TLobExporter::SaveCurrentLob()
@@ -290,6 +385,11 @@ void TLobExporter::SaveCurrentLob()
     // The name is claimed for this row before the file is written (one
     // lookup per row); a failed row gives its claim back.
     auto [claimed, isNew] = WrittenFiles.try_emplace(JoinPath(folder.CanonicalPath, fileName), GetSerial());
+    if (!isNew && Writers && Writers->Outstanding() > 0) {
+        // The row that claimed it may still fail and give it back.
+        TakeFileWrites(true);
+        std::tie(claimed, isNew) = WrittenFiles.try_emplace(JoinPath(folder.CanonicalPath, fileName), GetSerial());
+    }
     if (!isNew) {
         // A file of this run is never overwritten: the row gets the first
         // numbered name that this run has not written.
@@ -336,7 +436,15 @@ void TLobExporter::SaveCurrentLob()
         // Read after the other columns: reading them could move SQLite's copy.
         content.Bytes = CurrentValueBytes(LobFieldRef);
     }
-    WriteLobFile(folder.Path, fileName, content);
+    TFolderHandle openFolder = OpenFolder(folder.Path);
+    if (!content.Blob && WriterThreads > 0 && content.Bytes.size() <= ParallelWriteLimit) {
+        claim.Kept = true;
+        GiveFileWrite(std::move(openFolder), fileName, content.Bytes, claimed->first, std::move(notice));
+        return;
+    }
+    // Reported after the rows before it.
+    TakeFileWrites(true);
+    WriteLobFile(*openFolder, fileName, content);
     claim.Kept = true;
     if (!notice.empty())
         ReportNotice("Serial: " + std::to_string(GetSerial()), notice);
@@ -447,16 +555,16 @@ bool TLobExporter::WriteContent(int fd, const TLobContent& content, int& error) 
     return true;
 }
 
-void TLobExporter::WriteLobFile(const std::string& folder, const std::string& fileName,
+void TLobExporter::WriteLobFile(const TOpenFolder& folder, const std::string& fileName,
                                 const TLobContent& content) const
 {
     // Written whole before it gets its final name: a killed process, a full
     // disk or a write error never leaves a short file under that name, and a
     // failed write leaves an older file of that name as it was.
-    const std::string path = JoinPath(folder, fileName);
+    const std::string path = JoinPath(folder.Path, fileName);
     int error = 0;
     if (!WriteUnnamedFile(folder, fileName, path, content, error))
-        WriteNamedTempFile(folder, fileName, path, content, error);
+        WriteNamedTempFile(folder.Path, fileName, path, content, error);
     if (error == StreamReadError)
         throw std::runtime_error("Cannot read the large object: " + StreamErrorText + SaveErrorSuffix);
     if (error == DatabaseFileError)
@@ -474,31 +582,34 @@ void TLobExporter::WriteLobFile(const std::string& folder, const std::string& fi
 std::atomic<bool> TLobExporter::UnnamedFilesUnsupported{false};
 std::atomic<bool> TLobExporter::DescriptorLinkRefused{false};
 
+TLobExporter::TLobExporter() = default;
+
 TLobExporter::~TLobExporter()
 {
-    CloseFolder();
+    // The writers end before what they use.
+    Writers.reset();
 }
 
-int TLobExporter::OpenFolder(const std::string& folder) const
+TLobExporter::TOpenFolder::~TOpenFolder()
 {
-    if (FolderFd >= 0 && FolderFdPath == folder)
-        return FolderFd;
-    CloseFolder();
-    FolderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (FolderFd >= 0)
-        FolderFdPath = folder;
-    return FolderFd;
+    if (Fd >= 0)
+        ::close(Fd);
 }
 
-void TLobExporter::CloseFolder() const
+TLobExporter::TFolderHandle TLobExporter::OpenFolder(const std::string& folder)
 {
-    if (FolderFd >= 0)
-        ::close(FolderFd);
-    FolderFd = -1;
-    FolderFdPath.clear();
+    if (CurrentFolder && CurrentFolder->Path == folder)
+        return CurrentFolder;
+    auto opened = std::make_shared<TOpenFolder>();
+    opened->Path = folder;
+    opened->Fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    opened->OpenError = opened->Fd < 0 ? errno : 0;
+    // One that failed is tried again for the next row.
+    CurrentFolder = opened->Fd >= 0 ? opened : nullptr;
+    return opened;
 }
 
-bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
+bool TLobExporter::WriteUnnamedFile(const TOpenFolder& folder, const std::string& fileName, const std::string& path,
                                     const TLobContent& content, int& error) const
 {
     // An unnamed file in the target folder, linked under the final name once
@@ -508,7 +619,9 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
     std::atomic<bool>& unsupported = UnnamedFilesUnsupported;
     if (unsupported)
         return false;
-    const int folderFd = OpenFolder(folder);
+    const int folderFd = folder.Fd;
+    if (folderFd < 0)
+        errno = folder.OpenError;
     const int fd = folderFd < 0 ? -1 : ::openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
@@ -553,7 +666,7 @@ bool TLobExporter::WriteUnnamedFile(const std::string& folder, const std::string
             return true;
         }
         for (;;) {
-            tempPath = TempFileName(folder, fileName);
+            tempPath = TempFileName(folder.Path, fileName);
             if (linkIn(AT_FDCWD, tempPath))
                 break;
             if (errno != EEXIST) {
@@ -600,10 +713,14 @@ void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::stri
 
 void TLobExporter::Close()
 {
+    // Also after an error: the files given are finished and reported.
+    TakeFileWrites(true);
+    Writers.reset();
+    OutstandingBytes = 0;
     Query->Close();
     RowPending = false;
     Folders.clear();
     WrittenFiles.clear();
-    CloseFolder();
+    CurrentFolder.reset();
     std::vector<char>().swap(Piece);
 }

@@ -31,6 +31,13 @@
 //   notice (so a repeated run writes the same files again).
 // Notices reach the outputers through the status's record-error event with
 //   the row's "Serial: " prefix, but do not fail the row.
+// Files of values up to ParallelWriteLimit bytes are written by a few writer
+// threads (from a copy of the value) while the cursor goes on; their results
+// (record errors, notices, the counts) are reported in the order of the
+// rows, as if written one after another: a row whose name an earlier row
+// still being written has claimed waits for that row, and with an error limit
+// no more rows are out than could still fail within it. Larger values are
+// written from SQLite's own copy after the files before them are done.
 // Every file is written whole before it gets its final name: as an unnamed
 // file of its folder linked into place (O_TMPFILE), or where the file system
 // cannot do that, under a hidden temporary name renamed into place; a row
@@ -55,6 +62,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,18 +70,30 @@
 #include <vector>
 
 class TLobExportSession;
+class TOrderedWorkers;
 struct sqlite3_blob;
 
 class TLobExporter : public TLobConverter {
 public:
-    // The job's settings (not owned); set before each run.
+    TLobExporter();
     ~TLobExporter() override;
+    // The job's settings (not owned); set before each run.
     void SetExportSession(TLobExportSession* session) { ExportSession = session; }
     TLobExportSession* GetExportSession() const { return ExportSession; }
     // Whether a run counts its rows first (for a progress display); set by
     // default. Without it the total is unknown.
     void SetCountTotal(bool count) { CountTotal = count; }
     bool GetCountTotal() const { return CountTotal; }
+    // The number of writer threads; 0 writes every file on the job's thread.
+    // By default up to 4, as the processors allow.
+    void SetWriterThreads(int count) { WriterThreads = count < 0 ? 0 : count; }
+    int GetWriterThreads() const { return WriterThreads; }
+    static int DefaultWriterThreads();
+    // Values up to this many bytes go to the writer threads, and at most
+    // MaxOutstandingBytes of them (MaxOutstandingFiles files) at a time.
+    static constexpr size_t ParallelWriteLimit = 1 << 20;
+    static constexpr size_t MaxOutstandingBytes = 16 << 20;
+    static constexpr size_t MaxOutstandingFiles = 64;
 
     // The name cleaning rules above, one part at a time.
     static std::string CleanFileName(const std::string& name);
@@ -92,12 +112,14 @@ protected:
     static std::atomic<bool> DescriptorLinkRefused;
 
     void Prepare() override;
+    void AfterLoop() override;
     void Close() override;
     bool HasNext() override;
     void Next() override;
     void ConvertOneRecord() override;
     void GetTotalCount() override;
-    // Writes one piece of a file (as WriteAll: false with errno set).
+    // Writes one piece of a file (as WriteAll: false with errno set). Also
+    // called on the writer threads.
     virtual bool WriteFilePiece(int fd, std::string_view bytes) const;
     // True while the current row's value is read from the table in pieces.
     bool IsStreamingRow() const { return Streamed; }
@@ -119,6 +141,20 @@ private:
         ino_t Inode;
     };
 
+    // A folder held open while files are made in it (-1 when it could not be
+    // opened: OpenError says why); closed when the last file using it is done.
+    struct TOpenFolder {
+        std::string Path;
+        int Fd = -1;
+        int OpenError = 0;
+        TOpenFolder() = default;
+        TOpenFolder(const TOpenFolder&) = delete;
+        TOpenFolder& operator=(const TOpenFolder&) = delete;
+        ~TOpenFolder();
+    };
+    using TFolderHandle = std::shared_ptr<const TOpenFolder>;
+    struct TFileWrite;
+
     void CheckSettings() const;
     void CheckUnloadFolder() const;
     void ReportNotice(const std::string& prefix, const std::string& text);
@@ -139,12 +175,20 @@ private:
     // else the error for WriteLobFile: a link to the database, or a device,
     // fifo or socket.
     int ReplaceError(const std::string& path) const;
-    void WriteLobFile(const std::string& folder, const std::string& fileName, const TLobContent& content) const;
+    // Throws the row's error. Only reads the exporter's run settings (the
+    // writer threads call it).
+    void WriteLobFile(const TOpenFolder& folder, const std::string& fileName, const TLobContent& content) const;
+    // Hands the file to the writer threads; it owns the claim of its name.
+    void GiveFileWrite(TFolderHandle folder, const std::string& fileName, std::string_view bytes,
+                       std::string claimKey, std::string notice);
+    // Reports the files done so far (wait: every file given).
+    void TakeFileWrites(bool wait);
+    void ReportFileWrite(TFileWrite& write);
     // Writes the content to the open file; false with error set on failure.
     bool WriteContent(int fd, const TLobContent& content, int& error) const;
     // The two ways WriteLobFile writes; error := the errno of a failure.
     // WriteUnnamedFile answers false when the file system cannot do it.
-    bool WriteUnnamedFile(const std::string& folder, const std::string& fileName, const std::string& path,
+    bool WriteUnnamedFile(const TOpenFolder& folder, const std::string& fileName, const std::string& path,
                           const TLobContent& content, int& error) const;
     void WriteNamedTempFile(const std::string& folder, const std::string& fileName, const std::string& path,
                             const TLobContent& content, int& error) const;
@@ -164,11 +208,13 @@ private:
     std::int64_t StreamRowId = 0;
     mutable std::vector<char> Piece;
     // The folder files are being made in, held open while rows keep going
-    // there: each file is made and linked relative to it. -1: none.
-    mutable int FolderFd = -1;
-    mutable std::string FolderFdPath;
-    int OpenFolder(const std::string& folder) const;
-    void CloseFolder() const;
+    // there: each file is made and linked relative to it.
+    TFolderHandle CurrentFolder;
+    TFolderHandle OpenFolder(const std::string& folder);
+    int WriterThreads = DefaultWriterThreads();
+    std::unique_ptr<TOrderedWorkers> Writers;
+    // Bytes of the values given to the writers and not yet taken back.
+    size_t OutstandingBytes = 0;
     mutable std::string StreamErrorText;
     std::string NameValue;
     std::string ExtValue;

@@ -66,6 +66,9 @@ protected:
         Session.ExtType = TExportExtType::Custom;
         Session.Ext = "x";
         Session.UnloadFolder = Out();
+        // Files of small values on writer threads, as on a machine of
+        // several processors.
+        Exporter.SetWriterThreads(4);
         // The unload folder exists (the dialog checks that); sub-folders are made by the export.
         fs::create_directory(Out());
     }
@@ -427,6 +430,50 @@ TEST_F(LobExporterTest, ARowThatCannotBeSavedFailsAlone)
     EXPECT_EQ(errors[1], "Serial: 4\r\nCannot open file \"" + Out() + "/g/d.x\". Is a directory. On Save LOB to file.");
     EXPECT_EQ(ReadWholeFile(OutFile("g/a.x")), "1");
     EXPECT_EQ(ReadWholeFile(OutFile("g/c.x")), "3");
+}
+
+// Written on writer threads or one file after another, a run gives the same
+// files and reports record errors and notices in the order of the rows; an
+// error limit stops at the same row.
+TEST_F(LobExporterTest, WriterThreadsReportAsIfEveryFileWereWrittenInTurn)
+{
+    const std::string large(TLobExporter::ParallelWriteLimit + 1, 'L');
+    Insert(1, Text("fifo"), Text("fails on a writer"));
+    Insert(2, Text("a"), Text("A"));
+    Insert(3, Text("a"), Text("A again"));
+    Insert(4, Text("b"), Text("fails before its write"), Text("blocked"));
+    Insert(5, Text("c"), Blob(large));
+    Insert(6, Text(std::string(300, 'n')), Text("name too long"));
+    Insert(7, Text("d"), Text("after three failures"));
+    Session.SetSubFolderCreateType(TSubFolderCreateType::PerValue);
+    Session.SubField = "grp";
+    for (const int threads : {0, 1, 4}) {
+        for (const int maxErrors : {0, 2}) {
+            SCOPED_TRACE("writer threads " + std::to_string(threads) + ", error limit " + std::to_string(maxErrors));
+            fs::remove_all(Out());
+            fs::create_directories(Out());
+            ASSERT_EQ(mkfifo(OutFile("fifo.x").c_str(), 0600), 0);
+            WriteWholeFile(OutFile("blocked"), "a file where a folder should be");
+            Exporter.SetWriterThreads(threads);
+            Exporter.SetMaxErrorCount(maxErrors);
+            std::vector<std::string> reports;
+            Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) {
+                reports.push_back(status.LastErrorText.substr(0, status.LastErrorText.find("\r\n")));
+            };
+            ASSERT_EQ(Export(), "");
+
+            EXPECT_EQ(reports, (std::vector<std::string>{"Serial: 1", "Serial: 3", "Serial: 4", "Serial: 6"}));
+            const TConvertStatus& status = Exporter.GetStatus();
+            EXPECT_EQ(status.Failed, 3);
+            std::vector<std::string> files{"a.x", "a_2.x", "blocked", "c.x"};
+            if (maxErrors == 0)
+                files.push_back("d.x");
+            EXPECT_EQ(Files(Out()), files);
+            EXPECT_EQ(status.Processed, maxErrors == 0 ? 4 : 3);
+            EXPECT_EQ(ReadWholeFile(OutFile("a_2.x")), "A again");
+            EXPECT_EQ(ReadWholeFile(OutFile("c.x")), large);
+        }
+    }
 }
 
 TEST_F(LobExporterTest, TheDatabaseFileIsNeverOverwritten)

@@ -61,6 +61,9 @@ protected:
 // a piece.
 class TPieceExporter : public TLobExporter {
 public:
+    // Pieces are counted across rows: one file after another.
+    TPieceExporter() { SetWriterThreads(0); }
+
     mutable std::set<int> StreamedRows;
     mutable int Pieces = 0;
     int FailAtPiece = -1;

@@ -1,0 +1,64 @@
+#include "core/UOrderedWorkers.h"
+
+TOrderedWorkers::TOrderedWorkers(int threads) : ThreadCount(threads < 1 ? 1 : threads) {}
+
+TOrderedWorkers::~TOrderedWorkers()
+{
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Ending = true;
+    }
+    WorkReady.notify_all();
+    for (std::thread& thread : Threads)
+        thread.join();
+}
+
+void TOrderedWorkers::Give(std::unique_ptr<TWork> work)
+{
+    if (Threads.empty())
+        for (int i = 0; i < ThreadCount; ++i)
+            Threads.emplace_back([this] { Worker(); });
+    auto slot = std::make_shared<TSlot>();
+    slot->Work = std::move(work);
+    Given.push_back(slot);
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Waiting.push_back(std::move(slot));
+    }
+    WorkReady.notify_one();
+}
+
+std::unique_ptr<TOrderedWorkers::TWork> TOrderedWorkers::TakeDone(bool wait)
+{
+    if (Given.empty())
+        return nullptr;
+    const std::shared_ptr<TSlot>& oldest = Given.front();
+    {
+        std::unique_lock<std::mutex> guard(Lock);
+        if (wait)
+            WorkDone.wait(guard, [&] { return oldest->Done; });
+        else if (!oldest->Done)
+            return nullptr;
+    }
+    std::unique_ptr<TWork> work = std::move(oldest->Work);
+    Given.pop_front();
+    return work;
+}
+
+void TOrderedWorkers::Worker()
+{
+    std::unique_lock<std::mutex> guard(Lock);
+    for (;;) {
+        WorkReady.wait(guard, [&] { return Ending || !Waiting.empty(); });
+        // Ending only once every piece has been run.
+        if (Waiting.empty())
+            return;
+        std::shared_ptr<TSlot> slot = std::move(Waiting.front());
+        Waiting.pop_front();
+        guard.unlock();
+        slot->Work->Run();
+        guard.lock();
+        slot->Done = true;
+        WorkDone.notify_all();
+    }
+}

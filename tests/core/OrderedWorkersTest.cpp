@@ -1,0 +1,70 @@
+#include "core/UOrderedWorkers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace {
+struct TPiece : TOrderedWorkers::TWork {
+    int Id = 0;
+    std::function<void()> Body;
+    void Run() noexcept override { Body(); }
+};
+
+std::unique_ptr<TPiece> Piece(int id, std::function<void()> body)
+{
+    auto piece = std::make_unique<TPiece>();
+    piece->Id = id;
+    piece->Body = std::move(body);
+    return piece;
+}
+}
+
+TEST(OrderedWorkers, PiecesComeBackInTheOrderGivenWhateverOrderTheyFinishIn)
+{
+    TOrderedWorkers workers(3);
+    EXPECT_EQ(workers.TakeDone(false), nullptr);
+    EXPECT_EQ(workers.TakeDone(true), nullptr);
+
+    // The first piece finishes only after the last one has run.
+    std::promise<void> lastRan;
+    std::shared_future<void> lastDone = lastRan.get_future().share();
+    std::mutex lock;
+    std::vector<int> finished;
+    const auto finish = [&](int id) {
+        std::lock_guard<std::mutex> guard(lock);
+        finished.push_back(id);
+    };
+    workers.Give(Piece(0, [&] {
+        lastDone.wait();
+        finish(0);
+    }));
+    workers.Give(Piece(1, [&] { finish(1); }));
+    workers.Give(Piece(2, [&] {
+        finish(2);
+        lastRan.set_value();
+    }));
+    EXPECT_EQ(workers.Outstanding(), 3u);
+
+    std::vector<int> taken;
+    while (auto piece = workers.TakeDone(true))
+        taken.push_back(static_cast<TPiece&>(*piece).Id);
+    EXPECT_EQ(taken, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(finished.back(), 0);
+    EXPECT_EQ(workers.Outstanding(), 0u);
+}
+
+TEST(OrderedWorkers, EndingWaitsForEveryPieceGivenAndNotTaken)
+{
+    std::atomic<int> ran{0};
+    {
+        TOrderedWorkers workers(2);
+        for (int i = 0; i < 100; ++i)
+            workers.Give(Piece(i, [&] { ++ran; }));
+    }
+    EXPECT_EQ(ran, 100);
+}
