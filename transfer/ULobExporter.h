@@ -85,7 +85,7 @@ public:
     void SetCountTotal(bool count) { CountTotal = count; }
     bool GetCountTotal() const { return CountTotal; }
     // The number of writer threads; 0 writes every file on the job's thread.
-    // By default up to 4, as the processors allow.
+    // By default up to 4, as the processors allow (see LargeFileBytes).
     void SetWriterThreads(int count) { WriterThreads = count < 0 ? 0 : count; }
     int GetWriterThreads() const { return WriterThreads; }
     static int DefaultWriterThreads();
@@ -94,6 +94,11 @@ public:
     static constexpr size_t ParallelWriteLimit = 1 << 20;
     static constexpr size_t MaxOutstandingBytes = 16 << 20;
     static constexpr size_t MaxOutstandingFiles = 64;
+    // A run whose first file for the writer threads has at least this many
+    // bytes uses at most two of them (measured: files of 16 and 64 KiB were
+    // written faster by two threads than by four, files of 1 and 4 KiB
+    // faster by four).
+    static constexpr size_t LargeFileBytes = 16 << 10;
 
     // The name cleaning rules above, one part at a time.
     static std::string CleanFileName(const std::string& name);
