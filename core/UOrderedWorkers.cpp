@@ -18,12 +18,11 @@ void TOrderedWorkers::Give(std::unique_ptr<TWork> work)
     if (Threads.empty())
         for (int i = 0; i < ThreadCount; ++i)
             Threads.emplace_back([this] { Worker(); });
-    auto slot = std::make_shared<TSlot>();
-    slot->Work = std::move(work);
-    Given.push_back(slot);
+    TSlot& slot = Given.emplace_back();
+    slot.Work = std::move(work);
     {
         std::lock_guard<std::mutex> guard(Lock);
-        Waiting.push_back(std::move(slot));
+        Waiting.push_back(&slot);
     }
     WorkReady.notify_one();
 }
@@ -32,15 +31,15 @@ std::unique_ptr<TOrderedWorkers::TWork> TOrderedWorkers::TakeDone(bool wait)
 {
     if (Given.empty())
         return nullptr;
-    const std::shared_ptr<TSlot>& oldest = Given.front();
+    TSlot& oldest = Given.front();
     {
         std::unique_lock<std::mutex> guard(Lock);
         if (wait)
-            WorkDone.wait(guard, [&] { return oldest->Done; });
-        else if (!oldest->Done)
+            WorkDone.wait(guard, [&] { return oldest.Done; });
+        else if (!oldest.Done)
             return nullptr;
     }
-    std::unique_ptr<TWork> work = std::move(oldest->Work);
+    std::unique_ptr<TWork> work = std::move(oldest.Work);
     Given.pop_front();
     return work;
 }
@@ -53,7 +52,7 @@ void TOrderedWorkers::Worker()
         // Ending only once every piece has been run.
         if (Waiting.empty())
             return;
-        std::shared_ptr<TSlot> slot = std::move(Waiting.front());
+        TSlot* slot = Waiting.front();
         Waiting.pop_front();
         guard.unlock();
         slot->Work->Run();

@@ -48,9 +48,10 @@ private:
     std::mutex Lock;
     std::condition_variable WorkReady;
     std::condition_variable WorkDone;
-    // Taken back in this order (only the giving thread changes it).
-    std::deque<std::shared_ptr<TSlot>> Given;
+    // Taken back in this order; only the giving thread changes it, and a
+    // slot stays in place until it is taken back.
+    std::deque<TSlot> Given;
     // Not yet started, oldest first (under Lock).
-    std::deque<std::shared_ptr<TSlot>> Waiting;
+    std::deque<TSlot*> Waiting;
     bool Ending = false;
 };

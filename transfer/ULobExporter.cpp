@@ -283,7 +283,6 @@ struct TLobExporter::TFileWrite : TOrderedWorkers::TWork {
     TFolderHandle Folder;
     std::string FileName;
     std::string Bytes;
-    size_t Size = 0;
     int Serial = 0;
     std::string ClaimKey;
     std::string Notice;
@@ -303,8 +302,6 @@ struct TLobExporter::TFileWrite : TOrderedWorkers::TWork {
             Failed = true;
             Error = "Unknown error" + std::string(SaveErrorSuffix);
         }
-        // The memory goes back on this thread.
-        std::string().swap(Bytes);
     }
 };
 
@@ -325,7 +322,6 @@ void TLobExporter::GiveFileWrite(TFolderHandle folder, const std::string& fileNa
     write->Folder = std::move(folder);
     write->FileName = fileName;
     write->Bytes.assign(bytes);
-    write->Size = bytes.size();
     write->Serial = GetSerial();
     write->ClaimKey = std::move(claimKey);
     write->Notice = std::move(notice);
@@ -354,14 +350,13 @@ void TLobExporter::TakeFileWrites(bool wait)
 
 void TLobExporter::ReportFileWrite(TFileWrite& write)
 {
-    OutstandingBytes -= write.Size;
-    const std::string prefix = "Serial: " + std::to_string(write.Serial);
+    OutstandingBytes -= write.Bytes.size();
     if (write.Failed) {
         WrittenFiles.erase(write.ClaimKey);
         ++Status.Failed;
-        RecordError(prefix, write.Error);
+        RecordError("Serial: " + std::to_string(write.Serial), write.Error);
     } else if (!write.Notice.empty()) {
-        ReportNotice(prefix, write.Notice);
+        ReportNotice("Serial: " + std::to_string(write.Serial), write.Notice);
     }
 }
 

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
 #include <stdexcept>
 
 TLobJobForm::TLobJobForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects, QWidget* parent)
