@@ -11,7 +11,7 @@
 #include "transfer/ULobMerger.h"
 #include "transfer/ULobObjectProvider.h"
 #include "transfer/USessionManager.h"
-#include "ui/ULobImportForm.h"
+#include "ui/jobs/ULobImportForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 //
 //   quillary_bench_grid DATABASE SQL [LOB-COLUMN]
 #include "platform/sqlite/UDbConnection.h"
-#include "ui/USqlDataSet.h"
+#include "ui/sql/USqlDataSet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

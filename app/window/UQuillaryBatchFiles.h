@@ -2,7 +2,7 @@
 // Batch files of kind "task" over the program's logon options, handed to the
 // session manager (the job dialogs' "Save && Make Batch File") for as long
 // as this object lives; the main window's "Create Batch File" opens Execute.
-#include "ui/ULogonBatchFileCreator.h"
+#include "ui/batch/ULogonBatchFileCreator.h"
 
 class TQuillary;
 

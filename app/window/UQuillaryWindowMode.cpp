@@ -7,9 +7,9 @@
 #include "app/window/UGuiApplication.h"
 #include "app/window/UQuillaryBatchFiles.h"
 #include "core/UExceptionReport.h"
-#include "ui/UExceptionReportDlg.h"
-#include "ui/URunMainWindow.h"
-#include "ui/USqliteLogonForm.h"
+#include "ui/report/UExceptionReportDlg.h"
+#include "ui/main/URunMainWindow.h"
+#include "ui/logon/USqliteLogonForm.h"
 
 namespace {
 class TQuillaryWindowMode : public TWindowMode {

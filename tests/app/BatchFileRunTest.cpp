@@ -13,7 +13,7 @@
 #include "transfer/ULobImportSession.h"
 #include "transfer/USessionManager.h"
 #include "app/window/UQuillaryBatchFiles.h"
-#include "ui/UBatchFileCreateDlg.h"
+#include "ui/batch/UBatchFileCreateDlg.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,0 +1,408 @@
+#include "ui/common/FakeUserServices.h"
+#include "db/LogonTestSupport.h"
+
+#include "core/UAppSettings.h"
+#include "core/UIniFile.h"
+#include "db/UDBLogon.h"
+#include "db/USSHConnection.h"
+#include "db/USqliteDBLogonOption.h"
+#include "db/UStoreInfoDesc.h"
+#include "db/UStoreInfoMRUList.h"
+#include "ui/common/UHelpSettings.h"
+#include "ui/logon/USqliteLogonForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+// The protected steps of the dialog, opened for the tests.
+class TTestLogonForm : public TSqliteLogonForm {
+public:
+    using TSqliteLogonForm::LoadFromOption;
+    using TSqliteLogonForm::SaveToOption;
+};
+
+class SqliteLogonForm : public ::testing::Test {
+protected:
+    SqliteLogonForm()
+        : Logon("SQLite", std::make_unique<TDbConnection>("SQLite"), std::make_unique<TSqliteDBLogonOption>(),
+                [] { return std::make_unique<TSqliteLogonForm>(); })
+    {
+        ReportedExceptions().clear();
+        Form = dynamic_cast<TSqliteLogonForm*>(Logon.GetLogonForm());
+        Prepare();
+    }
+
+    // What the logon does before it shows the dialog.
+    void Prepare()
+    {
+        Form->SetConnection(Logon.GetConnection());
+        Form->SetFormUseMode(TFormUseMode::Logon);
+    }
+
+    template <class T>
+    T* Control(const char* name) const
+    {
+        T* control = Form->findChild<T*>(name);
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+
+    // Types the file and password and presses Connect.
+    void Connect(const std::string& file, const std::string& password, bool savePassword = false)
+    {
+        Control<QLineEdit>("edtSqliteFile")->setText(QString::fromStdString(file));
+        Control<QLineEdit>("edtPassword")->setText(QString::fromStdString(password));
+        Control<QCheckBox>("chkSavePassword")->setChecked(savePassword);
+        Control<QPushButton>("btnConnect")->click();
+    }
+
+    QString Status() const { return Control<QLabel>("lblConnect")->text(); }
+    QColor StatusColor() const { return Control<QLabel>("lblConnect")->palette().color(QPalette::WindowText); }
+
+    TSqliteDBLogonOption& Option() const { return dynamic_cast<TSqliteDBLogonOption&>(*Logon.GetLogonOption()); }
+
+    // The value of a key in the newest recent logon's INI file.
+    std::string RecentValue(const std::string& key) const
+    {
+        TStoreInfoMRUList list("sqlite", 20);
+        TStoreInfoDesc entry;
+        list.GetItem(0, entry);
+        return TIniFile(entry.IniFile).ReadString("Sqlite", key);
+    }
+
+    std::string CountOfT()
+    {
+        TDbQuery query(Logon.GetConnection());
+        query.SetSql("select count(*) from t");
+        query.Open();
+        return query.GetString(0);
+    }
+
+    TTempConfigHome ConfigHome;
+    TTempDir Dir;
+    TFakeUserServices Services;
+    TDBLogon Logon;
+    TSqliteLogonForm* Form = nullptr;
+};
+}
+
+TEST_F(SqliteLogonForm, FactoryMakesTheDialogWithItsLayout)
+{
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Form->windowTitle(), "Logon - SqliteQuillary");
+    EXPECT_EQ(Control<QPushButton>("btnConnect")->text(), "Connect");
+    EXPECT_TRUE(Control<QPushButton>("btnConnect")->isDefault());
+    EXPECT_EQ(Control<QPushButton>("btnHelp")->text(), "Help");
+    EXPECT_EQ(Control<QCheckBox>("chkSavePassword")->text(), "Save Password");
+    EXPECT_FALSE(Control<QCheckBox>("chkSavePassword")->isChecked());
+    EXPECT_EQ(Control<QCheckBox>("chkUseUnicode")->text(), "Use Unicode");
+    EXPECT_TRUE(Control<QCheckBox>("chkUseUnicode")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>("edtPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(Control<QComboBox>("cbbRecentDatabases")->isEditable());
+    EXPECT_EQ(Control<QLineEdit>("edtSSHPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(Control<QLineEdit>("edtSSHHost")->isEnabled());
+    Control<QCheckBox>("chkUseSSH")->setChecked(true);
+    EXPECT_TRUE(Control<QLineEdit>("edtSSHHost")->isEnabled());
+    for (const char* label : {"Label1", "lblFile", "lbPassword", "lblSSHHost", "lblSSHPort", "lblSSHUserName",
+                              "lblSSHPassword"})
+        EXPECT_NE(Control<QLabel>(label)->buddy(), nullptr) << label;
+    EXPECT_EQ(Status(), "Not Connected.");
+}
+
+TEST_F(SqliteLogonForm, UseModesSetCaptionsStatusAndVisibility)
+{
+    const struct {
+        int Mode;
+        QString Button;
+        QString Status;
+        bool Shown;
+    } cases[] = {
+        {0, "Test Connection", "", true},
+        {1, "Connect", "Not Connected.", true},
+        {2, "Connect", "Not Connected.", true},
+        {3, "Connect", "Not Connected.", false},
+    };
+    auto* button = Control<QPushButton>("btnConnect");
+    const int normalWidth = button->minimumWidth();
+    for (const auto& c : cases) {
+        Form->SetFormUseMode(static_cast<TFormUseMode>(c.Mode));
+        EXPECT_EQ(button->text(), c.Button) << c.Mode;
+        EXPECT_EQ(Status(), c.Status) << c.Mode;
+        EXPECT_EQ(!button->isHidden(), c.Shown) << c.Mode;
+        EXPECT_EQ(!Control<QPushButton>("btnHelp")->isHidden(), c.Shown) << c.Mode;
+        EXPECT_EQ(!Control<QLabel>("lblConnect")->isHidden(), c.Shown) << c.Mode;
+        if (c.Mode == 0)
+            EXPECT_EQ(button->minimumWidth(), button->sizeHint().width() + 16);
+        else
+            EXPECT_EQ(button->minimumWidth(), normalWidth);
+    }
+    CreateDatabaseFile(Dir.File("plain.db"));
+    Form->SetFormUseMode(TFormUseMode::Test);
+    Connect(Dir.File("plain.db"), "");
+    EXPECT_EQ(Status(), "Successful!");
+}
+
+TEST_F(SqliteLogonForm, PlainFileLogsOnAndIsRemembered)
+{
+    const std::string file = Dir.File("plain.db");
+    CreateDatabaseFile(file);
+    Connect(file, "   ");  // blanks only: no password
+    ASSERT_TRUE(ReportedExceptions().empty()) << ReportedExceptions().front();
+    EXPECT_TRUE(Logon.IsConnected());
+    EXPECT_EQ(CountOfT(), "1");
+    EXPECT_EQ(Status(), "Connected.");
+    EXPECT_EQ(StatusColor(), QColor(0, 128, 0));
+    EXPECT_EQ(Form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(RecentValue("Database"), file);
+    EXPECT_EQ(RecentValue("EncryptionAlgorithm"), "");
+    EXPECT_EQ(RecentValue("UseUnicode"), "1");
+
+    // Twice: one entry, at the top; the next dialog shows it.
+    Logon.Logoff();
+    Connect(file, "");
+    Logon.Logoff();
+    EXPECT_EQ(TStoreInfoMRUList("sqlite", 20).Count(), 1);
+    Control<QLineEdit>("edtSqliteFile")->clear();
+    Prepare();
+    auto* recent = Control<QComboBox>("cbbRecentDatabases");
+    ASSERT_EQ(recent->count(), 1);
+    EXPECT_EQ(recent->itemText(0).toStdString(), file);
+    EXPECT_EQ(Control<QLineEdit>("edtSqliteFile")->text().toStdString(), file);
+}
+
+TEST_F(SqliteLogonForm, EveryEncryptedFormatOpensByPasswordAlone)
+{
+    for (const std::string& cipher : TDbConnection::CipherNames()) {
+        const std::string file = Dir.File(cipher + ".db");
+        CreateDatabaseFile(file, "Pass " + cipher, cipher);
+        Logon.Logoff();
+        ReportedExceptions().clear();
+        Connect(file, "Pass " + cipher);
+        ASSERT_TRUE(ReportedExceptions().empty()) << cipher << ": " << ReportedExceptions().front();
+        EXPECT_TRUE(Logon.IsConnected()) << cipher;
+        EXPECT_EQ(CountOfT(), "1") << cipher;
+        EXPECT_EQ(Option().EncryptionAlgorithm, cipher);
+        EXPECT_EQ(RecentValue("EncryptionAlgorithm"), cipher);
+        EXPECT_EQ(RecentValue("Password"), "") << "Save Password was off";
+    }
+}
+
+TEST_F(SqliteLogonForm, StoredCipherIsTriedFirstAndAStaleOneFallsBack)
+{
+    const std::string file = Dir.File("secret.db");
+    CreateDatabaseFile(file, "pw", "sqlcipher");
+    for (const std::string stored : {"sqlcipher", "rc4", "no such cipher"}) {
+        Logon.Logoff();
+        ReportedExceptions().clear();
+        Option().EncryptionAlgorithm = stored;
+        Connect(file, "pw");
+        EXPECT_TRUE(ReportedExceptions().empty()) << stored;
+        EXPECT_TRUE(Logon.IsConnected()) << stored;
+        EXPECT_EQ(Option().EncryptionAlgorithm, "sqlcipher") << stored;
+    }
+}
+
+TEST_F(SqliteLogonForm, WrongPasswordIsRefusedAndTheFileStaysAsItWas)
+{
+    const std::string file = Dir.File("secret.db");
+    CreateDatabaseFile(file, "right", "aes256cbc");
+    const std::string before = ReadWholeFile(file);
+    Connect(file, "wrong");
+    EXPECT_FALSE(Logon.IsConnected());
+    ASSERT_EQ(ReportedExceptions().size(), 1u);
+    EXPECT_THAT(ReportedExceptions()[0], EndsWith("\r\nMaybe you used a wrong password.\r\n  Sqlite file: " + file));
+    EXPECT_THAT(ReportedExceptions()[0], Not(HasSubstr("wrong\r")));
+    EXPECT_EQ(Status(), "Cannot Connect.");
+    EXPECT_EQ(StatusColor(), QColor(255, 0, 0));
+    EXPECT_EQ(Form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_FALSE(Exists(TStoreInfoMRUList::ListFileName("sqlite")));
+
+    // A plain file with a password is refused the same way.
+    const std::string plain = Dir.File("plain.db");
+    CreateDatabaseFile(plain);
+    ReportedExceptions().clear();
+    Connect(plain, "pw");
+    ASSERT_EQ(ReportedExceptions().size(), 1u);
+    EXPECT_THAT(ReportedExceptions()[0], HasSubstr("Maybe you used a wrong password."));
+}
+
+TEST_F(SqliteLogonForm, MissingFileIsCreatedOnlyAfterTheQuestion)
+{
+    const std::string file = Dir.File("new.db");
+    Services.Answer = mbNo;
+    Connect(file, "Fresh pw", true);
+    ASSERT_EQ(Services.Questions.size(), 1u);
+    EXPECT_EQ(Services.Questions[0], "Create the database file " + file + "?");
+    EXPECT_FALSE(Exists(file));
+    EXPECT_TRUE(ReportedExceptions().empty());
+    EXPECT_EQ(Status(), "Not Connected.");
+    EXPECT_EQ(Form->cursor().shape(), Qt::ArrowCursor);
+
+    Services.Answer = mbYes;
+    Connect(file, "Fresh pw", true);
+    ASSERT_TRUE(ReportedExceptions().empty()) << ReportedExceptions().front();
+    EXPECT_TRUE(Logon.IsConnected());
+    EXPECT_EQ(Option().EncryptionAlgorithm, TSqliteLogonForm::NewFileCipher);
+    EXPECT_EQ(RecentValue("EncryptionAlgorithm"), TSqliteLogonForm::NewFileCipher);
+
+    // Enciphered: neither a key-less connection nor the sqlite3 shell reads it.
+    TDbConnection plain("SQLite");
+    plain.SetDatabase(file);
+    EXPECT_THAT(ErrorOf([&] { plain.Connect(); }), HasSubstr("not a database"));
+    const QString shell = QStandardPaths::findExecutable("sqlite3");
+    if (!shell.isEmpty()) {
+        QProcess process;
+        process.start(shell, {QString::fromStdString(file), "select count(*) from sqlite_schema;"});
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_NE(process.exitCode(), 0);
+    }
+
+    // Reopened from the recent list with the saved password.
+    Logon.Logoff();
+    Control<QLineEdit>("edtSqliteFile")->clear();
+    Control<QLineEdit>("edtPassword")->clear();
+    Option().EncryptionAlgorithm.clear();
+    Prepare();
+    EXPECT_EQ(Control<QLineEdit>("edtPassword")->text(), "Fresh pw");
+    Control<QPushButton>("btnConnect")->click();
+    EXPECT_TRUE(Logon.IsConnected());
+    EXPECT_EQ(Services.Questions.size(), 2u);
+}
+
+TEST_F(SqliteLogonForm, EmptyFileNameIsRejected)
+{
+    Connect("  ", "");
+    EXPECT_EQ(Services.Messages, std::vector<std::string>{"Please input Sqlite file name."});
+    EXPECT_TRUE(Services.Questions.empty());
+    EXPECT_TRUE(ReportedExceptions().empty());
+    EXPECT_EQ(Status(), "Not Connected.");
+}
+
+TEST_F(SqliteLogonForm, RecentEntriesBringBackTheirOwnSettings)
+{
+    const std::string first = Dir.File("first.db");
+    const std::string second = Dir.File("second.db");
+    CreateDatabaseFile(first, "one", "chacha20");
+    CreateDatabaseFile(second);
+    Connect(first, "one", false);
+    Logon.Logoff();
+    // Per-logon files are named by the second: keep the two apart.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Control<QCheckBox>("chkUseUnicode")->setChecked(false);
+    Connect(second, "");
+    Logon.Logoff();
+    Prepare();
+    auto* recent = Control<QComboBox>("cbbRecentDatabases");
+    ASSERT_EQ(recent->count(), 2);
+    EXPECT_EQ(recent->itemText(0).toStdString(), second);
+    EXPECT_FALSE(Control<QCheckBox>("chkUseUnicode")->isChecked());
+    recent->activated(1);
+    EXPECT_EQ(Control<QLineEdit>("edtSqliteFile")->text().toStdString(), first);
+    EXPECT_EQ(Control<QLineEdit>("edtPassword")->text(), "") << "Save Password was off";
+    EXPECT_TRUE(Control<QCheckBox>("chkUseUnicode")->isChecked());
+    EXPECT_EQ(Option().EncryptionAlgorithm, "chacha20");
+}
+
+TEST_F(SqliteLogonForm, LogonModeClosesTheDialogAfterConnecting)
+{
+    const std::string file = Dir.File("plain.db");
+    CreateDatabaseFile(file);
+    QTimer::singleShot(0, [this, file] {
+        if (QApplication::activeModalWidget() == Form)
+            Connect(file, "");
+        else
+            Form->reject();
+    });
+    EXPECT_TRUE(Logon.LogonWithDialog());
+    EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(SqliteLogonForm, HelpAndFileChooserGoThroughTheServices)
+{
+    WriteAppSetting(AppSettingHomePage, "https://help.example");
+    Control<QPushButton>("btnHelp")->click();
+    WriteAppSetting(AppSettingHomePage, "");
+    EXPECT_EQ(Services.Urls, std::vector<std::string>{"https://help.example/database/sqlite_logon.html"});
+    EXPECT_EQ(TDBLogonForm::HelpPagePath("SQL Server"), "/database/mssql_logon.html");
+
+    Control<QLineEdit>("edtSqliteFile")->clear();
+    Services.Files = {Dir.File("chosen.db")};
+    Control<QToolButton>("btnSqliteFile")->click();
+    EXPECT_EQ(Services.Filters.back(), "SQLite DB Files (*.db,*.db3,*.sqlite)|*.db;*.db3;*.sqlite");
+    EXPECT_EQ(Services.FileStarts.back(), GetDocumentsDir());
+    EXPECT_EQ(Control<QLineEdit>("edtSqliteFile")->text().toStdString(), Dir.File("chosen.db"));
+    Services.Files.clear();
+    Form->ChooseFile();
+    EXPECT_EQ(Services.FileStarts.back(), Dir.File("chosen.db"));
+    EXPECT_EQ(Control<QLineEdit>("edtSqliteFile")->text().toStdString(), Dir.File("chosen.db"));
+}
+
+TEST_F(SqliteLogonForm, SSHPasswordIsSavedOnlyWithItsOwnChoice)
+{
+    auto* form = static_cast<TTestLogonForm*>(Form);
+    Control<QCheckBox>("chkUseSSH")->setChecked(true);
+    Control<QLineEdit>("edtSSHHost")->setText(" gate.example ");
+    Control<QSpinBox>("edtSSHPort")->setValue(2222);
+    Control<QLineEdit>("edtSSHUserName")->setText("me");
+    Control<QLineEdit>("edtSSHPassword")->setText("ssh secret");
+    Control<QLineEdit>("edtSqliteFile")->setText(QString::fromStdString(Dir.File("a.db")));
+    for (const bool save : {false, true}) {
+        Control<QCheckBox>("chkSSHSavePassword")->setChecked(save);
+        form->SaveToOption(Option());
+        const TSSHConnectionOption& ssh = Option().GetSSHOption();
+        EXPECT_TRUE(Option().UseSSH);
+        EXPECT_EQ(ssh.SSHHost, "gate.example");
+        EXPECT_EQ(ssh.SSHPort, 2222);
+        EXPECT_EQ(ssh.SSHUserName, "me");
+        EXPECT_EQ(ssh.SSHSavePassword, save);
+        const std::string ini = Dir.File(save ? "saved.ini" : "unsaved.ini");
+        Option().SaveToIni(ini, "Sqlite");
+        EXPECT_EQ(TIniFile(ini).ReadString("Sqlite", "SSHPassword").empty(), !save);
+        EXPECT_THAT(ReadWholeFile(ini), Not(HasSubstr("ssh secret")));
+
+        TSqliteDBLogonOption reread;
+        reread.LoadFromIni(ini, "Sqlite");
+        Control<QLineEdit>("edtSSHPassword")->clear();
+        form->LoadFromOption(reread);
+        EXPECT_EQ(Control<QLineEdit>("edtSSHPassword")->text(), save ? "ssh secret" : "");
+        EXPECT_EQ(Control<QCheckBox>("chkSSHSavePassword")->isChecked(), save);
+        EXPECT_EQ(Control<QSpinBox>("edtSSHPort")->value(), 2222);
+        Control<QLineEdit>("edtSSHPassword")->setText("ssh secret");
+    }
+}
+
+TEST_F(SqliteLogonForm, SSHFailureIsReportedAndNoDatabaseIsOpened)
+{
+    const std::string file = Dir.File("plain.db");
+    CreateDatabaseFile(file);
+    Control<QCheckBox>("chkUseSSH")->setChecked(true);
+    Control<QLineEdit>("edtSSHHost")->setText("127.0.0.1");
+    Control<QSpinBox>("edtSSHPort")->setValue(1);
+    Control<QLineEdit>("edtSSHUserName")->setText("nobody");
+    Connect(file, "");
+    EXPECT_FALSE(Logon.IsConnected());
+    ASSERT_EQ(ReportedExceptions().size(), 1u);
+    EXPECT_THAT(ReportedExceptions()[0], EndsWith("  Sqlite file: " + file));
+    EXPECT_EQ(Status(), "Cannot Connect.");
+}

@@ -1,0 +1,216 @@
+#include "ui/main/MainWindowTestSupport.h"
+#include "db/LogonTestSupport.h"
+
+#include "core/UAppSettings.h"
+#include "core/UAppUtils.h"
+#include "core/ULog.h"
+#include "core/ULogger.h"
+#include "ui/main/UAboutBoxDialog.h"
+#include "ui/main/UDBFacade.h"
+#include "ui/main/UMainForm.h"
+#include "ui/common/UQtUserServices.h"
+#include "ui/main/UQuillaryFormManager.h"
+#include "ui/main/UQuillarySettings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+QAction* MenuEntry(TMainForm& form, const char* name)
+{
+    return form.findChild<QAction*>(name);
+}
+
+// Opens the options dialog from the menu, sets the check box and presses
+// the button.
+void RunOptions(TMainForm& form, bool check, const char* button)
+{
+    WithModalDialog(
+        [&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Options");
+            auto* box = dialog->findChild<QCheckBox*>("chkUseLobValueAsName");
+            EXPECT_EQ(box->text(), "Use LOB Value As Name (For Exported File Name, Ext, SubFolder, etc.)  ");
+            box->setChecked(check);
+            dialog->findChild<QPushButton*>(button)->click();
+        },
+        [&] { MenuEntry(form, "Options1")->trigger(); });
+}
+}
+
+TEST(QtUserServices, FileFilterConversion)
+{
+    const struct {
+        const char* Filter;
+        const char* Qt;
+    } cases[] = {
+        {"", ""},
+        {"Sql file (*.sql)|*.sql|All (*.*)|*.*", "Sql file (*.sql);;All (*)"},
+        {"Import Lob Task (*.ilt)|*.ilt", "Import Lob Task (*.ilt)"},
+        {"Images|*.png;*.jpg", "Images (*.png *.jpg)"},
+        {"Text files|*.txt|Everything", "Text files (*.txt);;Everything (*)"},
+        {"|*.db", "*.db (*.db)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToQtFileFilter(c.Filter).toStdString(), c.Qt) << c.Filter;
+}
+
+TEST(QtUserServices, QuestionsAnswerWithTheButtonPressed)
+{
+    TQtUserServices services;
+    const struct {
+        const char* Pressed;  // nullptr: the box is closed
+        int Buttons;
+        TMsgButton Answer;
+    } cases[] = {
+        {"&Yes", mbYes | mbNo | mbCancel, mbYes},
+        {"&No", mbYes | mbNo | mbCancel, mbNo},
+        {"Cancel", mbYes | mbNo | mbCancel, mbCancel},
+        {nullptr, mbYes | mbNo | mbCancel, mbCancel},
+        {nullptr, mbYes | mbNo, mbNo},
+        {"Retry", mbRetry | mbIgnore | mbAbort, mbRetry},
+    };
+    for (const auto& c : cases) {
+        TMsgButton answer = mbNone;
+        WithModalDialog(
+            [&c](QWidget* box) {
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->windowTitle(), "Question title");
+                QPushButton* target = nullptr;
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (c.Pressed && button->text() == c.Pressed)
+                        target = button;
+                if (c.Pressed) {
+                    ASSERT_NE(target, nullptr) << c.Pressed;
+                    target->click();
+                } else {
+                    box->close();
+                }
+            },
+            [&] { answer = services.Ask("Go on?", c.Buttons, mbYes, TMsgKind::Confirmation, "Question title"); });
+        EXPECT_EQ(answer, c.Answer) << (c.Pressed ? c.Pressed : "(closed)");
+    }
+}
+
+TEST(QuillarySettings, ReadsAndWritesSectionExport)
+{
+    TTempConfigHome home;
+    const std::string file = TQuillarySettings::ConfigFileName();
+    const struct {
+        const char* Stored;
+        bool Value;
+    } cases[] = {{"1", true}, {"10", true}, {"0", false}, {"", false}, {"yes", false}, {"true", false}};
+    for (const auto& c : cases) {
+        TQuillarySettings::UseLobValueAsName = !c.Value;
+        WriteWholeFile(file, std::string("[Export]\nUseLobValueAsName=") + c.Stored + "\n");
+        TQuillarySettings::Load();
+        EXPECT_EQ(TQuillarySettings::UseLobValueAsName, c.Value) << c.Stored;
+    }
+    // No file: the value stays; saving keeps the other sections.
+    std::remove(file.c_str());
+    TQuillarySettings::UseLobValueAsName = true;
+    TQuillarySettings::Load();
+    EXPECT_TRUE(TQuillarySettings::UseLobValueAsName);
+    WriteWholeFile(file, "[DBImport]\nDefaultFieldType=text\n");
+    TQuillarySettings::Save();
+    EXPECT_EQ(ReadWholeFile(file), "[DBImport]\nDefaultFieldType=text\n\n[Export]\nUseLobValueAsName=1\n");
+    TQuillarySettings::UseLobValueAsName = false;
+}
+
+TEST(QuillaryOptionDlg, OkSavesConfigIniAndCancelChangesNothing)
+{
+    TTempConfigHome home;
+    TFakeUserServices services;
+    TMainForm form{TMainFormContext()};
+    const std::string file = TQuillarySettings::ConfigFileName();
+    TQuillarySettings::UseLobValueAsName = false;
+
+    RunOptions(form, true, "btnCancelBtn");
+    EXPECT_FALSE(TQuillarySettings::UseLobValueAsName);
+    EXPECT_FALSE(Exists(file));
+
+    RunOptions(form, true, "btnOKBtn");
+    EXPECT_TRUE(TQuillarySettings::UseLobValueAsName);
+    EXPECT_NE(ReadWholeFile(file).find("[Export]\nUseLobValueAsName=1"), std::string::npos);
+
+    // The dialog starts from the setting; Cancel leaves file and value.
+    WithModalDialog(
+        [](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->findChild<QCheckBox*>("chkUseLobValueAsName")->isChecked());
+            dialog->findChild<QCheckBox*>("chkUseLobValueAsName")->setChecked(false);
+            dialog->findChild<QPushButton*>("btnCancelBtn")->click();
+        },
+        [&] { MenuEntry(form, "Options1")->trigger(); });
+    EXPECT_TRUE(TQuillarySettings::UseLobValueAsName);
+    EXPECT_NE(ReadWholeFile(file).find("UseLobValueAsName=1"), std::string::npos);
+
+    RunOptions(form, false, "btnOKBtn");
+    EXPECT_FALSE(TQuillarySettings::UseLobValueAsName);
+    EXPECT_NE(ReadWholeFile(file).find("UseLobValueAsName=0"), std::string::npos);
+}
+
+TEST(AboutBoxDialog, ShowsProductVersionAndLink)
+{
+    TTempConfigHome home;
+    TFakeUserServices services;
+    EXPECT_EQ(TAboutBoxDialog::FormatVersion("1.2.3.4"), "Version 1.2 (Release 3 Build 4)");
+    EXPECT_EQ(TAboutBoxDialog::FormatVersion("2.5"), "Version 2.5 (Release 0 Build 0)");
+
+    TMainForm form{TMainFormContext()};
+    WithModalDialog(
+        [](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "About");
+            EXPECT_EQ(dialog->findChild<QLabel*>("ProductName")->text().toStdString(),
+                      "SqliteQuillary (" + GetOSName() + ")");
+            EXPECT_TRUE(dialog->findChild<QLabel*>("VersionLabel")->text().startsWith("Version "));
+            EXPECT_EQ(dialog->findChild<QLabel*>("HyperType")->text(), "HomePage:");
+            dialog->findChild<QPushButton*>("OKButton")->click();
+        },
+        [&] { MenuEntry(form, "mniAbout")->trigger(); });
+
+    WriteAppSetting("HomePage", "https://example.org/q");
+    TAboutBoxDialog dialog;
+    auto* link = dialog.findChild<QLabel*>("HyperLink");
+    EXPECT_TRUE(link->text().contains("https://example.org/q"));
+    Q_EMIT link->linkActivated("link");
+    EXPECT_EQ(services.Urls, std::vector<std::string>{"https://example.org/q"});
+}
+
+TEST(LogViewerForm, ShowsTheInMemoryDebugLog)
+{
+    TMainForm form{TMainFormContext()};
+    TLog::Global()->Debug("a line for the log window");
+    WithModalDialog(
+        [](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Log");
+            auto* memo = dialog->findChild<QPlainTextEdit*>("memLog");
+            EXPECT_TRUE(memo->toPlainText().contains("[debug]\ta line for the log window"));
+            EXPECT_TRUE(memo->isReadOnly());
+            dialog->close();
+        },
+        [&] { MenuEntry(form, "ShowLog1")->trigger(); });
+}
+
+TEST(DBFacade, AnswersWithoutAndWithAProvider)
+{
+    TDBFacade facade;
+    EXPECT_FALSE(facade.IsConnected());
+    EXPECT_TRUE(facade.Logoff());
+
+    TTempDir dir;
+    TFakeDBProvider provider;
+    facade.SetDBObjectFactory(&provider);
+    provider.Dialog->Database = dir.File("x.db");
+    ASSERT_TRUE(provider.GetLogon()->LogonWithDialog());
+    EXPECT_TRUE(facade.IsConnected());
+    EXPECT_TRUE(facade.Logoff());
+    EXPECT_FALSE(facade.IsConnected());
+}

@@ -1,0 +1,178 @@
+#include "ui/common/FakeUserServices.h"
+#include "ui/report/TestHttpServer.h"
+#include "TestSupport.h"
+
+#include "core/UAppSettings.h"
+#include "core/UAppUtils.h"
+#include "core/UDebugHelper.h"
+#include "core/ULog.h"
+#include "core/ULogger.h"
+#include "ui/report/UExceptionReportDlg.h"
+#include "ui/report/UScreenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+class ExceptionReport : public ::testing::Test {
+protected:
+    ExceptionReport()
+    {
+        QFile::remove(QString::fromStdString(GetAppDataDir() + "conf.ini"));
+        WriteAppSetting(AppSettingReportServer, Server.Address());
+        TDebugHelper::ClearLog();
+        TLog::Global()->Debug("PRAGMA key = 'TopSecret'; select 1");
+        TLog::Global()->Debug("a line of the debug log");
+    }
+    ~ExceptionReport() override { QFile::remove(QString::fromStdString(GetAppDataDir() + "conf.ini")); }
+
+    // A small picture to send.
+    std::string Screenshot()
+    {
+        const std::string file = Dir.File("shot.jpg");
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        image.save(QString::fromStdString(file), "JPG", 70);
+        return file;
+    }
+
+    TTempDir Dir;
+    TTestHttpServer Server;
+    TFakeUserServices User{mbYes};
+};
+
+TEST(ExceptionReportHeading, FirstRuleThatHolds)
+{
+    const struct {
+        const char* Message;
+        const char* Heading;
+    } cases[] = {
+        {"Assertion failure in x.cpp", "Assertion failure"},
+        {"Access violation at address 0040", "Memory Error"},
+        {"access violation at address 0040", "access violation at address 0040"},
+        {"data-access: no such table: t", "Database Error"},
+        {"Cannot open: data-access: disk I/O error", "Database Error"},
+        {"Cannot load client library libmongoc-1.0",
+         "Cannot load client library libmongoc-1.0\r\n\r\nYou need to install the MongoDB C Driver."},
+        {"plain message", "plain message"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TExceptionReportDlg::HeadingOf(c.Message), c.Heading) << c.Message;
+}
+
+TEST_F(ExceptionReport, SendPostsTheFieldsThenTheScreenshotAndClearsTheLog)
+{
+    TExceptionReportDlg dialog;
+    dialog.SetMessage("Access violation; PRAGMA key = 'TopSecret'");
+    dialog.SetScreenshotFile(Screenshot());
+    dialog.FillFormFields();
+    dialog.SendReport();
+
+    ASSERT_EQ(Server.Requests.size(), 1);
+    const TTestHttpRequest& request = Server.Requests[0];
+    EXPECT_EQ(request.Method, "POST");
+    EXPECT_EQ(request.Target, "/report_exception.php");
+    EXPECT_THAT(request.ContentType, HasSubstr("multipart/form-data"));
+    const std::string body = request.Body.toStdString();
+    // The plain fields in order, then the file part.
+    const char* order[] = {"name=\"app_name\"", "name=\"os_version\"", "name=\"app_version\"", "name=\"info\"",
+                           "name=\"msg\"", "name=\"log\"", "name=\"screenshot\"; filename=\"shot.jpg\""};
+    size_t at = 0;
+    for (const char* part : order) {
+        const size_t found = body.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part;
+        at = found;
+    }
+    EXPECT_THAT(body, HasSubstr("SqliteQuillary"));
+    EXPECT_THAT(body, HasSubstr("a line of the debug log"));
+    EXPECT_THAT(body, Not(HasSubstr("TopSecret")));
+    EXPECT_TRUE(dialog.IsSent());
+    EXPECT_THAT(TDebugHelper::GetLog(), Not(HasSubstr("a line of the debug log")));
+}
+
+TEST_F(ExceptionReport, WithoutScreenshotOrLogTheFormIsUrlEncoded)
+{
+    TExceptionReportDlg dialog;
+    dialog.SetMessage("plain message");
+    dialog.SetScreenshotFile(std::string());
+    dialog.findChild<QCheckBox*>(QStringLiteral("ChkLog"))->setChecked(false);
+    dialog.FillFormFields();
+    dialog.SendReport();
+
+    ASSERT_EQ(Server.Requests.size(), 1);
+    EXPECT_EQ(Server.Requests[0].ContentType, "application/x-www-form-urlencoded");
+    const std::string body = Server.Requests[0].Body.toStdString();
+    EXPECT_EQ(body.rfind("app_name=SqliteQuillary&os_version=", 0), 0u) << body;
+    EXPECT_THAT(body, HasSubstr("&msg=plain%20message"));
+    EXPECT_THAT(body, Not(HasSubstr("log=")));
+    EXPECT_THAT(body, Not(HasSubstr("screenshot")));
+    // The log was not sent, so it stays.
+    EXPECT_THAT(TDebugHelper::GetLog(), HasSubstr("a line of the debug log"));
+}
+
+TEST_F(ExceptionReport, AFailedSendKeepsTheLogAndSaysWhy)
+{
+    Server.Status = 500;
+    TExceptionReportDlg dialog;
+    dialog.SetMessage("plain message");
+    dialog.FillFormFields();
+    dialog.SendReport();
+    EXPECT_FALSE(dialog.IsSent());
+    EXPECT_THAT(TDebugHelper::GetLog(), HasSubstr("a line of the debug log"));
+    ASSERT_EQ(User.Messages.size(), 1u);
+    EXPECT_THAT(User.Messages[0], HasSubstr("500"));
+}
+
+TEST_F(ExceptionReport, NoServerNoRequest)
+{
+    WriteAppSetting(AppSettingReportServer, "");
+    TExceptionReportDlg dialog;
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("OKBtn"))->isEnabled());
+    dialog.SetMessage("plain message");
+    dialog.FillFormFields();
+    dialog.SendReport();
+    EXPECT_TRUE(Server.Requests.isEmpty());
+    EXPECT_FALSE(dialog.IsSent());
+}
+
+TEST_F(ExceptionReport, TheReportShowsTheHeadingAndAScreenshotOfTheWindow)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("work"));
+    window.resize(200, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QFile::remove(QString::fromStdString(GetAppDataDir() + "screenshot.jpg"));
+
+    std::string heading;
+    bool screenshotTicked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Error Message"));
+        heading = dialog->findChild<QPlainTextEdit*>(QStringLiteral("memMessage"))->toPlainText().toStdString();
+        screenshotTicked = dialog->findChild<QCheckBox*>(QStringLiteral("ChkScreenshot"))->isChecked();
+        dialog->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    ShowExceptionReportDialog("data-access: no such table: t");
+
+    EXPECT_EQ(heading, "Database Error");
+    EXPECT_TRUE(screenshotTicked);
+    EXPECT_TRUE(QImage(QString::fromStdString(GetAppDataDir() + "screenshot.jpg")).width() > 0);
+    ASSERT_EQ(Server.Requests.size(), 1);
+    EXPECT_THAT(Server.Requests[0].Body.toStdString(), HasSubstr("no such table: t"));
+    EXPECT_EQ(User.Messages, std::vector<std::string>{"Thanks for your report."});
+}
+}

@@ -1,0 +1,375 @@
+#include "DbObjectsTestSupport.h"
+#include "DbTestSupport.h"
+#include "ui/common/FakeUserServices.h"
+
+#include "db/UDBObjectProvider.h"
+#include "ui/sql/USqlDataSet.h"
+#include "ui/sql/USqlForm.h"
+
+#define slots Q_SLOTS
+#define signals Q_SIGNALS
+#include <Qsci/qsciscintilla.h>
+#undef slots
+#undef signals
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+struct TEditorCall {
+    TCellEditorKind Kind;
+    std::string Field;
+    bool ReadOnly;
+};
+
+class SqlFormTest : public TDbFileTest {
+protected:
+    void SetUp() override
+    {
+        TDbFileTest::SetUp();
+        Run("BEGIN; CREATE TABLE t(id INTEGER PRIMARY KEY, name VARCHAR(20), data BLOB, code BINARY(4));"
+            "INSERT INTO t VALUES(1, 'one', x'0102', x'AABBCCDD'), (2, 'two', NULL, NULL), (3, 'three', x'03', NULL);"
+            "CREATE TABLE c(x INTEGER); COMMIT;");
+        Form = std::make_unique<TSqlForm>(&Provider);
+        // The field editor's stand-in: records the call and, when writable,
+        // puts NewValue into the field.
+        Form->SetCellEditor([this](TCellEditorKind kind, TRecordCursor& cursor, int field, bool readOnly, QWidget*) {
+            Calls.push_back({kind, cursor.GetFieldName(field), readOnly});
+            if (readOnly || NewValue.isNull())
+                return false;
+            cursor.SetValue(field, NewValue);
+            return true;
+        });
+        Form->show();
+    }
+
+    void RunText(const std::string& text)
+    {
+        Form->SetSqlText(text);
+        Form->actRunSqlExecute();
+    }
+
+    bool GridShown() { return Form->findChild<QWidget*>("pnlGrid")->isVisible(); }
+    bool InfoShown() { return Form->findChild<QWidget*>("pnlInfo")->isVisible(); }
+    QString Info() { return Form->findChild<QTextEdit*>("memInfo")->toPlainText(); }
+    bool InfoIsRed()
+    {
+        auto* memo = Form->findChild<QTextEdit*>("memInfo");
+        QTextCursor cursor(memo->document());
+        cursor.movePosition(QTextCursor::NextCharacter);
+        return cursor.charFormat().foreground().color() == QColor(Qt::red);
+    }
+    QTableView* Grid() { return Form->findChild<QTableView*>("grdData"); }
+    void Trigger(const char* name) { Form->findChild<QAction*>(name)->trigger(); }
+
+    TFakeUserServices Services;
+    TConnectionDBObjects Provider{&Connection, "SQLite", TConnectionDBObjects::ConnectionOnly};
+    std::unique_ptr<TSqlForm> Form;
+    std::vector<TEditorCall> Calls;
+    QByteArray NewValue;
+};
+
+TEST_F(SqlFormTest, HasTheControlsOfTheWindow)
+{
+    for (const char* name : {"ToolBar2", "tbLoad", "tbSave", "tbClear", "tbRun", "edtSql", "Splitter2", "pnlGrid",
+                             "ToolBar1", "grdData", "pnlInfo", "memInfo", "SqlStatusBar", "pmGrid"})
+        EXPECT_NE(Form->findChild<QObject*>(name), nullptr) << name;
+    auto* run = Form->findChild<QAction*>("actRunSql");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->text(), "Run");
+    EXPECT_EQ(run->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)}));
+    EXPECT_EQ(Form->findChild<QAction*>("actClear")->text(), "Clear");
+    Form->SetSqlText("select 1");
+    Form->findChild<QAction*>("EditSelectAll1")->trigger();
+    Form->findChild<QAction*>("EditDelete1")->trigger();
+    EXPECT_EQ(Form->GetSqlText(), "");
+    Form->findChild<QAction*>("EditUndo1")->trigger();
+    EXPECT_EQ(Form->GetSqlText(), "select 1");
+    EXPECT_EQ(Form->findChild<QsciScintilla*>("edtSql")->marginWidth(0), 57);
+    EXPECT_TRUE(GridShown());
+    EXPECT_FALSE(InfoShown());
+}
+
+TEST_F(SqlFormTest, QueriesAndScriptsFollowTheRunRule)
+{
+    struct TCase {
+        const char* Text;
+        bool Grid;
+        int Records;             // -1: not opened
+        const char* QueryText;  // the grid's statement
+    };
+    const TCase cases[] = {
+        {"  SELECT * FROM t;", true, 3, "SELECT * FROM t"},
+        {"select 1; select 2 as two", true, 1, "select 2 as two"},
+        {"with a as (select 1) select * from a", true, 1, "with a as (select 1) select * from a"},
+        {"pragma table_info(t)", true, 4, "pragma table_info(t)"},
+        {"-- note\nselect name from t where id > 1", true, 2, "select name from t where id > 1"},
+        {"delete from c", false, -1, ""},
+        {"selectx", false, -1, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        RunText(c.Text);
+        EXPECT_EQ(GridShown(), c.Grid);
+        EXPECT_EQ(InfoShown(), !c.Grid);
+        TSqlDataSet* dataSet = Form->GetDataSet();
+        EXPECT_EQ(dataSet->IsOpen(), c.Records >= 0);
+        if (c.Records >= 0) {
+            EXPECT_EQ(dataSet->GetRecordCount(), c.Records);
+            EXPECT_EQ(dataSet->GetSql(), c.QueryText);
+            const std::string status = Form->GetStatusText().toStdString();
+            EXPECT_TRUE(std::regex_match(status, std::regex(std::to_string(c.Records) + R"( records, \d+\.\d{3} seconds\.)")))
+                << status;
+        }
+    }
+    // "delete from c": the time alone; "selectx": a query that fails, in red.
+    RunText("delete from c");
+    EXPECT_TRUE(std::regex_match(Info().toStdString(), std::regex(R"(\d+(\.\d+)? seconds\. )"))) << Info().toStdString();
+    EXPECT_FALSE(InfoIsRed());
+    RunText("select * from nosuch");
+    EXPECT_TRUE(Info().contains("no such table: nosuch"));
+    EXPECT_TRUE(InfoIsRed());
+    EXPECT_FALSE(Form->GetDataSet()->IsOpen());
+    EXPECT_TRUE(Form->GetStatusText().isEmpty());
+}
+
+TEST_F(SqlFormTest, ScriptStopsAtTheFirstErrorAndRunsRowsOnce)
+{
+    RunText("insert into c values(1); bad sql; insert into c values(3);");
+    EXPECT_EQ(Scalar("select group_concat(x) from c"), "1");
+    EXPECT_TRUE(InfoShown());
+    EXPECT_TRUE(Info().contains("syntax error"));
+    EXPECT_TRUE(InfoIsRed());
+
+    // A script whose last statement returns rows: each statement runs once.
+    RunText("insert into c values(10); insert into c values(11) returning x");
+    EXPECT_EQ(Scalar("select count(*) from c"), "3");
+    EXPECT_TRUE(GridShown());
+    EXPECT_EQ(Form->GetDataSet()->GetRecordCount(), 1);
+    EXPECT_EQ(Form->GetDataSet()->GetDisplayText(0, 0).toStdString(), "11");
+    RunText("insert into c values(12); select count(*) from c");
+    EXPECT_EQ(Form->GetDataSet()->GetDisplayText(0, 0).toStdString(), "4");
+    EXPECT_EQ(Scalar("select count(*) from c"), "4");
+}
+
+TEST_F(SqlFormTest, SelectionRunsInsteadOfTheWholeText)
+{
+    Form->SetSqlText("delete from t;\nselect name from t where id = 2");
+    auto* editor = Form->findChild<QsciScintilla*>("edtSql");
+    editor->setSelection(1, 0, 1, editor->lineLength(1));
+    Form->actRunSqlExecute();
+    EXPECT_EQ(Scalar("select count(*) from t"), "3");
+    ASSERT_TRUE(Form->GetDataSet()->IsOpen());
+    EXPECT_EQ(Form->GetDataSet()->GetDisplayText(0, 0).toStdString(), "two");
+
+    editor->setSelection(0, 0, 0, 14);
+    Form->actRunSqlExecute();
+    EXPECT_TRUE(InfoShown());
+    EXPECT_EQ(Scalar("select count(*) from t"), "0");
+}
+
+TEST_F(SqlFormTest, CellButtonsAndEditCellOpenTheFieldEditor)
+{
+    RunText("select * from t");
+    QTableView* grid = Grid();
+    // "Edit Cell" only for a text column.
+    auto* editCell = Form->findChild<QAction*>("mniEditCell");
+    auto* menu = Form->findChild<QMenu*>("pmGrid");
+    grid->setCurrentIndex(Form->GetDataSet()->index(0, 1));
+    Q_EMIT grid->customContextMenuRequested(grid->visualRect(grid->currentIndex()).center());
+    EXPECT_TRUE(editCell->isVisible());
+    menu->close();
+    grid->setCurrentIndex(Form->GetDataSet()->index(0, 0));
+    Q_EMIT grid->customContextMenuRequested(grid->visualRect(grid->currentIndex()).center());
+    EXPECT_FALSE(editCell->isVisible());
+    menu->close();
+
+    EXPECT_TRUE(Form->GetDataSet()->IsButtonField(2));
+    EXPECT_TRUE(Form->GetDataSet()->IsButtonField(3));
+    EXPECT_FALSE(Form->GetDataSet()->IsButtonField(1));
+
+    // A BLOB cell of the second row: the editor writes, Post stores.
+    NewValue = QByteArray::fromHex("DEADBEEF");
+    grid->setCurrentIndex(Form->GetDataSet()->index(1, 2));
+    Form->EditBlobCell();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Kind, TCellEditorKind::Blob);
+    EXPECT_EQ(Calls[0].Field, "data");
+    EXPECT_FALSE(Calls[0].ReadOnly);
+    EXPECT_TRUE(grid->isEnabled());
+    EXPECT_TRUE(Form->HasPendingEdits());
+    Trigger("nbPost");
+    EXPECT_FALSE(Form->HasPendingEdits());
+    EXPECT_EQ(Scalar("select hex(data) from t where id = 2"), "DEADBEEF");
+
+    // A text cell through "Edit Cell", posted by moving to another row.
+    NewValue = "uno";
+    grid->setCurrentIndex(Form->GetDataSet()->index(0, 1));
+    Form->EditStringCell();
+    EXPECT_EQ(Calls.back().Kind, TCellEditorKind::String);
+    grid->setCurrentIndex(Form->GetDataSet()->index(2, 1));
+    EXPECT_EQ(Scalar("select name from t where id = 1"), "uno");
+    EXPECT_EQ(Form->GetDataSet()->GetCurrentRow(), 2);
+
+    // A mouse click on a bytes cell's button.
+    NewValue = QByteArray();
+    const QPoint at = grid->visualRect(Form->GetDataSet()->index(0, 3)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &click);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(Calls.size(), 3u);
+    EXPECT_EQ(Calls.back().Kind, TCellEditorKind::Binary);
+    EXPECT_EQ(Calls.back().Field, "code");
+    EXPECT_EQ(Form->GetDataSet()->GetCurrentRow(), 0);
+}
+
+TEST_F(SqlFormTest, TextTypedOverTheWholeSelectionRunsWhole)
+{
+    // Select all, then type a new statement over it: the selection is gone,
+    // so the whole new text runs (not an empty selection).
+    auto* editor = Form->findChild<QsciScintilla*>("edtSql");
+    Form->SetSqlText("select 1");
+    editor->setFocus();
+    editor->selectAll(true);
+    ASSERT_TRUE(editor->hasSelectedText());
+    for (const QChar c : QString("select * from nosuch")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+    ASSERT_EQ(Form->GetSqlText(), "select * from nosuch");
+    Form->actRunSqlExecute();
+    EXPECT_TRUE(Info().contains("no such table: nosuch")) << Info().toStdString();
+    EXPECT_TRUE(InfoIsRed());
+}
+
+TEST_F(SqlFormTest, TheGridKeepsTheKeyboardFocusAcrossTheFieldEditor)
+{
+    RunText("select * from t");
+    QTableView* grid = Grid();
+    Form->activateWindow();
+    QApplication::setActiveWindow(Form.get());
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    grid->setCurrentIndex(Form->GetDataSet()->index(0, 2));
+    bool gridOffMeanwhile = false;
+    Form->SetCellEditor([&](TCellEditorKind, TRecordCursor&, int, bool, QWidget*) {
+        gridOffMeanwhile = !grid->isEnabled();
+        return false;
+    });
+    Form->EditBlobCell();
+    EXPECT_TRUE(gridOffMeanwhile);
+    EXPECT_TRUE(grid->isEnabled());
+    // The next key goes to the grid, not to the page's tab or the SQL text.
+    EXPECT_TRUE(grid->hasFocus());
+}
+
+TEST_F(SqlFormTest, ReadOnlyResultOpensTheEditorReadOnly)
+{
+    RunText("select name, data from t");
+    EXPECT_FALSE(Form->GetDataSet()->CanModify());
+    Grid()->setCurrentIndex(Form->GetDataSet()->index(0, 1));
+    NewValue = "x";
+    Form->EditBlobCell();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_TRUE(Calls[0].ReadOnly);
+    EXPECT_FALSE(Form->HasPendingEdits());
+}
+
+TEST_F(SqlFormTest, FailedPostIsShownAndKeepsTheRowModified)
+{
+    RunText("select * from t");
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    ASSERT_TRUE(dataSet->setData(dataSet->index(0, 1), QString("mine")));
+    Run("DELETE FROM t WHERE id = 1");
+    Trigger("nbPost");
+    ASSERT_EQ(Services.Messages.size(), 1u);
+    EXPECT_NE(Services.Messages[0].find("no row of \"t\""), std::string::npos);
+    EXPECT_TRUE(Form->GetStatusText().contains("no row of \"t\""));
+    EXPECT_TRUE(Info().contains("no row of \"t\""));
+    EXPECT_TRUE(Form->HasPendingEdits());
+    EXPECT_EQ(dataSet->GetDisplayText(0, 1).toStdString(), "mine");
+    // Moving away fails the same way; the row stays current.
+    Grid()->setCurrentIndex(dataSet->index(2, 1));
+    EXPECT_EQ(dataSet->GetCurrentRow(), 0);
+    EXPECT_TRUE(Form->HasPendingEdits());
+
+    // Closing asks first: Cancel keeps the page, No drops the edits.
+    Services.Answers = {mbCancel};
+    EXPECT_FALSE(Form->QueryClose());
+    EXPECT_TRUE(Form->HasPendingEdits());
+    Services.Answers = {mbNo};
+    EXPECT_TRUE(Form->close());
+    EXPECT_FALSE(Form->HasPendingEdits());
+    EXPECT_FALSE(dataSet->IsOpen());
+}
+
+TEST_F(SqlFormTest, NavigatorInsertsAndDeletesWithConfirmation)
+{
+    RunText("select id, name from t");
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    // A new row left without a value is dropped.
+    Grid()->setCurrentIndex(dataSet->index(1, 1));
+    Trigger("nbInsert");
+    EXPECT_EQ(dataSet->rowCount(), 4);
+    Grid()->setCurrentIndex(dataSet->index(2, 1));
+    EXPECT_EQ(dataSet->rowCount(), 3);
+    EXPECT_EQ(dataSet->GetState(), TRecordState::Browse);
+    EXPECT_EQ(Scalar("select count(*) from t"), "3");
+    EXPECT_EQ(dataSet->GetCurrentRow(), 1);
+
+    Grid()->setCurrentIndex(dataSet->index(0, 1));
+    Trigger("nbInsert");
+    ASSERT_TRUE(dataSet->setData(dataSet->index(0, 1), QString("new")));
+    Trigger("nbPost");
+    EXPECT_EQ(Scalar("select count(*) from t where name = 'new'"), "1");
+    Services.Answers = {mbCancel};
+    Trigger("nbDelete");
+    EXPECT_EQ(Scalar("select count(*) from t"), "4");
+    Services.Answers = {mbOK};
+    Trigger("nbDelete");
+    EXPECT_EQ(Services.Questions.back(), "Delete record?");
+    EXPECT_EQ(Scalar("select count(*) from t"), "3");
+    Trigger("nbLast");
+    EXPECT_EQ(dataSet->GetCurrentRow(), 2);
+}
+
+TEST_F(SqlFormTest, LoadsAndSavesSqlFilesAndChangesTheGridFont)
+{
+    const std::string file = Dir.File("q.sql");
+    WriteWholeFile(file, "select 1;\r\nselect 2;\r\n");
+    Services.Files = {file};
+    Form->tbLoadClick();
+    EXPECT_EQ(Form->GetSqlText(), "select 1;\nselect 2;\n");
+    EXPECT_EQ(Services.Filters.back(), "Sql file (*.sql)|*.sql");
+    const std::string saved = Dir.File("saved.sql");
+    Services.Files = {saved};
+    Form->SetSqlText("select 3;");
+    Form->tbSaveClick();
+    EXPECT_EQ(ReadWholeFile(saved), "select 3;\n");
+    Form->actClearExecute();
+    EXPECT_EQ(Form->GetSqlText(), "");
+
+    Form->SetFontChooser([](QFont& font) {
+        font.setPointSize(17);
+        return true;
+    });
+    Form->Font1Click();
+    EXPECT_EQ(Grid()->font().pointSize(), 17);
+}
+
+}  // namespace

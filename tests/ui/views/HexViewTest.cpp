@@ -1,0 +1,68 @@
+#include "ui/views/UHexLayout.h"
+#include "ui/views/UHexView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+TEST(HexView, RowTexts)
+{
+    const QByteArray bytes("ABC\x00\x7f\xff" "0123456789abcdefXYZ", 25);
+    EXPECT_EQ(HexRowText(bytes, 0),
+              QStringLiteral("00000000  41 42 43 00 7F FF 30 31  32 33 34 35 36 37 38 39  ABC...0123456789"));
+    EXPECT_EQ(HexRowText(bytes, 1),
+              QStringLiteral("00000010  61 62 63 64 65 66 58 59  5A                       abcdefXYZ"));
+    EXPECT_EQ(HexRowCount(0), 0);
+    EXPECT_EQ(HexRowCount(16), 1);
+    EXPECT_EQ(HexRowCount(17), 2);
+    EXPECT_EQ(HexOffsetDigits(0xFFFFFFFFLL), 8);
+    EXPECT_EQ(HexOffsetDigits(0x100000000LL), 9);
+    EXPECT_EQ(BytesToHexText(QByteArray("\x01\xab", 2)), QStringLiteral("01 AB"));
+}
+
+TEST(HexView, ValuesOfAnySizeShowAtOnce)
+{
+    const qint64 sizes[] = {0, 3, 50LL * 1024 * 1024};
+    for (const qint64 size : sizes) {
+        THexView view;
+        view.resize(640, 400);
+        view.show();
+        QByteArray value(static_cast<qsizetype>(size), 'x');
+        if (size > 0)
+            value[size - 1] = 'z';
+        view.SetData(value);
+        // One buffer, shared with the caller.
+        EXPECT_EQ(view.Data().constData(), value.constData());
+        view.grab();
+        EXPECT_EQ(view.LastPaintedRows(), static_cast<int>(std::min<qint64>(HexRowCount(size), view.VisibleRows() + 1)))
+            << size;
+        EXPECT_LE(view.LastPaintedRows(), view.VisibleRows() + 1);
+        // The last row can be scrolled into sight and painted.
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        view.grab();
+        if (size > 0) {
+            EXPECT_GE(view.TopRow() + view.LastPaintedRows(), HexRowCount(size)) << size;
+        }
+        view.selectAll();
+        EXPECT_EQ(view.SelectionLength(), size);
+        view.Clear();
+        EXPECT_EQ(view.Data().size(), 0);
+    }
+}
+
+TEST(HexView, SelectionCopiesHexText)
+{
+    THexView view;
+    view.SetData(QByteArray("\x00\x01\x02\x03\x04", 5));
+    view.SetSelection(1, 3);
+    EXPECT_EQ(view.SelectedHexText(), QStringLiteral("01 02 03"));
+    view.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("01 02 03"));
+    view.SetSelection(4, 10);
+    EXPECT_EQ(view.SelectionLength(), 1);
+    view.SetSelection(9, 1);
+    EXPECT_EQ(view.SelectionLength(), 0);
+}

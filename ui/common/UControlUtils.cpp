@@ -1,0 +1,48 @@
+#include "ui/common/UControlUtils.h"
+
+#include "core/UTextConv.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <algorithm>
+#include <stdexcept>
+
+void RaiseComponentNotFound(const QObject* owner, const std::string& name)
+{
+    throw std::runtime_error("Can not find '" + name + "' in '" + (owner ? FromQ(owner->objectName()) : "") +
+                             "'");
+}
+
+QObject* FindComponentOrRaise(const QObject* owner, const std::string& name)
+{
+    // An empty name would match any child.
+    QObject* component = owner && !name.empty() ? owner->findChild<QObject*>(ToQ(name)) : nullptr;
+    if (!component)
+        RaiseComponentNotFound(owner, name);
+    return component;
+}
+
+void SelectComboItem(QComboBox* combo, const std::string& text)
+{
+    const int index = combo->findText(ToQ(text), Qt::MatchFixedString);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+}
+
+void TrySetFocus(QWidget* control)
+{
+    if (control && control->isEnabled() && control->isVisible())
+        control->setFocus();
+}
+
+void FitComboDropDownWidth(QComboBox* combo)
+{
+    const QFontMetrics metrics(combo->font());
+    int width = std::max(combo->view()->minimumWidth(), combo->width());
+    for (int i = 0; i < combo->count(); ++i)
+        width = std::max(width, metrics.horizontalAdvance(combo->itemText(i)));
+    combo->view()->setMinimumWidth(width + metrics.horizontalAdvance(QStringLiteral("ok")));
+}

@@ -1,0 +1,119 @@
+#include "ui/fieldeditor/UDBViewForm.h"
+
+#include "core/UTextConv.h"
+#include "core/UTextFileUtils.h"
+#include "core/UUserServices.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+TDBViewForm::TDBViewForm(QWidget* parent) : QWidget(parent)
+{
+}
+
+QString TDBViewForm::GetFilter() const
+{
+    return QStringLiteral("All (*.*)|*.*");
+}
+
+void TDBViewForm::SaveToFile()
+{
+    SaveFieldToFile();
+}
+
+void TDBViewForm::LoadFromFile()
+{
+    LoadFieldFromFile();
+}
+
+void TDBViewForm::PostIfModified()
+{
+    if (IsModified())
+        SaveToField();
+}
+
+bool TDBViewForm::ChooseSaveFile(std::string& fileName, const QString& filter)
+{
+    return TUserServices::Get().ChooseSaveFile("Save As", FromQ(filter), std::string(), fileName);
+}
+
+bool TDBViewForm::ChooseOpenFile(std::string& fileName, const QString& filter)
+{
+    return TUserServices::Get().ChooseOpenFile("Open", FromQ(filter), fileName);
+}
+
+QByteArray TDBViewForm::ReadFileBytes(const std::string& fileName)
+{
+    QFile file(ToQ(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot open file \"" + fileName + "\". " + FromQ(file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error("Cannot read file \"" + fileName + "\". " + FromQ(file.errorString()));
+    return bytes;
+}
+
+void TDBViewForm::WriteFileBytes(const std::string& fileName, const QByteArray& bytes)
+{
+    SaveFileAtomically(fileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), false);
+}
+
+void TDBViewForm::ShowSaved(const std::string& fileName)
+{
+    TUserServices::Get().ShowMessage("File " + fileName + " saved.");
+}
+
+bool TDBViewForm::SaveFieldToFile()
+{
+    if (!DataLink)
+        return false;
+    std::string fileName;
+    if (!ChooseSaveFile(fileName, GetFilter()))
+        return false;
+    WriteFileBytes(fileName, DataLink->GetBytes());
+    ShowSaved(fileName);
+    return true;
+}
+
+bool TDBViewForm::LoadFieldFromFile()
+{
+    if (!DataLink)
+        return false;
+    std::string fileName;
+    if (!ChooseOpenFile(fileName, GetFilter()))
+        return false;
+    const QByteArray bytes = ReadFileBytes(fileName);
+    DataLink->Edit();
+    DataLink->SetBytes(bytes);
+    return true;
+}
+
+bool TDBViewForm::SaveTextToFile(const QString& text)
+{
+    std::string fileName;
+    if (!ChooseSaveFile(fileName, GetFilter()))
+        return false;
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!lines.isEmpty() && !lines.endsWith(QLatin1Char('\n')))
+        lines.append(QLatin1Char('\n'));
+    lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    WriteFileBytes(fileName, lines.toUtf8());
+    ShowSaved(fileName);
+    return true;
+}
+
+bool TDBViewForm::LoadTextFromFile()
+{
+    if (!DataLink)
+        return false;
+    std::string fileName;
+    if (!ChooseOpenFile(fileName, GetFilter()))
+        return false;
+    const std::string text = LoadTextFile(fileName);
+    DataLink->Edit();
+    DataLink->SetBytes(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    return true;
+}

@@ -1,0 +1,197 @@
+#include "ui/logon/UDBLogonForm.h"
+
+#include "ui/common/UControlUtils.h"
+#include "core/UExceptions.h"
+#include "core/ULog.h"
+#include "core/ULogger.h"
+#include "core/UStringUtils.h"
+#include "core/UTextConv.h"
+#include "core/UUserServices.h"
+#include "db/UDBLogon.h"
+#include "db/UDBLogonOption.h"
+#include "db/USSHConnection.h"
+#include "platform/sqlite/UDbConnection.h"
+#include "ui/common/UCommandGuard.h"
+#include "ui/common/UHelpSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace {
+const QColor SuccessColor(0, 128, 0);
+const QColor FailureColor(255, 0, 0);
+
+// The wait cursor on a window for the life of the object, restored however
+// the scope ends.
+class TWaitCursor {
+public:
+    explicit TWaitCursor(QWidget* window) : Window(window) { Window->setCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { Window->unsetCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    QWidget* Window;
+};
+}
+
+TDBLogonForm::TDBLogonForm(QWidget* parent) : QDialog(parent) {}
+
+TDBLogonForm::~TDBLogonForm() = default;
+
+void TDBLogonForm::BindSharedControls()
+{
+    lblConnect = FindComponentOrRaise<QLabel>(this, "lblConnect");
+    btnConnect = FindComponentOrRaise<QPushButton>(this, "btnConnect");
+    btnHelp = FindComponentOrRaise<QPushButton>(this, "btnHelp");
+    cbbRecentDatabases = FindComponentOrRaise<QComboBox>(this, "cbbRecentDatabases");
+    connect(btnConnect, &QPushButton::clicked, this, [this] { RunGuarded([this] { Connect(); }); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] {
+        RunGuarded([this] {
+            const std::string provider = Connection ? Connection->GetProviderName() : std::string("SQLite");
+            OpenHelpPage(HelpPagePath(provider));
+        });
+    });
+    connect(cbbRecentDatabases, &QComboBox::activated, this, [this](int index) {
+        RunGuarded([this, index] { LoadRecentEntry(FromQ(cbbRecentDatabases->itemText(index))); });
+    });
+}
+
+TDBLogonOption& TDBLogonForm::RequireOption() const
+{
+    if (!DBLogonOption)
+        throw std::logic_error("The logon dialog has no logon options.");
+    return *DBLogonOption;
+}
+
+TDbConnection& TDBLogonForm::RequireConnection() const
+{
+    if (!Connection)
+        throw std::logic_error("The logon dialog has no connection.");
+    return *Connection;
+}
+
+void TDBLogonForm::SetConnection(TDbConnection* connection)
+{
+    Connection = connection;
+    InitForm();
+}
+
+void TDBLogonForm::PrepareRecentList(const std::string& prefix)
+{
+    TDBLogonOption& option = RequireOption();
+    option.OpenRecentList(prefix);
+    TStringList items;
+    option.FillRecentList(items);
+    cbbRecentDatabases->clear();
+    for (const std::string& item : items)
+        cbbRecentDatabases->addItem(ToQ(item));
+    FitComboDropDownWidth(cbbRecentDatabases);
+    if (cbbRecentDatabases->count() > 0) {
+        cbbRecentDatabases->setCurrentIndex(0);
+        LoadRecentEntry(FromQ(cbbRecentDatabases->itemText(0)));
+    }
+}
+
+void TDBLogonForm::LoadRecentEntry(const std::string& description)
+{
+    TDBLogonOption& option = RequireOption();
+    option.LoadRecent(description);
+    LoadFromOption(option);
+}
+
+void TDBLogonForm::SetFormUseMode(TFormUseMode mode)
+{
+    FormUseMode = mode;
+    if (mode == TFormUseMode::Logon)
+        setWindowTitle(LogonCaption);
+    const bool buttonsShown = mode != TFormUseMode::Embedded;
+    btnConnect->setVisible(buttonsShown);
+    btnHelp->setVisible(buttonsShown);
+    lblConnect->setVisible(buttonsShown);
+    btnConnect->setText(mode == TFormUseMode::Test ? "Test Connection" : "Connect");
+    if (ConnectButtonWidth < 0)
+        ConnectButtonWidth = btnConnect->minimumWidth();
+    btnConnect->setMinimumWidth(mode == TFormUseMode::Test ? btnConnect->sizeHint().width() + 16 : ConnectButtonWidth);
+    ShowModeStatus();
+}
+
+void TDBLogonForm::ShowModeStatus()
+{
+    SetStatus(FormUseMode == TFormUseMode::Test ? QString() : QString("Not Connected."), palette().color(QPalette::WindowText));
+}
+
+void TDBLogonForm::SetStatus(const QString& text, const QColor& color)
+{
+    QPalette palette = lblConnect->palette();
+    palette.setColor(QPalette::WindowText, color);
+    lblConnect->setPalette(palette);
+    lblConnect->setText(text);
+    lblConnect->repaint();
+}
+
+void TDBLogonForm::ShowDialog()
+{
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    exec();
+}
+
+void TDBLogonForm::Connect()
+{
+    if (!ValidateInput())
+        return;
+    BeforeConnect();
+    SetStatus("Connecting ...", palette().color(QPalette::WindowText));
+    repaint();
+    {
+        TWaitCursor waitCursor(this);
+        try {
+            PrepareDatabase();
+            TDBLogonOption& option = RequireOption();
+            SaveToOption(option);
+            if (SSHConnection)
+                option.ApplyToLogon(RequireConnection(), *SSHConnection);
+            else
+                option.ApplyToConnection(RequireConnection());
+            ConnectDatabase();
+            if (Connection->IsConnected()) {
+                option.SaveRecent(option.GetConnectionDescription(*Connection));
+                TLog::Global()->Debug(option.GetDescription());
+            }
+            SetStatus(FormUseMode == TFormUseMode::Test ? "Successful!" : "Connected.", SuccessColor);
+        } catch (const EAbort&) {
+            ShowModeStatus();  // the user said no: nothing was tried
+            throw;
+        } catch (const std::exception& e) {
+            SetStatus("Cannot Connect.", FailureColor);
+            throw std::runtime_error(e.what() + GetErrorHint());
+        }
+    }
+    if (FormUseMode == TFormUseMode::Logon && Connection->IsConnected())
+        accept();
+}
+
+void TDBLogonForm::ConnectDatabase()
+{
+    TDbConnection& connection = RequireConnection();
+    if (RequireOption().UseSSH && SSHConnection)
+        TDBLogon::StartSSHTunnel(connection, *SSHConnection);
+    TDBLogon::OpenDatabase(connection, connection.GetSpecificOption("EncryptionAlgorithm"), connection.GetPassword(),
+                           false);
+}
+
+std::string TDBLogonForm::HelpPagePath(const std::string& providerName)
+{
+    std::string kind = LowerCaseAscii(providerName);
+    if (kind == "sql server")
+        kind = "mssql";
+    return "/database/" + kind + "_logon.html";
+}

@@ -1,0 +1,887 @@
+#include "ui/sql/USqlDataSet.h"
+#include "ui/sql/USqlDataSetParts.h"
+
+#include "core/UStringUtils.h"
+#include "core/UTextConv.h"
+#include "db/UDBUtils.h"
+#include "platform/sqlite/UDbError.h"
+#include "platform/sqlite/UDbQuery.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include <sqlite3.h>  // the column-type constants only
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+using namespace SqlDataSetParts;
+
+namespace {
+
+// The statement without blanks and one ";" at its end.
+std::string StripStatementEnd(const std::string& sql)
+{
+    std::string text = TrimText(sql);
+    if (!text.empty() && text.back() == ';')
+        text.pop_back();
+    return TrimText(text);
+}
+
+int StorageClassOfTypeName(std::string_view name)
+{
+    if (name == "integer")
+        return SQLITE_INTEGER;
+    if (name == "real")
+        return SQLITE_FLOAT;
+    if (name == "text")
+        return SQLITE_TEXT;
+    if (name == "blob")
+        return SQLITE_BLOB;
+    return SQLITE_NULL;
+}
+
+}  // namespace
+
+std::string FormatNumber(double value, const std::string& format)
+{
+    const size_t point = format.find('.');
+    const int decimals =
+        point == std::string::npos ? 0 : static_cast<int>(std::count(format.begin() + point, format.end(), '#'));
+    std::string text;
+    if (decimals == 0) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.0f", std::round(value));
+        text = buffer;
+    } else {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+        text = buffer;
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+    }
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+// The count query in a worker thread on a connection of its own.
+class TSqlDataSet::TCounter {
+public:
+    TCounter(const TDbConnection& source, const std::string& sql, TSqlDataSet* owner, int generation)
+    {
+        auto connection = std::make_shared<TDbConnection>(source.GetProviderName());
+        connection->SetDatabase(source.GetDatabase());
+        connection->SetPassword(source.GetPassword());
+        connection->SpecificOptions() = source.SpecificOptions();
+        connection->SetSpecificOption("ForceCreateDatabase", "False");
+        Worker = std::thread([this, connection, sql, owner, generation] {
+            std::int64_t count = -1;
+            try {
+                connection->Connect();
+                {
+                    std::lock_guard<std::mutex> lock(Mutex);
+                    Handle = connection->GetHandle();
+                }
+                if (!Stopped) {
+                    TDbQuery query(connection.get());
+                    query.SetSql(sql);
+                    query.Open();
+                    count = query.GetInt64(0);
+                }
+            } catch (const std::exception&) {
+                count = -1;
+            }
+            {
+                std::lock_guard<std::mutex> lock(Mutex);
+                Handle = nullptr;
+            }
+            connection->Disconnect();
+            if (Stopped || count < 0)
+                return;
+            // Dropped by Qt when the data set is gone before it arrives.
+            QMetaObject::invokeMethod(
+                owner, [owner, generation, count] { owner->CountFinished(generation, count); }, Qt::QueuedConnection);
+        });
+    }
+
+    ~TCounter()
+    {
+        Stopped = true;
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            if (Handle)
+                TDbConnection::Interrupt(Handle);
+        }
+        Worker.join();
+    }
+
+private:
+    std::thread Worker;
+    std::mutex Mutex;
+    sqlite3* Handle = nullptr;
+    std::atomic<bool> Stopped{false};
+};
+
+TSqlDataSet::TSqlDataSet(TDbConnection* connection, QObject* parent)
+    : QAbstractTableModel(parent), Connection(connection), Rows(std::make_unique<TRowStore>())
+{
+    if (Connection)
+        Connection->AddClient(this);
+}
+
+TSqlDataSet::~TSqlDataSet()
+{
+    StopCounter();
+    FetchQuery.reset();
+    if (Connection)
+        Connection->RemoveClient(this);
+}
+
+void TSqlDataSet::ReleaseStatements()
+{
+    // The worker's reading would stand in the way of a drop.
+    StopCounter();
+    // The query is told by the connection itself; it must not be destroyed
+    // while the connection walks its clients.
+    if (FetchQuery)
+        FetchQuery->Unprepare();
+    FetchedAll = true;
+}
+
+void TSqlDataSet::ConnectionDestroyed()
+{
+    Connection = nullptr;
+    FetchedAll = true;
+}
+
+void TSqlDataSet::Close()
+{
+    beginResetModel();
+    StopCounter();
+    FetchQuery.reset();
+    Rows = std::make_unique<TRowStore>();
+    Fields.clear();
+    Sql.clear();
+    Active = false;
+    Writes = false;
+    Wrapped = false;
+    FetchedAll = true;
+    CountedRecords = -1;
+    ReadOnlyReason.clear();
+    UpdateDb.clear();
+    UpdateTable.clear();
+    RowidField = -1;
+    RowidName.clear();
+    KeyFields.clear();
+    KeyColumns.clear();
+    State = TRecordState::Browse;
+    Buffer = TEditBuffer();
+    InsertRow = -1;
+    CurrentRow = -1;
+    endResetModel();
+    Q_EMIT StateChanged();
+    Notify();
+}
+
+void TSqlDataSet::Open(const std::string& sql)
+{
+    Close();
+    if (!Connection)
+        RaiseDataAccessError("the data set has no connection");
+    beginResetModel();
+    try {
+        Sql = StripStatementEnd(sql);
+        auto raw = std::make_unique<TDbQuery>(Connection);
+        raw->SetSql(Sql);
+        raw->Prepare();
+        Writes = !raw->IsReadOnly();
+        // A column without a declared type takes its kind from the first
+        // row; otherwise the statement is not run here (the fetch runs it).
+        bool needRow = Writes;
+        for (int i = 0; i < raw->GetFieldCount() && !needRow; ++i)
+            needRow = raw->GetDeclaredType(i).empty();
+        if (needRow)
+            raw->Open();
+        AnalyseFields(*raw);
+        if (Writes)
+            ReadOnlyReason = "the statement changes data";
+        else
+            FindKey();
+        FetchQuery = std::move(raw);
+        Wrapped = false;
+        FetchedAll = false;
+        if (!Writes) {
+            OpenFetchQuery();
+            if (!FetchQuery->IsActive())
+                FetchQuery->Open();
+            StartCount();
+        }
+        Active = true;
+        FetchRows(BlockSize);
+        if (Writes || (CountedRecords < 0 && !Counter))
+            FetchRows(-1);
+        CurrentRow = Rows->Count() > 0 ? 0 : -1;
+    } catch (...) {
+        FetchQuery.reset();
+        Rows = std::make_unique<TRowStore>();
+        Fields.clear();
+        Active = false;
+        FetchedAll = true;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    Notify();
+}
+
+void TSqlDataSet::StartCount()
+{
+    const std::string sql = "SELECT count(*) FROM (\n" + Sql + "\n)";
+    CountedRecords = -1;
+    // A short try on the connection: a cached or small table is counted at
+    // once. The try counts with count(1), which runs row by row so that the
+    // progress handler can end it when the budget is spent (count(*) of a
+    // table is one step of SQLite's that nothing interrupts but
+    // sqlite3_interrupt, and that would hit the other statements of the
+    // connection as well).
+    const bool wait = Connection->InTransaction();
+    sqlite3* db = Connection->GetHandle();
+    struct TDeadline {
+        QElapsedTimer Started;
+        int Budget;
+    } deadline{QElapsedTimer(), CountBudgetMs};
+    deadline.Started.start();
+    if (!wait)
+        TDbConnection::SetProgressHandler(
+            db, 1000,
+            [](void* data) {
+                auto* d = static_cast<TDeadline*>(data);
+                return d->Budget <= 0 || d->Started.hasExpired(d->Budget) ? 1 : 0;
+            },
+            &deadline);
+    bool interrupted = false;
+    try {
+        TDbQuery count(Connection);
+        count.SetSql("SELECT count(1) FROM (\n" + Sql + "\n)");
+        count.Open();
+        CountedRecords = count.GetInt64(0);
+    } catch (const std::exception&) {
+        interrupted = !wait && (CountBudgetMs <= 0 || deadline.Started.hasExpired(CountBudgetMs));
+    }
+    if (!wait)
+        TDbConnection::SetProgressHandler(db, 0, nullptr, nullptr);
+    if (interrupted && !Connection->GetDatabase().empty() && Connection->GetDatabase() != ":memory:")
+        Counter = std::make_unique<TCounter>(*Connection, sql, this, ++CountGeneration);
+}
+
+void TSqlDataSet::StopCounter()
+{
+    Counter.reset();
+}
+
+void TSqlDataSet::RestartCounter()
+{
+    // The worker's snapshot may come before or after a change of ours: the
+    // count starts again after it.
+    if (Counter && Connection) {
+        Counter.reset();
+        Counter = std::make_unique<TCounter>(*Connection, "SELECT count(*) FROM (\n" + Sql + "\n)", this,
+                                             ++CountGeneration);
+    }
+}
+
+void TSqlDataSet::CountFinished(int generation, std::int64_t count)
+{
+    if (generation != CountGeneration || !Counter)
+        return;
+    Counter.reset();
+    if (FetchedAll)
+        return;  // the rows themselves are counted
+    CountedRecords = count;
+    Q_EMIT RecordCountKnown();
+}
+
+void TSqlDataSet::AnalyseFields(TDbQuery& query)
+{
+    const int count = query.GetFieldCount();
+    Fields.assign(static_cast<size_t>(count), TField());
+    for (int i = 0; i < count; ++i) {
+        TField& field = Fields[static_cast<size_t>(i)];
+        field.Name = query.GetFieldName(i);
+        field.Kind = query.GetFieldType(i);
+        field.DeclaredType = query.GetDeclaredType(i);
+        field.OriginDb = query.GetOriginDatabase(i);
+        field.OriginTable = query.GetOriginTable(i);
+        field.OriginColumn = query.GetOriginColumn(i);
+        field.Lob = IsLobFieldType(field.Kind);
+    }
+}
+
+void TSqlDataSet::FindKey()
+{
+    std::vector<std::pair<std::string, std::string>> tables;
+    for (const TField& field : Fields)
+        if (!field.OriginTable.empty()) {
+            const auto table = std::make_pair(field.OriginDb, field.OriginTable);
+            if (std::find(tables.begin(), tables.end(), table) == tables.end())
+                tables.push_back(table);
+        }
+    if (tables.empty()) {
+        ReadOnlyReason = "the result does not come from a table";
+        return;
+    }
+    if (tables.size() > 1) {
+        ReadOnlyReason = "the result comes from more than one table";
+        return;
+    }
+    const std::string db = tables[0].first;
+    const std::string table = tables[0].second;
+
+    struct TColumn {
+        std::string Name, Type;
+        int Pk = 0;
+    };
+    std::vector<TColumn> columns;
+    {
+        TDbQuery info(Connection);
+        info.SetSql("SELECT name, type, pk FROM pragma_table_info(?1, ?2)");
+        info.BindText(1, table);
+        info.BindText(2, db);
+        for (info.Open(); !info.Eof(); info.Next())
+            columns.push_back({info.GetString(0), info.GetString(1), static_cast<int>(info.GetInt64(2))});
+    }
+    bool hasRowid = true;
+    try {
+        TDbQuery list(Connection);
+        list.SetSql("SELECT wr FROM pragma_table_list(?1, ?2)");
+        list.BindText(1, table);
+        list.BindText(2, db);
+        list.Open();
+        if (!list.Eof())
+            hasRowid = list.GetInt64(0) == 0;
+    } catch (const std::exception&) {
+    }
+    auto hasColumn = [&columns](const char* name) {
+        return std::any_of(columns.begin(), columns.end(), [name](const TColumn& c) { return SameText(c.Name, name); });
+    };
+    std::vector<TColumn> pk;
+    for (const TColumn& column : columns)
+        if (column.Pk > 0)
+            pk.push_back(column);
+    std::sort(pk.begin(), pk.end(), [](const TColumn& a, const TColumn& b) { return a.Pk < b.Pk; });
+    std::string ipk;
+    if (hasRowid && pk.size() == 1 && SameText(TrimText(pk[0].Type), "INTEGER"))
+        ipk = pk[0].Name;
+
+    auto fromTable = [&](const TField& field) { return field.OriginDb == db && field.OriginTable == table; };
+    if (hasRowid) {
+        for (size_t i = 0; i < Fields.size() && RowidField < 0; ++i) {
+            const TField& field = Fields[i];
+            if (!fromTable(field))
+                continue;
+            if (!ipk.empty() && SameText(field.OriginColumn, ipk)) {
+                RowidField = static_cast<int>(i);
+                RowidName = Quote(ipk);
+            } else if (SameText(field.OriginColumn, "rowid") && !hasColumn("rowid")) {
+                RowidField = static_cast<int>(i);
+                RowidName = "rowid";
+            }
+        }
+    }
+    if (RowidField < 0 && !pk.empty()) {
+        std::vector<int> keyFields;
+        for (const TColumn& column : pk) {
+            for (size_t i = 0; i < Fields.size(); ++i)
+                if (fromTable(Fields[i]) && SameText(Fields[i].OriginColumn, column.Name)) {
+                    keyFields.push_back(static_cast<int>(i));
+                    break;
+                }
+        }
+        if (keyFields.size() == pk.size()) {
+            KeyFields = keyFields;
+            for (const TColumn& column : pk)
+                KeyColumns.push_back(column.Name);
+        }
+    }
+    if (RowidField < 0 && KeyFields.empty()) {
+        ReadOnlyReason = "the result holds neither the rowid nor the primary key of " + QuotedForMessage(table);
+        return;
+    }
+    UpdateDb = db;
+    UpdateTable = table;
+    for (TField& field : Fields)
+        field.Writable = fromTable(field);
+    if (RowidField >= 0)
+        Fields[static_cast<size_t>(RowidField)].Lob = false;
+    for (int field : KeyFields)
+        Fields[static_cast<size_t>(field)].Lob = false;
+}
+
+void TSqlDataSet::OpenFetchQuery()
+{
+    // Columns renamed c0, c1, ... so that equal names do not clash; large
+    // objects asked only for their type, which SQLite answers without
+    // loading them once the wrapper is flattened into the statement.
+    std::string names, columns;
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'c');
+        if (i) {
+            names += ',';
+            columns += ", ";
+        }
+        names += name;
+        columns += Fields[i].Lob ? "typeof(" + name + ")" : name;
+    }
+    auto wrapped = std::make_unique<TDbQuery>(Connection);
+    try {
+        wrapped->SetSql("WITH q(" + names + ") AS NOT MATERIALIZED (\n" + Sql + "\n) SELECT " + columns + " FROM q");
+        wrapped->Open();
+    } catch (const std::exception&) {
+        return;  // not a plain query: its own rows are read
+    }
+    FetchQuery = std::move(wrapped);
+    Wrapped = true;
+}
+
+TSqlDataSet::TRow TSqlDataSet::ReadRow(TDbQuery& query, bool wrapped) const
+{
+    TRow row(Fields.size());
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        const int column = static_cast<int>(i);
+        TCell& cell = row[i];
+        if (Fields[i].Lob) {
+            cell.Class = wrapped ? StorageClassOfTypeName(query.GetText(column)) : query.GetStorageClass(column);
+            continue;
+        }
+        cell.Class = query.GetStorageClass(column);
+        switch (cell.Class) {
+        case SQLITE_INTEGER:
+            cell.Int = query.GetInt64(column);
+            break;
+        case SQLITE_FLOAT:
+            cell.Real = query.GetDouble(column);
+            break;
+        case SQLITE_TEXT: {
+            const std::string_view text = query.GetText(column);
+            cell.Bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const TDbBlobView blob = query.GetBlob(column);
+            cell.Bytes = QByteArray(static_cast<const char*>(blob.Data), static_cast<qsizetype>(blob.Size));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return row;
+}
+
+bool TSqlDataSet::FetchRows(int count)
+{
+    if (FetchedAll || !FetchQuery)
+        return false;
+    std::vector<bool> lob(Fields.size());
+    for (size_t i = 0; i < Fields.size(); ++i)
+        lob[i] = Fields[i].Lob;
+    bool any = false;
+    try {
+        while ((count < 0 || count-- > 0) && !FetchQuery->Eof()) {
+            Rows->Append(EncodeRow(lob, ReadRow(*FetchQuery, Wrapped)));
+            any = true;
+            FetchQuery->Next();
+        }
+    } catch (...) {
+        FetchedAll = true;
+        FetchQuery.reset();
+        throw;
+    }
+    if (FetchQuery->Eof()) {
+        FetchedAll = true;
+        FetchQuery.reset();  // ends the read and its lock
+    }
+    return any;
+}
+
+int TSqlDataSet::GetFetchedCount() const
+{
+    return Rows->Count();
+}
+
+void TSqlDataSet::FetchAll()
+{
+    while (canFetchMore(QModelIndex()))
+        fetchMore(QModelIndex());
+}
+
+bool TSqlDataSet::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && Active && !FetchedAll;
+}
+
+void TSqlDataSet::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int before = rowCount();
+    const int storedBefore = Rows->Count();
+    // Blocks grow with the rows read, so that a long scroll inserts rows into
+    // the view a few hundred times, not thousands.
+    const int block = std::max(BlockSize, std::min(storedBefore / 4, 16384));
+    QString error;
+    try {
+        FetchRows(block);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    const int added = Rows->Count() - storedBefore;
+    if (added > 0) {
+        beginInsertRows(QModelIndex(), before, before + added - 1);
+        endInsertRows();
+    }
+    if (!error.isEmpty())
+        Q_EMIT FetchFailed(error);
+}
+
+TSqlDataSet::TRow TSqlDataSet::CachedRow(int row) const
+{
+    int stored = row;
+    if (State == TRecordState::Insert) {
+        if (row == InsertRow)
+            return Buffer.Cells;
+        if (row > InsertRow)
+            --stored;
+    }
+    TRow cells(Fields.size());
+    if (stored < 0 || stored >= Rows->Count())
+        return cells;
+    const std::string_view record = Rows->Get(stored);
+    size_t at = 0;
+    for (size_t i = 0; i < Fields.size() && at < record.size(); ++i) {
+        TCell& cell = cells[i];
+        const unsigned char tag = static_cast<unsigned char>(record[at++]);
+        cell.Class = tag & 0x7f;
+        if (tag & 0x80)
+            continue;
+        if (cell.Class == SQLITE_INTEGER) {
+            std::memcpy(&cell.Int, record.data() + at, sizeof cell.Int);
+            at += sizeof cell.Int;
+        } else if (cell.Class == SQLITE_FLOAT) {
+            std::memcpy(&cell.Real, record.data() + at, sizeof cell.Real);
+            at += sizeof cell.Real;
+        } else if (cell.Class == SQLITE_TEXT || cell.Class == SQLITE_BLOB) {
+            std::uint32_t size;
+            std::memcpy(&size, record.data() + at, sizeof size);
+            at += sizeof size;
+            cell.Bytes = QByteArray(record.data() + at, static_cast<qsizetype>(size));
+            at += size;
+        }
+    }
+    return cells;
+}
+
+// ---- model ----------------------------------------------------------------
+
+int TSqlDataSet::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return Rows->Count() + (State == TRecordState::Insert ? 1 : 0);
+}
+
+int TSqlDataSet::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(Fields.size());
+}
+
+bool TSqlDataSet::IsButtonField(int field) const
+{
+    if (field < 0 || field >= GetFieldCount())
+        return false;
+    const TFieldType kind = Fields[static_cast<size_t>(field)].Kind;
+    return IsLobFieldType(kind) || IsBytesFieldType(kind);
+}
+
+QString TSqlDataSet::CellText(const TCell& cell, int field) const
+{
+    const TField& info = Fields[static_cast<size_t>(field)];
+    if (IsButtonField(field)) {
+        QString name = IsBytesFieldType(info.Kind) ? "BYTES" : IsTextLobFieldType(info.Kind) ? "MEMO" : "BLOB";
+        return "(" + (cell.Class == SQLITE_NULL ? name.toLower() : name) + ")";
+    }
+    switch (cell.Class) {
+    case SQLITE_INTEGER:
+        return QString::number(cell.Int);
+    case SQLITE_FLOAT:
+        if (!info.DisplayFormat.empty())
+            return ToQ(FormatNumber(cell.Real, info.DisplayFormat));
+        return QString::number(cell.Real, 'g', QLocale::FloatingPointShortest);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(cell.Bytes);
+    case SQLITE_BLOB:
+        return QString::fromLatin1(cell.Bytes.toHex(' '));
+    default:
+        return QString();
+    }
+}
+
+QString TSqlDataSet::GetDisplayText(int row, int field) const
+{
+    if (row < 0 || row >= rowCount() || field < 0 || field >= GetFieldCount())
+        return QString();
+    const TRow cells = (State == TRecordState::Edit && row == CurrentRow) ? Buffer.Cells : CachedRow(row);
+    return CellText(cells[static_cast<size_t>(field)], field);
+}
+
+QVariant TSqlDataSet::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= GetFieldCount())
+        return QVariant();
+    const int field = index.column();
+    if (role == Qt::DisplayRole)
+        return GetDisplayText(index.row(), field);
+    if (role == Qt::EditRole) {
+        const TRow cells = (State == TRecordState::Edit && index.row() == CurrentRow) ? Buffer.Cells
+                                                                                        : CachedRow(index.row());
+        const TCell& cell = cells[static_cast<size_t>(field)];
+        if (cell.Class == SQLITE_FLOAT)
+            return QString::number(cell.Real, 'g', QLocale::FloatingPointShortest);
+        return CellText(cell, field);
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const TFieldType kind = Fields[static_cast<size_t>(field)].Kind;
+        if (IsIntegerKind(kind) || IsRealKind(kind))
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return QVariant();
+}
+
+QVariant TSqlDataSet::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < GetFieldCount() ? ToQ(Fields[static_cast<size_t>(section)].Name) : QVariant();
+    if (section == CurrentRow && State != TRecordState::Browse)
+        return State == TRecordState::Insert ? QString("*") : QString("I");
+    return section == CurrentRow ? QString(QChar(0x25B6)) : QString();
+}
+
+Qt::ItemFlags TSqlDataSet::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (CanModify() && !IsFieldReadOnly(index.column()) && !IsButtonField(index.column()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TSqlDataSet::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    if (index.row() != CurrentRow && !MoveTo(index.row()))
+        return false;
+    const int field = index.column();
+    const QString text = value.toString();
+    if (data(index, Qt::EditRole).toString() == text && !(text.isEmpty() && !IsNull(field)))
+        return true;
+    if (text.isEmpty() && !IsTextFieldType(Fields[static_cast<size_t>(field)].Kind))
+        SetNull(field);
+    else
+        SetValue(field, text.toUtf8());
+    return true;
+}
+
+// ---- cursor ---------------------------------------------------------------
+
+int TSqlDataSet::GetRecordCount() const
+{
+    if (!Active)
+        return 0;
+    if (FetchedAll)
+        return Rows->Count();
+    return CountedRecords < 0 ? -1 : static_cast<int>(CountedRecords);
+}
+
+bool TSqlDataSet::MoveTo(int row)
+{
+    if (!Active || row < 0)
+        return false;
+    if (row == CurrentRow)
+        return true;
+    if (State != TRecordState::Browse)
+        return false;
+    while (row >= rowCount() && canFetchMore(QModelIndex()))
+        fetchMore(QModelIndex());
+    if (row >= rowCount())
+        return false;
+    const int old = CurrentRow;
+    CurrentRow = row;
+    if (old >= 0)
+        Q_EMIT headerDataChanged(Qt::Vertical, old, old);
+    Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+    Notify();
+    return true;
+}
+
+int TSqlDataSet::FindField(const std::string& name) const
+{
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (SameText(Fields[i].Name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string TSqlDataSet::GetFieldName(int field) const
+{
+    return field >= 0 && field < GetFieldCount() ? Fields[static_cast<size_t>(field)].Name : std::string();
+}
+
+TFieldType TSqlDataSet::GetFieldKind(int field) const
+{
+    return field >= 0 && field < GetFieldCount() ? Fields[static_cast<size_t>(field)].Kind : ftUnknown;
+}
+
+bool TSqlDataSet::IsFieldReadOnly(int field) const
+{
+    return !CanModify() || field < 0 || field >= GetFieldCount() || !Fields[static_cast<size_t>(field)].Writable;
+}
+
+TSqlDataSet::TCell TSqlDataSet::CurrentCell(int field) const
+{
+    if (field < 0 || field >= GetFieldCount())
+        throw std::runtime_error("no field number " + std::to_string(field));
+    if (CurrentRow < 0)
+        return TCell();
+    if (State != TRecordState::Browse)
+        return Buffer.Cells[static_cast<size_t>(field)];
+    return CachedRow(CurrentRow)[static_cast<size_t>(field)];
+}
+
+bool TSqlDataSet::IsNull(int field) const
+{
+    return CurrentCell(field).Class == SQLITE_NULL;
+}
+
+QByteArray TSqlDataSet::GetValue(int field) const
+{
+    const TCell cell = CurrentCell(field);
+    const bool fromBuffer = State != TRecordState::Browse && (State == TRecordState::Insert || Buffer.Changed[static_cast<size_t>(field)]);
+    switch (cell.Class) {
+    case SQLITE_NULL:
+        return QByteArray();
+    case SQLITE_INTEGER:
+        return QByteArray::number(static_cast<qlonglong>(cell.Int));
+    case SQLITE_FLOAT:
+        return QByteArray::number(cell.Real, 'g', QLocale::FloatingPointShortest);
+    default:
+        if (Fields[static_cast<size_t>(field)].Lob && !fromBuffer)
+            return ReadLob(CurrentRow, field);
+        return cell.Bytes;
+    }
+}
+
+std::string TSqlDataSet::QualifiedTable() const
+{
+    return Quote(UpdateDb) + "." + Quote(UpdateTable);
+}
+
+std::string TSqlDataSet::KeyWhere(int firstParam) const
+{
+    if (RowidField >= 0)
+        return RowidName + " IS ?" + std::to_string(firstParam);
+    std::string where;
+    for (size_t i = 0; i < KeyColumns.size(); ++i)
+        where += (i ? " AND " : "") + Quote(KeyColumns[i]) + " IS ?" + std::to_string(firstParam + static_cast<int>(i));
+    return where;
+}
+
+void TSqlDataSet::BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType) const
+{
+    switch (cell.Class) {
+    case SQLITE_INTEGER:
+        query.BindInt64(param, cell.Int);
+        break;
+    case SQLITE_FLOAT:
+        query.BindDouble(param, cell.Real);
+        break;
+    case SQLITE_TEXT:
+        query.BindText(param, std::string_view(cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size())));
+        break;
+    case SQLITE_BLOB:
+        query.BindBlob(param, cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size()));
+        break;
+    default:
+        query.BindNull(param);
+        break;
+    }
+}
+
+void TSqlDataSet::BindKey(TDbQuery& query, const TRow& row, int firstParam) const
+{
+    if (RowidField >= 0) {
+        BindCell(query, firstParam, row[static_cast<size_t>(RowidField)], ftLargeint);
+        return;
+    }
+    for (size_t i = 0; i < KeyFields.size(); ++i)
+        BindCell(query, firstParam + static_cast<int>(i), row[static_cast<size_t>(KeyFields[i])], ftUnknown);
+}
+
+QByteArray TSqlDataSet::ReadLob(int row, int field) const
+{
+    if (!Connection)
+        RaiseDataAccessError("not connected");
+    const TField& info = Fields[static_cast<size_t>(field)];
+    TDbQuery query(Connection);
+    int column = 0;
+    if (info.Writable && !info.OriginColumn.empty() && (RowidField >= 0 || !KeyFields.empty())) {
+        query.SetSql("SELECT " + Quote(info.OriginColumn) + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
+        BindKey(query, CachedRow(row), 1);
+    } else {
+        // No key: the row by its position in the result.
+        query.SetSql("SELECT * FROM (\n" + Sql + "\n) LIMIT 1 OFFSET ?1");
+        query.BindInt64(1, row);
+        column = field;
+    }
+    query.Open();
+    if (query.Eof() || query.IsNull(column))
+        return QByteArray();
+    if (query.GetStorageClass(column) == SQLITE_TEXT) {
+        const std::string_view text = query.GetText(column);
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    const TDbBlobView blob = query.GetBlob(column);
+    return QByteArray(static_cast<const char*>(blob.Data), static_cast<qsizetype>(blob.Size));
+}
+
+void TSqlDataSet::SetNumericDisplayFormats()
+{
+    for (TField& field : Fields) {
+        const TDeclaredType declared = ParseDeclaredType(field.DeclaredType);
+        // Without a declared size a float shows 15 digits and a decimal 4,
+        // the usual defaults of such fields.
+        const int precision = declared.ArgCount >= 1 ? declared.Precision : 15;
+        const int size = declared.ArgCount >= 2 ? declared.Scale : 4;
+        field.DisplayFormat = GetNumericDisplayFormat(field.Kind, precision, size);
+    }
+    if (rowCount() > 0 && GetFieldCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, GetFieldCount() - 1));
+}
+
+std::string TSqlDataSet::GetDisplayFormat(int field) const
+{
+    return field >= 0 && field < GetFieldCount() ? Fields[static_cast<size_t>(field)].DisplayFormat : std::string();
+}

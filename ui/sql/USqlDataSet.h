@@ -1,0 +1,223 @@
+#pragma once
+// The rows of one SQL statement as an editable table model and a record
+// cursor (the field editor works on the latter).
+//
+// Rows are read on demand in blocks (canFetchMore/fetchMore, or MoveTo a row
+// not read yet) through a forward-only statement; the record count comes
+// from a separate count query. Large-object columns (memo, blob) are never
+// kept: the row cache holds whether the value is NULL, and GetValue reads the
+// value from its table by the row's key when asked. For a plain select the
+// rows are read through a wrapper that asks only typeof() of the large
+// objects, so SQLite does not even load them while the rows are fetched.
+//
+// Writing back: the result is writable when its columns come from exactly
+// one table and the result holds that table's rowid (or its integer primary
+// key) or all of its primary-key columns. Post writes the changed fields of
+// the edited row with bound values by that key, inside a savepoint; an
+// update or delete that would change no row or more than one is undone and
+// refused, and the row stays modified. Columns that are expressions are
+// read-only.
+//
+// The count query gets a short time on the connection; when it needs more
+// (a large table not in the cache), it goes on in a worker thread on a
+// connection of its own to the same file, the record count stays unknown
+// (-1) meanwhile, and RecordCountKnown tells when it is there. Inside a
+// transaction the count runs to its end at once (a second connection would
+// not see the transaction's rows).
+//
+// The data set is a client of its connection: when the connection closes,
+// the statement is finished and the rows read so far stay readable (large
+// objects no longer).
+#include "platform/sqlite/UDbConnection.h"
+#include "platform/sqlite/UFieldType.h"
+#include "ui/sql/URecordCursor.h"
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDbQuery;
+
+// The value of "#0" and "#0.###" style formats (no grouping): "#0" rounds to
+// a whole number, each "#" after the point allows one more decimal, written
+// only when it is not a trailing zero.
+std::string FormatNumber(double value, const std::string& format);
+
+class TSqlDataSet : public QAbstractTableModel, public TRecordCursor, private TDbConnectionClient {
+    Q_OBJECT
+public:
+    explicit TSqlDataSet(TDbConnection* connection, QObject* parent = nullptr);
+    ~TSqlDataSet() override;
+
+    TDbConnection* GetConnection() const { return Connection; }
+
+    // Runs the statement (one statement; a trailing ";" is allowed) and reads
+    // its first block of rows. A statement that writes (insert ... returning)
+    // is read to its end at once. Raises the data-access error when it
+    // cannot run; the data set is closed then.
+    void Open(const std::string& sql);
+    // Drops the rows, the edit buffer and the statement.
+    void Close();
+    bool IsOpen() const { return Active; }
+    const std::string& GetSql() const { return Sql; }
+
+    // Rows read so far, and whether the statement has given all of them.
+    int GetFetchedCount() const;
+    bool IsFetchedAll() const { return FetchedAll; }
+    void FetchAll();
+    void SetBlockSize(int rows) { BlockSize = rows > 0 ? rows : 1; }
+    // Milliseconds the count query may take before it moves to the worker.
+    void SetCountBudget(int milliseconds) { CountBudgetMs = milliseconds; }
+
+    // Why the result cannot be modified (empty when it can).
+    const std::string& GetReadOnlyReason() const { return ReadOnlyReason; }
+    // The table that edits go to ("" when read-only).
+    const std::string& GetUpdateTable() const { return UpdateTable; }
+
+    // Display formats of the numeric fields ("#0", "#0.##"); empty: the
+    // value as SQLite gives it.
+    void SetNumericDisplayFormats();
+    std::string GetDisplayFormat(int field) const;
+    // The text a cell shows.
+    QString GetDisplayText(int row, int field) const;
+
+    // True when the edit buffer holds a changed field.
+    bool IsModified() const;
+    // Starts a new row before the current one (at the end when there is
+    // none); Post inserts it.
+    void Insert();
+    // Deletes the current row from its table (exactly one row, or refused
+    // with std::runtime_error).
+    void Delete();
+
+    // Model.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // Record cursor.
+    int GetRecordCount() const override;
+    int GetCurrentRow() const override { return CurrentRow; }
+    bool MoveTo(int row) override;
+    int GetFieldCount() const override { return static_cast<int>(Fields.size()); }
+    int FindField(const std::string& name) const override;
+    std::string GetFieldName(int field) const override;
+    TFieldType GetFieldKind(int field) const override;
+    bool CanModify() const override { return Active && ReadOnlyReason.empty(); }
+    bool IsFieldReadOnly(int field) const override;
+    bool IsNull(int field) const override;
+    QByteArray GetValue(int field) const override;
+    void SetValue(int field, const QByteArray& value) override;
+    void SetNull(int field) override;
+    TRecordState GetState() const override { return State; }
+    void Edit() override;
+    void Post() override;
+    void Cancel() override;
+    int AddListener(std::function<void()> onChange) override { return Listeners.Add(std::move(onChange)); }
+    void RemoveListener(int id) override { Listeners.Remove(id); }
+
+    // True when the field's cells are large objects or bytes (shown as
+    // buttons, edited in the field editor).
+    bool IsButtonField(int field) const;
+
+Q_SIGNALS:
+    // The state (browse, edit, insert) changed.
+    void StateChanged();
+    // The count of a count query that went on in the worker.
+    void RecordCountKnown();
+    // Reading more rows failed (the rows read so far stay).
+    void FetchFailed(const QString& message);
+
+private:
+    struct TField {
+        std::string Name;
+        TFieldType Kind = ftUnknown;
+        std::string DeclaredType;
+        std::string OriginDb, OriginTable, OriginColumn;
+        bool Lob = false;       // not kept in the row cache
+        bool Writable = false;  // comes from the update table
+        std::string DisplayFormat;
+    };
+    // One cell as the cache and the edit buffer hold it.
+    struct TCell {
+        int Class = 5;  // SQLite storage class (SQLITE_NULL = 5)
+        std::int64_t Int = 0;
+        double Real = 0;
+        QByteArray Bytes;  // text or blob; empty for a large object
+    };
+    using TRow = std::vector<TCell>;
+    struct TEditBuffer {
+        std::vector<bool> Changed;
+        TRow Cells;
+    };
+    class TRowStore;
+
+    class TCounter;
+
+    void ReleaseStatements() override;
+    void StartCount();
+    void StopCounter();
+    void RestartCounter();
+    void CountFinished(int generation, std::int64_t count);
+    void ConnectionDestroyed() override;
+
+    void AnalyseFields(TDbQuery& query);
+    void FindKey();
+    void OpenFetchQuery();
+    bool FetchRows(int count);
+    TRow ReadRow(TDbQuery& query, bool wrapped) const;
+    TRow CachedRow(int row) const;
+    TCell CurrentCell(int field) const;
+    QByteArray ReadLob(int row, int field) const;
+    std::string KeyWhere(int firstParam) const;
+    void BindKey(TDbQuery& query, const TRow& row, int firstParam) const;
+    void BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType kind) const;
+    bool ReReadRow(const TRow& keyRow, std::int64_t rowid, TRow& result) const;
+    std::int64_t RunChecked(TDbQuery& query, const char* what);
+    std::string QualifiedTable() const;
+    void EnsureEdit();
+    void SetState(TRecordState state);
+    void Notify() { Listeners.Notify(); }
+    QString CellText(const TCell& cell, int field) const;
+
+    TDbConnection* Connection = nullptr;
+    std::string Sql;
+    bool Active = false;
+    bool Writes = false;  // the statement changes data
+    std::vector<TField> Fields;
+    std::unique_ptr<TDbQuery> FetchQuery;
+    bool Wrapped = false;
+    bool FetchedAll = true;
+    int BlockSize = 200;
+    std::unique_ptr<TRowStore> Rows;
+    std::int64_t CountedRecords = -1;  // of the count query, adjusted by inserts and deletes
+    int CountBudgetMs = 250;
+    std::unique_ptr<TCounter> Counter;
+    int CountGeneration = 0;
+
+    std::string ReadOnlyReason;
+    std::string UpdateDb, UpdateTable;
+    // The key: the rowid (RowidField, a column of the result, written as
+    // RowidName in SQL) or the primary-key columns.
+    int RowidField = -1;
+    std::string RowidName;
+    std::vector<int> KeyFields;  // result columns of the primary key
+    std::vector<std::string> KeyColumns;
+
+    TRecordState State = TRecordState::Browse;
+    int CurrentRow = -1;
+    TEditBuffer Buffer;
+    int InsertRow = -1;
+
+    TRecordListeners Listeners;
+};

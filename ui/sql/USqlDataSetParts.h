@@ -1,0 +1,114 @@
+#pragma once
+// What the two halves of the data set share: the packed row store, the cell
+// encoding and the small SQL helpers. Included only by USqlDataSet.cpp (the
+// table model, fetching and counting) and USqlDataSetEdit.cpp (the edit
+// buffer and writing a row back by its key).
+#include "ui/sql/USqlDataSet.h"
+
+#include <sqlite3.h>  // the column-type constants only
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace SqlDataSetParts {
+
+inline std::string Quote(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+inline bool IsIntegerKind(TFieldType kind)
+{
+    return kind == ftSmallint || kind == ftInteger || kind == ftWord || kind == ftLargeint || kind == ftAutoInc ||
+           kind == ftBoolean;
+}
+
+inline bool IsRealKind(TFieldType kind)
+{
+    return kind == ftFloat || kind == ftCurrency || kind == ftBCD;
+}
+
+// Cell encoding: one byte (storage class; 0x80 when the bytes of a large
+// object are left out), then 8 bytes of a number or a 4-byte length and the
+// bytes of a text or blob.
+template <typename TCellT>
+inline void EncodeCell(std::string& out, const TCellT& cell, bool lob)
+{
+    out += static_cast<char>(cell.Class | (lob ? 0x80 : 0));
+    if (lob)
+        return;
+    if (cell.Class == SQLITE_INTEGER)
+        out.append(reinterpret_cast<const char*>(&cell.Int), sizeof cell.Int);
+    else if (cell.Class == SQLITE_FLOAT)
+        out.append(reinterpret_cast<const char*>(&cell.Real), sizeof cell.Real);
+    else if (cell.Class == SQLITE_TEXT || cell.Class == SQLITE_BLOB) {
+        const std::uint32_t size = static_cast<std::uint32_t>(cell.Bytes.size());
+        out.append(reinterpret_cast<const char*>(&size), sizeof size);
+        out.append(cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size()));
+    }
+}
+
+inline std::string EncodeRow(const std::vector<bool>& lob, const auto& row)
+{
+    std::string record;
+    for (size_t i = 0; i < row.size(); ++i)
+        EncodeCell(record, row[i], lob[i]);
+    return record;
+}
+
+}  // namespace SqlDataSetParts
+
+// Rows packed one after another into large chunks: a row costs its bytes and
+// one offset, not a heap block per cell.
+class TSqlDataSet::TRowStore {
+public:
+    int Count() const { return static_cast<int>(Offsets.size()); }
+    void Append(const std::string& record) { Offsets.push_back(Put(record)); }
+    void Insert(int at, const std::string& record) { Offsets.insert(Offsets.begin() + at, Put(record)); }
+    void Replace(int at, const std::string& record) { Offsets[static_cast<size_t>(at)] = Put(record); }
+    void Erase(int at) { Offsets.erase(Offsets.begin() + at); }
+    std::string_view Get(int at) const
+    {
+        const std::uint64_t offset = Offsets[static_cast<size_t>(at)];
+        const char* base = Chunks[offset >> 32].get() + (offset & 0xffffffffu);
+        std::uint32_t size;
+        std::memcpy(&size, base, sizeof size);
+        return std::string_view(base + sizeof size, size);
+    }
+
+private:
+    static constexpr size_t ChunkSize = 1 << 20;
+
+    std::uint64_t Put(const std::string& record)
+    {
+        const size_t need = record.size() + sizeof(std::uint32_t);
+        if (Chunks.empty() || Used + need > Capacity) {
+            Capacity = std::max(ChunkSize, need);
+            Chunks.emplace_back(new char[Capacity]);
+            Used = 0;
+        }
+        char* base = Chunks.back().get() + Used;
+        const std::uint32_t size = static_cast<std::uint32_t>(record.size());
+        std::memcpy(base, &size, sizeof size);
+        std::memcpy(base + sizeof size, record.data(), record.size());
+        const std::uint64_t offset = (static_cast<std::uint64_t>(Chunks.size() - 1) << 32) | Used;
+        Used += need;
+        return offset;
+    }
+
+    std::vector<std::unique_ptr<char[]>> Chunks;
+    size_t Used = 0;
+    size_t Capacity = 0;
+    std::vector<std::uint64_t> Offsets;
+};

@@ -1,0 +1,780 @@
+#include "ui/sql/USqlForm.h"
+
+#include "core/UStringUtils.h"
+#include "core/UTextConv.h"
+#include "core/UTextFileUtils.h"
+#include "core/UUserServices.h"
+#include "db/UDBObjectProvider.h"
+#include "platform/sqlite/UDbConnection.h"
+#include "platform/sqlite/UDbScript.h"
+#include "ui/sql/USqlDataSet.h"
+
+// QScintilla's headers use the Qt keywords that this build switches off.
+#define slots Q_SLOTS
+#define signals Q_SIGNALS
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+#undef slots
+#undef signals
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const char* const SqlFileFilter = "Sql file (*.sql)|*.sql";
+
+TCellEditor& DefaultCellEditor()
+{
+    static TCellEditor editor;
+    return editor;
+}
+
+// Paints the cells of byte and large-object columns as buttons and reports a
+// click on them.
+class TCellButtonDelegate : public QStyledItemDelegate {
+public:
+    TCellButtonDelegate(TSqlDataSet* dataSet, std::function<void(int, int)> onClick, QObject* parent)
+        : QStyledItemDelegate(parent), DataSet(dataSet), OnClick(std::move(onClick))
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!DataSet->IsButtonField(index.column())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionButton button;
+        button.rect = option.rect.adjusted(1, 1, -1, -1);
+        button.text = index.data(Qt::DisplayRole).toString();
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        button.fontMetrics = option.fontMetrics;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (DataSet->IsButtonField(index.column())) {
+            if (event->type() == QEvent::MouseButtonRelease) {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint())) {
+                    const int row = index.row();
+                    const int column = index.column();
+                    // After the view has made the cell current.
+                    QTimer::singleShot(0, parent(), [this, row, column] { OnClick(row, column); });
+                    return true;
+                }
+            }
+            if (event->type() == QEvent::KeyPress) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                    OnClick(index.row(), index.column());
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    TSqlDataSet* DataSet;
+    std::function<void(int, int)> OnClick;
+};
+
+QString SecondsText(double ms)
+{
+    return QString::number(ms / 1000.0, 'g', QLocale::FloatingPointShortest) + " seconds. ";
+}
+
+QString RecordsText(int records, double ms)
+{
+    if (records < 0)  // still counted in the background
+        return QString::asprintf("counting records, %.3f seconds.", ms / 1000.0);
+    return QString::asprintf("%d records, %.3f seconds.", records, ms / 1000.0);
+}
+
+}  // namespace
+
+void TSqlForm::SetDefaultCellEditor(TCellEditor editor)
+{
+    DefaultCellEditor() = std::move(editor);
+}
+
+TSqlForm::TSqlForm(TDBObjectProvider* provider, QWidget* parent)
+    : QWidget(parent), Provider(provider),
+      DataSetSql(new TSqlDataSet(provider ? provider->GetConnection() : nullptr, this))
+{
+    setObjectName("SqlForm");
+    setWindowTitle("Query");
+    resize(702, 495);
+    DataSetSql->setObjectName("DataSetSql");
+    CellEditor = DefaultCellEditor();
+    FontChooser = [this](QFont& font) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, this, "Font");
+        if (ok)
+            font = chosen;
+        return ok;
+    };
+    CreateControls();
+    ShowGrid();
+}
+
+TSqlForm::~TSqlForm() = default;
+
+void TSqlForm::CreateControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* body = new QWidget(this);
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    outer->addWidget(body, 1);
+
+    actRunSql = new QAction("Run", this);
+    actRunSql->setObjectName("actRunSql");
+    actRunSql->setToolTip("Execute");
+    actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    actRunSql->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(actRunSql, &QAction::triggered, this, [this] { actRunSqlExecute(); });
+    addAction(actRunSql);
+    actClear = new QAction("Clear", this);
+    actClear->setObjectName("actClear");
+    actClear->setToolTip("Clear Text");
+    connect(actClear, &QAction::triggered, this, [this] { actClearExecute(); });
+
+    auto* toolBar = new QToolBar(body);
+    toolBar->setObjectName("ToolBar2");
+    toolBar->setOrientation(Qt::Vertical);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto addButton = [toolBar](const char* name, const QString& text, const QString& hint) {
+        auto* button = new QToolButton(toolBar);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setToolTip(hint);
+        toolBar->addWidget(button);
+        return button;
+    };
+    connect(addButton("tbLoad", "Open", "Open Sql File"), &QToolButton::clicked, this, [this] { tbLoadClick(); });
+    connect(addButton("tbSave", "Save", "Save Sql"), &QToolButton::clicked, this, [this] { tbSaveClick(); });
+    auto* tbClear = new QToolButton(toolBar);
+    tbClear->setObjectName("tbClear");
+    tbClear->setDefaultAction(actClear);
+    toolBar->addWidget(tbClear);
+    auto* tbRun = new QToolButton(toolBar);
+    tbRun->setObjectName("tbRun");
+    tbRun->setDefaultAction(actRunSql);
+    toolBar->addWidget(tbRun);
+    bodyLayout->addWidget(toolBar);
+
+    auto* splitter = new QSplitter(Qt::Vertical, body);
+    splitter->setObjectName("Splitter2");
+    bodyLayout->addWidget(splitter, 1);
+
+    edtSql = new QsciScintilla(splitter);
+    edtSql->setObjectName("edtSql");
+    edtSql->setAccessibleName("SQL text");
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(10);
+    fixed.setFixedPitch(true);
+    edtSql->setFont(fixed);
+    edtSql->setMarginsFont(fixed);
+    edtSql->setMarginType(0, QsciScintilla::NumberMargin);
+    edtSql->setMarginWidth(0, 57);
+    edtSql->setWhitespaceVisibility(QsciScintilla::WsVisible);
+    edtSql->setUtf8(true);
+    // The SQL lexer is at hand but not attached: the text is shown plain.
+    auto* lexer = new QsciLexerSQL(edtSql);
+    lexer->setObjectName("SynSQLSyn1");
+    lexer->setDefaultFont(fixed);
+    edtSql->setMinimumHeight(40);
+    // The editor's own commands, for menus; the editor handles their keys
+    // itself.
+    struct TEditAction {
+        const char* Name;
+        const char* Text;
+        QKeySequence::StandardKey Key;
+        std::function<void(QsciScintilla*)> Run;
+    };
+    const TEditAction editActions[] = {
+        {"EditCut1", "Cu&t", QKeySequence::Cut, [](QsciScintilla* e) { e->cut(); }},
+        {"EditCopy1", "&Copy", QKeySequence::Copy, [](QsciScintilla* e) { e->copy(); }},
+        {"EditPaste1", "&Paste", QKeySequence::Paste, [](QsciScintilla* e) { e->paste(); }},
+        {"EditSelectAll1", "Select &All", QKeySequence::SelectAll, [](QsciScintilla* e) { e->selectAll(true); }},
+        {"EditUndo1", "&Undo", QKeySequence::Undo, [](QsciScintilla* e) { e->undo(); }},
+        {"EditDelete1", "&Delete", QKeySequence::Delete, [](QsciScintilla* e) { e->removeSelectedText(); }},
+    };
+    for (const TEditAction& entry : editActions) {
+        auto* action = new QAction(entry.Text, this);
+        action->setObjectName(entry.Name);
+        action->setShortcut(QKeySequence(entry.Key));
+        const auto run = entry.Run;
+        connect(action, &QAction::triggered, this, [this, run] { run(edtSql); });
+    }
+    splitter->addWidget(edtSql);
+
+    auto* panels = new QWidget(splitter);
+    auto* panelsLayout = new QVBoxLayout(panels);
+    panelsLayout->setContentsMargins(0, 0, 0, 0);
+    panelsLayout->setSpacing(0);
+    splitter->addWidget(panels);
+    splitter->setSizes({150, 345});
+    splitter->setStretchFactor(1, 1);
+
+    pnlGrid = new QWidget(panels);
+    pnlGrid->setObjectName("pnlGrid");
+    auto* gridLayout = new QVBoxLayout(pnlGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    auto* toolBar1 = new QToolBar(pnlGrid);
+    toolBar1->setObjectName("ToolBar1");
+    dbnvgr1 = toolBar1;
+    CreateNavigator(toolBar1);
+    gridLayout->addWidget(toolBar1);
+    grdData = new QTableView(pnlGrid);
+    grdData->setObjectName("grdData");
+    grdData->setAccessibleName("Result rows");
+    grdData->setModel(DataSetSql);
+    grdData->setItemDelegate(
+        new TCellButtonDelegate(DataSetSql, [this](int row, int field) { OnButtonClicked(row, field); }, grdData));
+    grdData->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grdData->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdData->horizontalHeader()->setSectionsMovable(true);
+    grdData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+    grdData->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdData, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowGridMenu(at); });
+    connect(grdData->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                OnCurrentRowChanged(current.row(), previous.row());
+            });
+    gridLayout->addWidget(grdData, 1);
+    panelsLayout->addWidget(pnlGrid);
+
+    pnlInfo = new QWidget(panels);
+    pnlInfo->setObjectName("pnlInfo");
+    auto* infoLayout = new QVBoxLayout(pnlInfo);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    memInfo = new QTextEdit(pnlInfo);
+    memInfo->setObjectName("memInfo");
+    memInfo->setAccessibleName("Messages");
+    memInfo->setReadOnly(true);
+    memInfo->setAcceptRichText(false);
+    memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    infoLayout->addWidget(memInfo);
+    panelsLayout->addWidget(pnlInfo);
+
+    SqlStatusBar = new QStatusBar(this);
+    SqlStatusBar->setObjectName("SqlStatusBar");
+    SqlStatusBar->setSizeGripEnabled(false);
+    outer->addWidget(SqlStatusBar);
+
+    pmGrid = new QMenu(this);
+    pmGrid->setObjectName("pmGrid");
+    mniEditCell = pmGrid->addAction("Edit Cell");
+    mniEditCell->setObjectName("mniEditCell");
+    connect(mniEditCell, &QAction::triggered, this, [this] { EditStringCell(); });
+    pmGrid->addSeparator();
+    Font1 = pmGrid->addAction("Font");
+    Font1->setObjectName("Font1");
+    connect(Font1, &QAction::triggered, this, [this] { Font1Click(); });
+
+    connect(DataSetSql, &TSqlDataSet::StateChanged, this, [this] { UpdateNavigator(); });
+    connect(DataSetSql, &TSqlDataSet::FetchFailed, this, [this](const QString& message) {
+        AddInfo(message);
+        AddInfo(QString());
+        SetInfoRed();
+        SqlStatusBar->showMessage(message);
+    });
+    connect(DataSetSql, &TSqlDataSet::RecordCountKnown, this, [this] {
+        if (DataSetSql->IsOpen() && GetStatusText().startsWith("counting records"))
+            SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
+    });
+    DataSetSql->AddListener([this] { UpdateNavigator(); });
+    setFocusProxy(edtSql);
+}
+
+void TSqlForm::CreateNavigator(QToolBar* bar)
+{
+    struct TButton {
+        const char* Name;
+        const char* Text;
+        const char* Hint;
+    };
+    static const TButton buttons[] = {
+        {"nbFirst", "|<", "First record"}, {"nbPrior", "<", "Prior record"},   {"nbNext", ">", "Next record"},
+        {"nbLast", ">|", "Last record"},   {"nbInsert", "+", "Insert record"}, {"nbDelete", "-", "Delete record"},
+        {"nbEdit", "Edit", "Edit record"}, {"nbPost", "Post", "Post edit"},    {"nbCancel", "Cancel", "Cancel edit"},
+        {"nbRefresh", "Refresh", "Refresh data"},
+    };
+    for (const TButton& entry : buttons) {
+        QAction* action = bar->addAction(entry.Text);
+        action->setObjectName(entry.Name);
+        action->setToolTip(entry.Hint);
+        const QString name = entry.Name;
+        connect(action, &QAction::triggered, this, [this, name] { Navigate(name); });
+    }
+    UpdateNavigator();
+}
+
+void TSqlForm::UpdateNavigator()
+{
+    if (!dbnvgr1)
+        return;
+    const bool open = DataSetSql->IsOpen();
+    const bool browse = DataSetSql->GetState() == TRecordState::Browse;
+    const bool writable = DataSetSql->CanModify();
+    const int row = DataSetSql->GetCurrentRow();
+    const int rows = DataSetSql->rowCount();
+    auto enable = [this](const char* name, bool on) {
+        if (auto* action = dbnvgr1->findChild<QAction*>(name))
+            action->setEnabled(on);
+    };
+    enable("nbFirst", open && browse && row > 0);
+    enable("nbPrior", open && browse && row > 0);
+    enable("nbNext", open && browse && (row + 1 < rows || !DataSetSql->IsFetchedAll()));
+    enable("nbLast", open && browse && (row + 1 < rows || !DataSetSql->IsFetchedAll()));
+    enable("nbInsert", writable && browse);
+    enable("nbDelete", writable && row >= 0);
+    enable("nbEdit", writable && browse && row >= 0);
+    enable("nbPost", writable && !browse);
+    enable("nbCancel", writable && !browse);
+    enable("nbRefresh", open);
+}
+
+void TSqlForm::Navigate(const QString& command)
+{
+    try {
+        if (command == "nbPost") {
+            PostPending();
+            return;
+        }
+        if (command == "nbCancel") {
+            DataSetSql->Cancel();
+        } else if (command == "nbEdit") {
+            DataSetSql->Edit();
+        } else if (command == "nbInsert") {
+            if (!PostPending())
+                return;
+            DataSetSql->Insert();
+        } else if (command == "nbDelete") {
+            if (TUserServices::Get().Ask("Delete record?", mbOK | mbCancel, mbCancel) != mbOK)
+                return;
+            DataSetSql->Delete();
+        } else if (command == "nbRefresh") {
+            if (!PostPending())
+                return;
+            const std::string sql = DataSetSql->GetSql();
+            OpenQuery(sql);
+        } else {
+            if (!PostPending())
+                return;
+            const int row = DataSetSql->GetCurrentRow();
+            if (command == "nbFirst")
+                DataSetSql->MoveTo(0);
+            else if (command == "nbPrior")
+                DataSetSql->MoveTo(row - 1);
+            else if (command == "nbNext")
+                DataSetSql->MoveTo(row + 1);
+            else if (command == "nbLast") {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                DataSetSql->FetchAll();
+                QApplication::restoreOverrideCursor();
+                DataSetSql->MoveTo(DataSetSql->rowCount() - 1);
+            }
+        }
+    } catch (const std::exception& e) {
+        ShowPostError(QString::fromUtf8(e.what()));
+    }
+    SyncGridRow();
+    UpdateNavigator();
+}
+
+void TSqlForm::SyncGridRow()
+{
+    const int row = DataSetSql->GetCurrentRow();
+    if (row < 0 || row >= DataSetSql->rowCount())
+        return;
+    const QModelIndex current = grdData->currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    Restoring = true;
+    grdData->setCurrentIndex(DataSetSql->index(row, current.isValid() ? current.column() : 0));
+    Restoring = false;
+}
+
+void TSqlForm::OnCurrentRowChanged(int row, int previous)
+{
+    if (Restoring || row < 0 || row == DataSetSql->GetCurrentRow())
+        return;
+    if (DataSetSql->GetState() == TRecordState::Insert && !DataSetSql->IsModified()) {
+        // Leaving a new row that was not filled in drops it.
+        const int inserted = DataSetSql->GetCurrentRow();
+        DataSetSql->Cancel();
+        if (row > inserted)
+            --row;
+        DataSetSql->MoveTo(row);
+        SyncGridRow();
+        return;
+    }
+    if (DataSetSql->GetState() != TRecordState::Browse && !PostPending()) {
+        // The row stays modified and current.
+        QTimer::singleShot(0, this, [this] { SyncGridRow(); });
+        return;
+    }
+    (void)previous;
+    DataSetSql->MoveTo(row);
+}
+
+bool TSqlForm::PostPending()
+{
+    if (DataSetSql->GetState() == TRecordState::Browse)
+        return true;
+    try {
+        DataSetSql->Post();
+    } catch (const std::exception& e) {
+        ShowPostError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TSqlForm::ShowPostError(const QString& message)
+{
+    AddInfo(message);
+    AddInfo(QString());
+    SetInfoRed();
+    SqlStatusBar->showMessage(message);
+    TUserServices::Get().ShowMessage(FromQ(message), TMsgKind::Error);
+}
+
+void TSqlForm::SetSqlText(const std::string& text)
+{
+    std::string sql = text;
+    TDbConnection* connection = Provider ? Provider->GetConnection() : nullptr;
+    if (connection && connection->GetProviderName() == "Access")
+        std::erase_if(sql, [](char c) { return c == '[' || c == ']'; });
+    edtSql->setText(ToQ(sql));
+}
+
+std::string TSqlForm::GetSqlText() const
+{
+    return FromQ(edtSql->text());
+}
+
+QString TSqlForm::GetStatusText() const
+{
+    return SqlStatusBar->currentMessage();
+}
+
+void TSqlForm::ShowGrid()
+{
+    pnlInfo->hide();
+    pnlGrid->show();
+}
+
+void TSqlForm::ShowInfo()
+{
+    pnlGrid->hide();
+    pnlInfo->show();
+}
+
+void TSqlForm::AddInfo(const QString& text)
+{
+    memInfo->append(text);
+}
+
+void TSqlForm::SetInfoRed()
+{
+    QTextCursor cursor(memInfo->document());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setForeground(Qt::red);
+    cursor.mergeCharFormat(format);
+    memInfo->setTextColor(Qt::red);
+}
+
+QString TSqlForm::TextToRun() const
+{
+    // The editor's "has a selection" flag outlives a selection replaced by
+    // typing, so the selected text itself decides: empty means all.
+    const QString selected = edtSql->selectedText();
+    return selected.isEmpty() ? edtSql->text() : selected;
+}
+
+void TSqlForm::actRunSqlExecute()
+{
+    if (!QueryClose())
+        return;
+    ElapsedMs = 0;
+    QElapsedTimer timer;
+    timer.start();
+    const std::string text = FromQ(TextToRun());
+    FirstPanelText.clear();
+    SqlStatusBar->clearMessage();
+    memInfo->clear();
+    memInfo->setTextColor(Qt::black);
+
+    const std::string trimmed = TrimText(text);
+    bool query = trimmed.size() >= 6 && SameText(trimmed.substr(0, 6), "select");
+    if (query) {
+        // Our query runs one statement: a longer text goes the script's way.
+        TDbConnection* connection = Provider ? Provider->GetConnection() : nullptr;
+        try {
+            if (connection && connection->IsConnected())
+                query = TDbScript::IsSingleStatement(*connection, trimmed);
+        } catch (const std::exception&) {
+        }
+    }
+    if (query) {
+        ShowGrid();
+        OpenQuery(std::string());
+        if (DataSetSql->IsOpen()) {
+            DataSetSql->SetNumericDisplayFormats();
+            ElapsedMs = static_cast<double>(timer.elapsed());
+            SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
+        }
+        return;
+    }
+    const std::string rowsSql = RunScript();
+    if (!rowsSql.empty()) {
+        ShowGrid();
+        OpenQuery(rowsSql);
+        ElapsedMs = static_cast<double>(timer.elapsed());
+        FirstPanelText = SecondsText(ElapsedMs);
+        if (DataSetSql->IsOpen()) {
+            DataSetSql->SetNumericDisplayFormats();
+            SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
+        }
+        return;
+    }
+    ElapsedMs = static_cast<double>(timer.elapsed());
+    ShowInfo();
+    AddInfo(SecondsText(ElapsedMs));
+}
+
+void TSqlForm::OpenQuery(const std::string& sqlText)
+{
+    DataSetSql->Close();
+    std::string sql = sqlText;
+    if (sql.empty())
+        sql = TrimText(FromQ(TextToRun()));
+    if (!sql.empty() && sql.back() == ';')
+        sql.pop_back();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    grdData->setUpdatesEnabled(false);
+    try {
+        DataSetSql->Open(sql);
+    } catch (const std::exception& e) {
+        ShowInfo();
+        AddInfo(QString::fromUtf8(e.what()));
+        SetInfoRed();
+    }
+    grdData->setUpdatesEnabled(true);
+    grdData->viewport()->update();
+    QApplication::restoreOverrideCursor();
+    if (DataSetSql->GetCurrentRow() >= 0)
+        SyncGridRow();
+    UpdateNavigator();
+    edtSql->setFocus();
+}
+
+std::string TSqlForm::RunScript()
+{
+    const std::string text = FromQ(TextToRun());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowInfo();
+    DataSetSql->Close();
+    std::string held;
+    try {
+        TDbScript script(Provider ? Provider->GetConnection() : nullptr);
+        script.SetSql(text);
+        script.SetHoldBackLastQuery(true);
+        script.Execute();
+        held = script.GetHeldBackSql();
+    } catch (const std::exception& e) {
+        AddInfo(QString::fromUtf8(e.what()));
+        AddInfo(QString());
+        SetInfoRed();
+    }
+    QApplication::restoreOverrideCursor();
+    edtSql->setFocus();
+    return held;
+}
+
+void TSqlForm::actClearExecute()
+{
+    edtSql->clear();
+}
+
+void TSqlForm::tbLoadClick()
+{
+    std::string path;
+    if (!TUserServices::Get().ChooseOpenFile("Open", SqlFileFilter, path))
+        return;
+    std::string text = LoadTextFile(path);
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lines += text[i];
+    edtSql->setText(ToQ(lines));
+}
+
+void TSqlForm::tbSaveClick()
+{
+    std::string path;
+    if (!TUserServices::Get().ChooseSaveFile("Save", SqlFileFilter, ".sql", path))
+        return;
+    std::string text = GetSqlText();
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    WriteStringToFile(text, path);
+}
+
+void TSqlForm::Font1Click()
+{
+    QFont font = grdData->font();
+    if (FontChooser && FontChooser(font))
+        grdData->setFont(font);
+}
+
+void TSqlForm::ShowGridMenu(const QPoint& at)
+{
+    const QModelIndex index = grdData->indexAt(at);
+    if (index.isValid())
+        grdData->setCurrentIndex(index);
+    const QModelIndex current = grdData->currentIndex();
+    mniEditCell->setVisible(current.isValid() && IsStringFieldType(DataSetSql->GetFieldKind(current.column())));
+    pmGrid->popup(grdData->viewport()->mapToGlobal(at));
+}
+
+void TSqlForm::OnButtonClicked(int row, int field)
+{
+    if (row != DataSetSql->GetCurrentRow()) {
+        if (!PostPending())
+            return;
+        if (!DataSetSql->MoveTo(row))
+            return;
+    }
+    grdData->setCurrentIndex(DataSetSql->index(row, field));
+    const TFieldType kind = DataSetSql->GetFieldKind(field);
+    if (IsBytesFieldType(kind))
+        EditBinaryCell();
+    else if (IsLobFieldType(kind))
+        EditBlobCell();
+}
+
+void TSqlForm::EditStringCell()
+{
+    EditCell(TCellEditorKind::String);
+}
+
+void TSqlForm::EditBinaryCell()
+{
+    EditCell(TCellEditorKind::Binary);
+}
+
+void TSqlForm::EditBlobCell()
+{
+    EditCell(TCellEditorKind::Blob);
+}
+
+void TSqlForm::EditCell(TCellEditorKind kind)
+{
+    const QModelIndex current = grdData->currentIndex();
+    if (!current.isValid() || !DataSetSql->IsOpen())
+        return;
+    if (current.row() != DataSetSql->GetCurrentRow()) {
+        if (!PostPending() || !DataSetSql->MoveTo(current.row()))
+            return;
+    }
+    if (!CellEditor) {
+        TUserServices::Get().ShowMessage("No field editor is available.", TMsgKind::Error);
+        return;
+    }
+    const int field = current.column();
+    const bool readOnly = DataSetSql->IsFieldReadOnly(field);
+    // The grid is off while the editor is open; disabling it hands its focus
+    // on, so the focus comes back with it and the keys go on in the grid.
+    const bool gridHadFocus = grdData->hasFocus();
+    const auto enableGrid = [this, gridHadFocus] {
+        grdData->setEnabled(true);
+        if (gridHadFocus)
+            grdData->setFocus(Qt::OtherFocusReason);
+    };
+    grdData->setEnabled(false);
+    try {
+        CellEditor(kind, *DataSetSql, field, readOnly, this);
+    } catch (...) {
+        enableGrid();
+        throw;
+    }
+    enableGrid();
+    UpdateNavigator();
+}
+
+bool TSqlForm::HasPendingEdits() const
+{
+    return DataSetSql->GetState() != TRecordState::Browse;
+}
+
+bool TSqlForm::QueryClose()
+{
+    if (!HasPendingEdits())
+        return true;
+    switch (TUserServices::Get().Ask("The current row has changes that are not posted. Post them?",
+                                     mbYes | mbNo | mbCancel, mbYes)) {
+    case mbYes:
+        return PostPending();
+    case mbNo:
+        DataSetSql->Cancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TSqlForm::ReleaseData()
+{
+    DataSetSql->Close();
+}
+
+void TSqlForm::closeEvent(QCloseEvent* event)
+{
+    if (!QueryClose()) {
+        event->ignore();
+        return;
+    }
+    ReleaseData();
+    event->accept();
+}

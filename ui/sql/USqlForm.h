@@ -1,0 +1,125 @@
+#pragma once
+// The SQL window: a page in which the user types SQL and runs it on the
+// program's connection. A text that begins with "select" and holds one
+// statement runs as a query into the editable grid; anything else runs as a
+// script, statement after statement, and when its last statement returns
+// rows they appear in the grid (that statement runs once, as the grid's
+// query). Messages and errors go to the info text (errors in red); the
+// status bar shows "%d records, %.3f seconds." after a query.
+//
+// Cells of byte and large-object columns are buttons that open the field
+// editor; "Edit Cell" in the grid's popup opens it for a text column. The
+// field editor is reached through TCellEditor, installed once for all
+// windows (SetDefaultCellEditor) or per window.
+#include "ui/sql/URecordCursor.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QCloseEvent;
+class QFont;
+class QMenu;
+class QStatusBar;
+class QTableView;
+class QTextEdit;
+class QToolBar;
+class QsciScintilla;
+class TDBObjectProvider;
+class TSqlDataSet;
+
+enum class TCellEditorKind { String, Binary, Blob };
+
+// Opens the field editor of the kind on one field of the cursor's current
+// row; with readOnly nothing may be written. Returns true when the value
+// changed (it then sits in the cursor's edit buffer, or was posted).
+using TCellEditor =
+    std::function<bool(TCellEditorKind kind, TRecordCursor& cursor, int field, bool readOnly, QWidget* parent)>;
+
+class TSqlForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSqlForm(TDBObjectProvider* provider, QWidget* parent = nullptr);
+    ~TSqlForm() override;
+
+    static void SetDefaultCellEditor(TCellEditor editor);
+    void SetCellEditor(TCellEditor editor) { CellEditor = std::move(editor); }
+    // Chooses the grid font; false when cancelled. A font dialog by default.
+    using TFontChooser = std::function<bool(QFont& font)>;
+    void SetFontChooser(TFontChooser chooser) { FontChooser = std::move(chooser); }
+
+    void SetSqlText(const std::string& text);
+    std::string GetSqlText() const;
+
+    // Commands.
+    void actRunSqlExecute();
+    void actClearExecute();
+    void tbLoadClick();
+    void tbSaveClick();
+    void Font1Click();
+    void EditStringCell();
+    void EditBinaryCell();
+    void EditBlobCell();
+
+    void ShowGrid();
+    void ShowInfo();
+
+    TSqlDataSet* GetDataSet() const { return DataSetSql; }
+    double GetElapsedMs() const { return ElapsedMs; }
+    QString GetStatusText() const;
+
+    // True while the grid holds a row with changes not posted.
+    bool HasPendingEdits() const;
+    // Before the page closes (or the connection goes): unposted changes are
+    // posted, dropped or kept as the user answers; false when the page must
+    // stay open.
+    bool QueryClose();
+    // Closes the grid's statement and drops its rows and edit buffer.
+    void ReleaseData();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateNavigator(QToolBar* bar);
+    void OpenQuery(const std::string& sqlText);
+    // Returns the text of a held-back last statement that returns rows.
+    std::string RunScript();
+    void AddInfo(const QString& text);
+    void SetInfoRed();
+    void ShowPostError(const QString& message);
+    void EditCell(TCellEditorKind kind);
+    // The selected text, or the whole text when nothing is selected.
+    QString TextToRun() const;
+    bool PostPending();
+    void SyncGridRow();
+    void OnCurrentRowChanged(int row, int previous);
+    void OnButtonClicked(int row, int field);
+    void ShowGridMenu(const QPoint& at);
+    void UpdateNavigator();
+    void Navigate(const QString& command);
+
+    TDBObjectProvider* Provider;
+    TSqlDataSet* DataSetSql;
+    TCellEditor CellEditor;
+    TFontChooser FontChooser;
+    double ElapsedMs = 0;
+    bool Restoring = false;
+
+    QsciScintilla* edtSql = nullptr;
+    QWidget* pnlGrid = nullptr;
+    QWidget* pnlInfo = nullptr;
+    QTableView* grdData = nullptr;
+    QTextEdit* memInfo = nullptr;
+    QStatusBar* SqlStatusBar = nullptr;
+    QToolBar* dbnvgr1 = nullptr;
+    QMenu* pmGrid = nullptr;
+    QAction* actRunSql = nullptr;
+    QAction* actClear = nullptr;
+    QAction* mniEditCell = nullptr;
+    QAction* Font1 = nullptr;
+    QString FirstPanelText;
+};

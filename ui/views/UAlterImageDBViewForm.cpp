@@ -1,0 +1,214 @@
+#include "ui/views/UAlterImageDBViewForm.h"
+
+#include "core/UTextConv.h"
+#include "ui/views/UImageBox.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+QImage Decode(const QByteArray& bytes, QByteArray* format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (format)
+        *format = image.isNull() ? QByteArray() : reader.format().toLower();
+    return image;
+}
+
+QByteArray SameFormat(const QByteArray& format)
+{
+    if (format == "jpeg")
+        return "jpg";
+    if (format == "tiff")
+        return "tif";
+    return format;
+}
+}
+
+TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget* parent) : TDBViewForm(parent)
+{
+    setWindowTitle(QStringLiteral("Image"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tlbImage = new QToolBar(this);
+    tlbImage->setObjectName(QStringLiteral("tlbImage"));
+    struct TButton {
+        const char* Name;
+        const char* Text;
+        const char* Hint;
+        void (TAlterImageDBViewForm::*Slot)();
+    };
+    const TButton buttons[] = {
+        {"btnFitHeight", "Fit Height", "Fit Height", &TAlterImageDBViewForm::FitHeight},
+        {"btnFitWidth", "Fit Width", "Fit Width", &TAlterImageDBViewForm::FitWidth},
+        {"btnNormalSize", "Normal Size", "Normal Size", &TAlterImageDBViewForm::NormalSize},
+        {"btnZoomIn", "Zoom In", "", &TAlterImageDBViewForm::ZoomIn},
+        {"btnZoomOut", "Zoom Out", "", &TAlterImageDBViewForm::ZoomOut},
+    };
+    for (const TButton& b : buttons) {
+        auto* button = new QToolButton(tlbImage);
+        button->setObjectName(QLatin1String(b.Name));
+        button->setText(QLatin1String(b.Text));
+        button->setToolTip(QLatin1String(b.Hint));
+        button->setAccessibleName(QLatin1String(b.Text));
+        connect(button, &QToolButton::clicked, this, b.Slot);
+        tlbImage->addWidget(button);
+    }
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    Box = new TImageBox(panel);
+    Box->setObjectName(QStringLiteral("ImageBox"));
+    Box->setAccessibleName(QStringLiteral("Image"));
+    QPalette palette = Box->palette();
+    palette.setColor(QPalette::Window, QColor(160, 160, 164));
+    Box->setPalette(palette);
+    Box->viewport()->setAutoFillBackground(false);
+    Box->SetFitToWindow(true);
+    Box->SetFitOnlyBig(false);
+    Box->SetCenter(true);
+    panelLayout->addWidget(Box);
+    layout->addWidget(tlbImage);
+    layout->addWidget(panel, 1);
+}
+
+QString TAlterImageDBViewForm::PictureFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    const QString all = patterns.join(QLatin1Char(';'));
+    return QStringLiteral("All pictures (") + all + QStringLiteral(")|") + all + QStringLiteral("|All (*.*)|*.*");
+}
+
+bool TAlterImageDBViewForm::ShowBytes(const QByteArray& bytes)
+{
+    QByteArray format;
+    const QImage image = bytes.isEmpty() ? QImage() : Decode(bytes, &format);
+    if (image.isNull())
+        return false;
+    Bytes = bytes;
+    Format = format;
+    Box->SetImage(image);
+    return true;
+}
+
+void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
+{
+    TDBViewForm::SetDataLink(link);
+    Bytes = QByteArray();
+    Format = QByteArray();
+    Box->Clear();
+    ImageLoaded = ShowBytes(link ? link->GetBytes() : QByteArray());
+    Modified = false;
+    NormalSize();
+}
+
+void TAlterImageDBViewForm::ClearView()
+{
+    Box->Clear();
+    Bytes = QByteArray();
+    Format = QByteArray();
+    Modified = false;
+}
+
+void TAlterImageDBViewForm::LoadFromFile()
+{
+    if (!DataLink)
+        return;
+    std::string fileName;
+    if (!ChooseOpenFile(fileName, PictureFilter()))
+        return;
+    const QByteArray bytes = ReadFileBytes(fileName);
+    if (!LinkWritable())
+        throw std::runtime_error("Field '" + DataLink->GetFieldName() + "' cannot be modified.");
+    if (!ShowBytes(bytes))
+        throw std::runtime_error("File " + fileName + " holds no picture that can be read.");
+    ImageLoaded = true;
+    NormalSize();
+    Modified = true;
+}
+
+void TAlterImageDBViewForm::SaveToField()
+{
+    if (!DataLink || !ImageLoaded)
+        return;
+    DataLink->Edit();
+    DataLink->SetBytes(Bytes);
+    Modified = false;
+}
+
+void TAlterImageDBViewForm::SaveToFile()
+{
+    if (!ImageLoaded)
+        return;
+    std::string fileName;
+    if (!ChooseSaveFile(fileName, PictureFilter()))
+        return;
+    const QByteArray extension = QFileInfo(ToQ(fileName)).suffix().toLower().toLatin1();
+    if (extension.isEmpty() || SameFormat(extension) == SameFormat(Format)) {
+        WriteFileBytes(fileName, Bytes);
+    } else {
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, extension);
+        if (!writer.write(Box->Image()))
+            throw std::runtime_error("Cannot write the picture as " + extension.toStdString() + ": " +
+                                     FromQ(writer.errorString()));
+        WriteFileBytes(fileName, encoded);
+    }
+    ShowSaved(fileName);
+}
+
+void TAlterImageDBViewForm::ResetFit()
+{
+    Box->SetFitHeight(false);
+    Box->SetFitWidth(false);
+    Box->SetFitToWindow(true);
+}
+
+void TAlterImageDBViewForm::FitHeight()
+{
+    ResetFit();
+    Box->SetFitToWindow(false);
+    Box->SetFitHeight(true);
+}
+
+void TAlterImageDBViewForm::FitWidth()
+{
+    ResetFit();
+    Box->SetFitToWindow(false);
+    Box->SetFitWidth(true);
+}
+
+void TAlterImageDBViewForm::NormalSize()
+{
+    ResetFit();
+    Box->SetFitToWindow(false);
+    Box->SetScale(100);
+}
+
+void TAlterImageDBViewForm::ZoomIn()
+{
+    Box->SetScale(Box->Scale() + 100);
+}
+
+void TAlterImageDBViewForm::ZoomOut()
+{
+    Box->SetScale(Box->Scale() - 100);
+}

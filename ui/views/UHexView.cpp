@@ -1,0 +1,227 @@
+#include "ui/views/UHexView.h"
+
+#include "ui/views/UHexLayout.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+THexView::THexView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    if (!QFontInfo(font).fixedPitch()) {
+        const int size = font.pointSize();
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(size);
+    }
+    setFont(font);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    viewport()->setCursor(Qt::IBeamCursor);
+    UpdateScrollBars();
+}
+
+void THexView::SetData(const QByteArray& data)
+{
+    Bytes = data;
+    Anchor = Caret = -1;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+int THexView::RowHeight() const
+{
+    return fontMetrics().height();
+}
+
+int THexView::CharWidth() const
+{
+    return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+}
+
+int THexView::VisibleRows() const
+{
+    return std::max(1, viewport()->height() / std::max(1, RowHeight()));
+}
+
+qint64 THexView::TopRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+void THexView::UpdateScrollBars()
+{
+    const qint64 rows = HexRowCount(Bytes.size());
+    const qint64 maxTop = std::max<qint64>(0, rows - VisibleRows());
+    verticalScrollBar()->setRange(0, static_cast<int>(std::min<qint64>(maxTop, INT32_MAX)));
+    verticalScrollBar()->setPageStep(VisibleRows());
+    verticalScrollBar()->setSingleStep(1);
+    const int digits = HexOffsetDigits(Bytes.size());
+    const int lineWidth = (AsciiColumnOfByte(digits, HexBytesPerRow) + 1) * CharWidth();
+    horizontalScrollBar()->setRange(0, std::max(0, lineWidth - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(CharWidth());
+}
+
+void THexView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+qint64 THexView::SelectionStart() const
+{
+    return Anchor < 0 ? 0 : std::min(Anchor, Caret);
+}
+
+qint64 THexView::SelectionLength() const
+{
+    return Anchor < 0 ? 0 : std::abs(Caret - Anchor) + 1;
+}
+
+void THexView::SetSelection(qint64 start, qint64 length)
+{
+    if (length <= 0 || start < 0 || start >= Bytes.size()) {
+        Anchor = Caret = -1;
+    } else {
+        Anchor = start;
+        Caret = std::min<qint64>(Bytes.size(), start + length) - 1;
+    }
+    viewport()->update();
+}
+
+QString THexView::SelectedHexText() const
+{
+    if (SelectionLength() == 0)
+        return QString();
+    return BytesToHexText(Bytes.mid(SelectionStart(), SelectionLength()));
+}
+
+void THexView::copy()
+{
+    if (SelectionLength() > 0)
+        QApplication::clipboard()->setText(SelectedHexText());
+}
+
+void THexView::selectAll()
+{
+    SetSelection(0, Bytes.size());
+}
+
+qint64 THexView::ByteAt(const QPoint& point) const
+{
+    if (Bytes.isEmpty())
+        return -1;
+    const int digits = HexOffsetDigits(Bytes.size());
+    const qint64 row = TopRow() + std::max(0, point.y()) / std::max(1, RowHeight());
+    const int column = (point.x() + horizontalScrollBar()->value()) / CharWidth();
+    int inRow = -1;
+    for (int i = HexBytesPerRow - 1; i >= 0 && inRow < 0; --i) {
+        if (column >= AsciiColumnOfByte(digits, i))
+            inRow = i;
+        else if (column < AsciiColumnOfByte(digits, 0) && column >= HexColumnOfByte(digits, i))
+            inRow = i;
+    }
+    if (inRow < 0)
+        inRow = 0;
+    return std::min<qint64>(Bytes.size() - 1, row * HexBytesPerRow + inRow);
+}
+
+void THexView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const qint64 at = ByteAt(event->position().toPoint());
+    if (at < 0)
+        return;
+    if (!(event->modifiers() & Qt::ShiftModifier) || Anchor < 0)
+        Anchor = at;
+    Caret = at;
+    viewport()->update();
+}
+
+void THexView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || Anchor < 0)
+        return;
+    const qint64 at = ByteAt(event->position().toPoint());
+    if (at >= 0) {
+        Caret = at;
+        viewport()->update();
+    }
+}
+
+void THexView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Home:
+        if (event->modifiers() & Qt::ControlModifier) {
+            bar->setValue(bar->minimum());
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier) {
+            bar->setValue(bar->maximum());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void THexView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const QPalette& pal = palette();
+    painter.fillRect(viewport()->rect(), pal.color(QPalette::Base));
+    const int rowHeight = std::max(1, RowHeight());
+    const int charWidth = CharWidth();
+    const int ascent = fontMetrics().ascent();
+    const int xOffset = -horizontalScrollBar()->value();
+    const qint64 rows = HexRowCount(Bytes.size());
+    const qint64 top = TopRow();
+    const int digits = HexOffsetDigits(Bytes.size());
+    const qint64 selStart = SelectionStart();
+    const qint64 selEnd = selStart + SelectionLength();
+    PaintedRows = 0;
+    for (int line = 0; line * rowHeight < viewport()->height() && top + line < rows; ++line) {
+        const qint64 row = top + line;
+        const int y = line * rowHeight;
+        const qint64 rowStart = row * HexBytesPerRow;
+        if (selEnd > selStart && rowStart < selEnd && rowStart + HexBytesPerRow > selStart) {
+            for (int i = 0; i < HexBytesPerRow; ++i) {
+                const qint64 at = rowStart + i;
+                if (at < selStart || at >= selEnd || at >= Bytes.size())
+                    continue;
+                painter.fillRect(xOffset + HexColumnOfByte(digits, i) * charWidth, y, 2 * charWidth, rowHeight,
+                                 pal.color(QPalette::Highlight));
+                painter.fillRect(xOffset + AsciiColumnOfByte(digits, i) * charWidth, y, charWidth, rowHeight,
+                                 pal.color(QPalette::Highlight));
+            }
+        }
+        painter.setPen(pal.color(QPalette::Text));
+        painter.drawText(xOffset, y + ascent, HexRowText(Bytes, row));
+        ++PaintedRows;
+    }
+}
