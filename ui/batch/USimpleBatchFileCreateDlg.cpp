@@ -5,6 +5,7 @@
 #include "core/UTextFileUtils.h"
 #include "core/UUserServices.h"
 #include "transfer/UBatchOptions.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/common/UHelpSettings.h"
 #include "ui/jobs/UJobFormUtils.h"
 #include "ui/common/UTextViewerForm.h"
@@ -24,7 +25,7 @@ QLabel* NewLabel(const char* name, const QString& text, TPathEdit* buddy, QWidge
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(buddy->Edit());
+    SetLabelBuddy(label, buddy->Edit());
     return label;
 }
 

@@ -14,6 +14,7 @@ TTextViewerForm::TTextViewerForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Text"));
     memLog = new QPlainTextEdit(this);
     memLog->setObjectName(QStringLiteral("memLog"));
+    memLog->setAccessibleName(QStringLiteral("Text"));
     memLog->setReadOnly(true);
     memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

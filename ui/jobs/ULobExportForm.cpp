@@ -10,6 +10,7 @@
 #include "transfer/ULobExportSessionExecutor.h"
 #include "transfer/ULobExporter.h"
 #include "transfer/ULobObjectProvider.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/UJobFormUtils.h"
 #include "ui/main/UQuillarySettings.h"
 
@@ -40,7 +41,7 @@ QLabel* NewLabel(const QString& caption, QWidget* buddy, QWidget* parent, const 
 {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
-    label->setBuddy(buddy);
+    SetLabelBuddy(label, buddy);
     return label;
 }
 }

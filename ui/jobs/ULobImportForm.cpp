@@ -8,6 +8,7 @@
 #include "transfer/ULobImportSessionExecutor.h"
 #include "transfer/ULobImporter.h"
 #include "transfer/ULobObjectProvider.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/UJobFormUtils.h"
 
 #include <QCheckBox>
@@ -100,7 +101,7 @@ void TLobImportForm::BuildControls()
     grid->addWidget(lblTable, row, 0);
     grid->addWidget(cbTable, row++, 1);
     AddLabel(grid, row++, QStringLiteral("&LOB Field "), cbLobField, pnlControls);
-    AddLabel(grid, row++, QStringLiteral("Load &From"), edtLoadFolder, pnlControls)->setBuddy(edtLoadFolder->Edit());
+    SetLabelBuddy(AddLabel(grid, row++, QStringLiteral("Load &From"), edtLoadFolder, pnlControls), edtLoadFolder->Edit());
     grid->addWidget(chkIncludeSubFolder, row++, 1);
     AddLabel(grid, row++, QStringLiteral("File&name Field"), cbNameField, pnlControls);
     grid->addWidget(chkIncludeNameExt, row++, 1);

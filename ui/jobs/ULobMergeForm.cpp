@@ -5,6 +5,7 @@
 #include "db/UTableFieldTypesInfo.h"
 #include "transfer/ULobMerger.h"
 #include "transfer/ULobObjectProvider.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/UJobFormUtils.h"
 
 #include <QComboBox>
@@ -52,7 +53,7 @@ void TLobMergeForm::BuildControls()
     edtSaveFile = new TPathEdit(QStringLiteral("edtSaveFile"), TPathEdit::TKind::SaveFile, p);
     edtSaveFile->SetFilter("All files (*)|*", std::string());
     auto* lblSaveFile = new QLabel(QStringLiteral("Save t&o file: "), p);
-    lblSaveFile->setBuddy(edtSaveFile->Edit());
+    SetLabelBuddy(lblSaveFile, edtSaveFile->Edit());
     btnSave = new QPushButton(QStringLiteral("&Save"), p);
     btnSave->setObjectName(QStringLiteral("btnSave"));
 

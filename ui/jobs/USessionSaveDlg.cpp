@@ -3,6 +3,7 @@
 #include "core/UAppUtils.h"
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/UJobFormUtils.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent)
     lblSessionFile->setObjectName(QStringLiteral("lblSessionFile"));
     edtSessionFile = new TPathEdit(QStringLiteral("edtSessionFile"), TPathEdit::TKind::SaveFile, this);
     edtSessionFile->SetInitialFolder(GetDocumentsDir());
-    lblSessionFile->setBuddy(edtSessionFile->Edit());
+    SetLabelBuddy(lblSessionFile, edtSessionFile->Edit());
 
     BtnSave = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     BtnSave->setObjectName(QStringLiteral("BtnSave"));

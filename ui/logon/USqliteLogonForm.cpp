@@ -12,6 +12,7 @@
 #include "db/USqliteDBLogonOption.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbScript.h"
+#include "ui/common/UAccessibleNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +106,7 @@ void TSqliteLogonForm::BuildLayout()
     fileRow->addWidget(btnSqliteFile);
     auto* fileBox = new QWidget;
     fileBox->setLayout(fileRow);
-    AddRow(databaseForm, "lblFile", "Sqlite &File", fileBox)->setBuddy(edtSqliteFile);
+    SetLabelBuddy(AddRow(databaseForm, "lblFile", "Sqlite &File", fileBox), edtSqliteFile);
 
     edtPassword = NewEdit("edtPassword", true);
     AddRow(databaseForm, "lbPassword", "&Password", edtPassword);
