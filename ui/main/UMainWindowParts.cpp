@@ -1,7 +1,5 @@
 #include "ui/main/UMainWindowParts.h"
 
-#include "ui/fieldeditor/UBinaryEditor.h"
-#include "ui/fieldeditor/UBlobFieldEditor.h"
 #include "ui/common/UCommandGuard.h"
 #include "ui/createtable/UCreateTableDlg.h"
 #include "ui/tree/UDBObjectView.h"
@@ -16,7 +14,6 @@
 #include "ui/sql/USqlForm.h"
 #include "ui/sql/USqlPage.h"
 #include "ui/jobs/UStartTaskDlg.h"
-#include "ui/fieldeditor/UStringEditor.h"
 
 #include <memory>
 
@@ -50,34 +47,6 @@ public:
 private:
     TDBObjectView* View;
 };
-
-bool EditCell(TCellEditorKind kind, TRecordCursor& cursor, int field, bool readOnly, QWidget* parent)
-{
-    std::unique_ptr<TFieldEditor> editor;
-    switch (kind) {
-    case TCellEditorKind::String:
-        editor = std::make_unique<TStringEditor>(parent);
-        break;
-    case TCellEditorKind::Binary:
-        editor = std::make_unique<TBinaryEditor>(parent);
-        break;
-    case TCellEditorKind::Blob:
-        editor = std::make_unique<TBlobFieldEditor>(parent);
-        break;
-    }
-    editor->SetDataField(cursor.GetFieldName(field));
-    editor->SetCursor(&cursor);
-    editor->SetReadOnly(readOnly);
-    struct TUnbind {
-        TFieldEditor& Editor;
-        ~TUnbind()
-        {
-            Editor.SetCursor(nullptr);
-            Editor.SetDataField(std::string());
-        }
-    } unbind{*editor};
-    return editor->Edit();
-}
 
 void ActOnStartTaskChoice(TMainForm& window, const TStartTaskChoice& choice)
 {
@@ -134,7 +103,6 @@ void AddMainWindowParts(TMainForm& window, const TMainFormContext& context)
         });
     });
 
-    TSqlForm::SetDefaultCellEditor(EditCell);
     TQuillaryFormManager* forms = window.GetFormManager();
     forms->SetSqlPageCreator([db](QWidget* page) -> QWidget* { return new TSqlFormPage(db, page); });
 

@@ -613,6 +613,14 @@ bool TSqlDataSet::IsButtonField(int field) const
     return IsLobFieldType(kind) || IsBytesFieldType(kind);
 }
 
+bool TSqlDataSet::IsNumericField(int field) const
+{
+    if (field < 0 || field >= GetFieldCount())
+        return false;
+    const TFieldType kind = Fields[static_cast<size_t>(field)].Kind;
+    return IsIntegerKind(kind) || IsRealKind(kind);
+}
+
 QString TSqlDataSet::CellText(const TCell& cell, int field) const
 {
     const TField& info = Fields[static_cast<size_t>(field)];

@@ -129,6 +129,8 @@ public:
     // True when the field's cells are large objects or bytes (shown as
     // buttons, edited in the field editor).
     bool IsButtonField(int field) const;
+    // True for integer, real, decimal and currency fields.
+    bool IsNumericField(int field) const;
 
 Q_SIGNALS:
     // The state (browse, edit, insert) changed.

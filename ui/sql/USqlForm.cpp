@@ -7,6 +7,9 @@
 #include "db/UDBObjectProvider.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbScript.h"
+#include "ui/fieldeditor/UBinaryEditor.h"
+#include "ui/fieldeditor/UBlobFieldEditor.h"
+#include "ui/fieldeditor/UStringEditor.h"
 #include "ui/sql/USqlDataSet.h"
 
 // QScintilla's headers use the Qt keywords that this build switches off.
@@ -19,16 +22,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -44,12 +51,6 @@
 namespace {
 
 const char* const SqlFileFilter = "Sql file (*.sql)|*.sql";
-
-TCellEditor& DefaultCellEditor()
-{
-    static TCellEditor editor;
-    return editor;
-}
 
 // Paints the cells of byte and large-object columns as buttons and reports a
 // click on them.
@@ -122,11 +123,6 @@ QString RecordsText(int records, double ms)
 
 }  // namespace
 
-void TSqlForm::SetDefaultCellEditor(TCellEditor editor)
-{
-    DefaultCellEditor() = std::move(editor);
-}
-
 TSqlForm::TSqlForm(TDBObjectProvider* provider, QWidget* parent)
     : QWidget(parent), Provider(provider),
       DataSetSql(new TSqlDataSet(provider ? provider->GetConnection() : nullptr, this))
@@ -135,7 +131,6 @@ TSqlForm::TSqlForm(TDBObjectProvider* provider, QWidget* parent)
     setWindowTitle("Query");
     resize(702, 495);
     DataSetSql->setObjectName("DataSetSql");
-    CellEditor = DefaultCellEditor();
     FontChooser = [this](QFont& font) {
         bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, font, this, "Font");
@@ -145,9 +140,29 @@ TSqlForm::TSqlForm(TDBObjectProvider* provider, QWidget* parent)
     };
     CreateControls();
     ShowGrid();
+    // The cell editors live as long as the window; their windows are the
+    // window's children.
+    StringCellEditor = std::make_unique<TStringEditor>(this);
+    BinaryCellEditor = std::make_unique<TBinaryEditor>(this);
+    BlobCellEditor = std::make_unique<TBlobFieldEditor>(this);
 }
 
+// The editors (and their windows) go before the child widgets and the data
+// set they may still be bound to.
 TSqlForm::~TSqlForm() = default;
+
+TFieldEditor* TSqlForm::GetCellEditor(TCellEditorKind kind) const
+{
+    switch (kind) {
+    case TCellEditorKind::String:
+        return StringCellEditor.get();
+    case TCellEditorKind::Binary:
+        return BinaryCellEditor.get();
+    case TCellEditorKind::Blob:
+        return BlobCellEditor.get();
+    }
+    return nullptr;
+}
 
 void TSqlForm::CreateControls()
 {
@@ -174,6 +189,7 @@ void TSqlForm::CreateControls()
 
     auto* toolBar = new QToolBar(body);
     toolBar->setObjectName("ToolBar2");
+    ToolBar2 = toolBar;
     toolBar->setOrientation(Qt::Vertical);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto addButton = [toolBar](const char* name, const QString& text, const QString& hint) {
@@ -217,28 +233,31 @@ void TSqlForm::CreateControls()
     lexer->setObjectName("SynSQLSyn1");
     lexer->setDefaultFont(fixed);
     edtSql->setMinimumHeight(40);
-    // The editor's own commands, for menus; the editor handles their keys
-    // itself.
+    // The edit commands act on the focused control. Text controls take
+    // their own keys first (shortcut override); the keys reach these actions
+    // from the grid.
     struct TEditAction {
         const char* Name;
         const char* Text;
         QKeySequence::StandardKey Key;
-        std::function<void(QsciScintilla*)> Run;
+        TEditCommand Command;
     };
     const TEditAction editActions[] = {
-        {"EditCut1", "Cu&t", QKeySequence::Cut, [](QsciScintilla* e) { e->cut(); }},
-        {"EditCopy1", "&Copy", QKeySequence::Copy, [](QsciScintilla* e) { e->copy(); }},
-        {"EditPaste1", "&Paste", QKeySequence::Paste, [](QsciScintilla* e) { e->paste(); }},
-        {"EditSelectAll1", "Select &All", QKeySequence::SelectAll, [](QsciScintilla* e) { e->selectAll(true); }},
-        {"EditUndo1", "&Undo", QKeySequence::Undo, [](QsciScintilla* e) { e->undo(); }},
-        {"EditDelete1", "&Delete", QKeySequence::Delete, [](QsciScintilla* e) { e->removeSelectedText(); }},
+        {"EditCut1", "Cu&t", QKeySequence::Cut, TEditCommand::Cut},
+        {"EditCopy1", "&Copy", QKeySequence::Copy, TEditCommand::Copy},
+        {"EditPaste1", "&Paste", QKeySequence::Paste, TEditCommand::Paste},
+        {"EditSelectAll1", "Select &All", QKeySequence::SelectAll, TEditCommand::SelectAll},
+        {"EditUndo1", "&Undo", QKeySequence::Undo, TEditCommand::Undo},
+        {"EditDelete1", "&Delete", QKeySequence::Delete, TEditCommand::Delete},
     };
     for (const TEditAction& entry : editActions) {
         auto* action = new QAction(entry.Text, this);
         action->setObjectName(entry.Name);
         action->setShortcut(QKeySequence(entry.Key));
-        const auto run = entry.Run;
-        connect(action, &QAction::triggered, this, [this, run] { run(edtSql); });
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        const TEditCommand command = entry.Command;
+        connect(action, &QAction::triggered, this, [this, command] { RunEditCommand(command); });
+        addAction(action);
     }
     splitter->addWidget(edtSql);
 
@@ -264,6 +283,11 @@ void TSqlForm::CreateControls()
     grdData->setObjectName("grdData");
     grdData->setAccessibleName("Result rows");
     grdData->setModel(DataSetSql);
+    // One line per cell: a number cut at its decimal point misleads.
+    grdData->setWordWrap(false);
+    grdData->installEventFilter(this);
+    connect(DataSetSql, &QAbstractItemModel::rowsInserted, this, [this] { FitNumericColumns(); });
+    connect(grdData->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitNumericColumns(); });
     grdData->setItemDelegate(
         new TCellButtonDelegate(DataSetSql, [this](int row, int field) { OnButtonClicked(row, field); }, grdData));
     grdData->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -343,6 +367,13 @@ void TSqlForm::CreateNavigator(QToolBar* bar)
         const QString name = entry.Name;
         connect(action, &QAction::triggered, this, [this, name] { Navigate(name); });
     }
+    // Ends reading the rows to the end; enabled only meanwhile.
+    actStopFetch = bar->addAction("Stop");
+    actStopFetch->setObjectName("actStopFetch");
+    actStopFetch->setToolTip("Stop reading records");
+    actStopFetch->setShortcut(QKeySequence(Qt::Key_Escape));
+    actStopFetch->setShortcutContext(Qt::WindowShortcut);
+    connect(actStopFetch, &QAction::triggered, this, [this] { StopFetch(); });
     UpdateNavigator();
 }
 
@@ -357,8 +388,10 @@ void TSqlForm::UpdateNavigator()
     const int rows = DataSetSql->rowCount();
     auto enable = [this](const char* name, bool on) {
         if (auto* action = dbnvgr1->findChild<QAction*>(name))
-            action->setEnabled(on);
+            action->setEnabled(on && !Fetching);
     };
+    if (actStopFetch)
+        actStopFetch->setEnabled(Fetching);
     enable("nbFirst", open && browse && row > 0);
     enable("nbPrior", open && browse && row > 0);
     enable("nbNext", open && browse && (row + 1 < rows || !DataSetSql->IsFetchedAll()));
@@ -373,6 +406,8 @@ void TSqlForm::UpdateNavigator()
 
 void TSqlForm::Navigate(const QString& command)
 {
+    if (Fetching)
+        return;
     try {
         if (command == "nbPost") {
             PostPending();
@@ -405,18 +440,63 @@ void TSqlForm::Navigate(const QString& command)
                 DataSetSql->MoveTo(row - 1);
             else if (command == "nbNext")
                 DataSetSql->MoveTo(row + 1);
-            else if (command == "nbLast") {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                DataSetSql->FetchAll();
-                QApplication::restoreOverrideCursor();
-                DataSetSql->MoveTo(DataSetSql->rowCount() - 1);
-            }
+            else if (command == "nbLast")
+                MoveToLastRow();
         }
     } catch (const std::exception& e) {
         ShowPostError(QString::fromUtf8(e.what()));
     }
     SyncGridRow();
     UpdateNavigator();
+}
+
+void TSqlForm::MoveToLastRow()
+{
+    FetchToEnd();
+    if (DataSetSql->IsOpen() && DataSetSql->rowCount() > 0)
+        DataSetSql->MoveTo(DataSetSql->rowCount() - 1);
+}
+
+bool TSqlForm::FetchToEnd()
+{
+    if (Fetching || !DataSetSql->IsOpen())
+        return false;
+    if (DataSetSql->IsFetchedAll())
+        return true;
+    Fetching = true;
+    StopRequested = false;
+    const QString statusBefore = GetStatusText();
+    const bool gridHadFocus = grdData->hasFocus();
+    // Only Stop works meanwhile; the window keeps painting.
+    for (QWidget* control : {ToolBar2, static_cast<QWidget*>(edtSql), static_cast<QWidget*>(grdData)})
+        control->setEnabled(false);
+    actRunSql->setEnabled(false);
+    UpdateNavigator();
+    bool failed = false;
+    const QMetaObject::Connection failure =
+        connect(DataSetSql, &TSqlDataSet::FetchFailed, this, [&failed] { failed = true; });
+    while (!StopRequested && !failed && DataSetSql->IsOpen() && !DataSetSql->IsFetchedAll()) {
+        DataSetSql->fetchMore(QModelIndex());
+        SqlStatusBar->showMessage(
+            QString("%1 records read. Press Esc to stop.").arg(DataSetSql->GetFetchedCount()));
+        QApplication::processEvents();
+    }
+    disconnect(failure);
+    Fetching = false;
+    for (QWidget* control : {ToolBar2, static_cast<QWidget*>(edtSql), static_cast<QWidget*>(grdData)})
+        control->setEnabled(true);
+    actRunSql->setEnabled(true);
+    if (gridHadFocus)
+        grdData->setFocus(Qt::OtherFocusReason);
+    const bool complete = DataSetSql->IsOpen() && DataSetSql->IsFetchedAll() && !failed;
+    if (!failed) {
+        if (complete && statusBefore.startsWith("counting records"))
+            SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
+        else
+            SqlStatusBar->showMessage(statusBefore);
+    }
+    UpdateNavigator();
+    return complete;
 }
 
 void TSqlForm::SyncGridRow()
@@ -484,6 +564,15 @@ void TSqlForm::SetSqlText(const std::string& text)
     if (connection && connection->GetProviderName() == "Access")
         std::erase_if(sql, [](char c) { return c == '[' || c == ']'; });
     edtSql->setText(ToQ(sql));
+    ScrollSqlToStart();
+}
+
+void TSqlForm::ScrollSqlToStart()
+{
+    // A new text starts at its first character, whatever was scrolled before.
+    edtSql->setCursorPosition(0, 0);
+    edtSql->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
+    edtSql->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
 }
 
 std::string TSqlForm::GetSqlText() const
@@ -533,7 +622,7 @@ QString TSqlForm::TextToRun() const
 
 void TSqlForm::actRunSqlExecute()
 {
-    if (!QueryClose())
+    if (Fetching || !QueryClose())
         return;
     ElapsedMs = 0;
     QElapsedTimer timer;
@@ -560,6 +649,7 @@ void TSqlForm::actRunSqlExecute()
         OpenQuery(std::string());
         if (DataSetSql->IsOpen()) {
             DataSetSql->SetNumericDisplayFormats();
+            FitNumericColumns();
             ElapsedMs = static_cast<double>(timer.elapsed());
             SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
         }
@@ -573,6 +663,7 @@ void TSqlForm::actRunSqlExecute()
         FirstPanelText = SecondsText(ElapsedMs);
         if (DataSetSql->IsOpen()) {
             DataSetSql->SetNumericDisplayFormats();
+            FitNumericColumns();
             SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
         }
         return;
@@ -604,8 +695,24 @@ void TSqlForm::OpenQuery(const std::string& sqlText)
     QApplication::restoreOverrideCursor();
     if (DataSetSql->GetCurrentRow() >= 0)
         SyncGridRow();
+    FitNumericColumns();
     UpdateNavigator();
     edtSql->setFocus();
+}
+
+void TSqlForm::FitNumericColumns()
+{
+    if (!DataSetSql->IsOpen())
+        return;
+    for (int field = 0; field < DataSetSql->GetFieldCount(); ++field) {
+        if (!DataSetSql->IsNumericField(field) || grdData->isColumnHidden(field))
+            continue;
+        const int wanted =
+            std::max(static_cast<QAbstractItemView*>(grdData)->sizeHintForColumn(field),
+                     grdData->horizontalHeader()->sectionSizeHint(field));
+        if (wanted > grdData->columnWidth(field))
+            grdData->setColumnWidth(field, wanted);
+    }
 }
 
 std::string TSqlForm::RunScript()
@@ -634,6 +741,7 @@ std::string TSqlForm::RunScript()
 void TSqlForm::actClearExecute()
 {
     edtSql->clear();
+    ScrollSqlToStart();
 }
 
 void TSqlForm::tbLoadClick()
@@ -648,6 +756,7 @@ void TSqlForm::tbLoadClick()
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
             lines += text[i];
     edtSql->setText(ToQ(lines));
+    ScrollSqlToStart();
 }
 
 void TSqlForm::tbSaveClick()
@@ -664,8 +773,10 @@ void TSqlForm::tbSaveClick()
 void TSqlForm::Font1Click()
 {
     QFont font = grdData->font();
-    if (FontChooser && FontChooser(font))
+    if (FontChooser && FontChooser(font)) {
         grdData->setFont(font);
+        FitNumericColumns();
+    }
 }
 
 void TSqlForm::ShowGridMenu(const QPoint& at)
@@ -712,15 +823,11 @@ void TSqlForm::EditBlobCell()
 void TSqlForm::EditCell(TCellEditorKind kind)
 {
     const QModelIndex current = grdData->currentIndex();
-    if (!current.isValid() || !DataSetSql->IsOpen())
+    if (Fetching || !current.isValid() || !DataSetSql->IsOpen())
         return;
     if (current.row() != DataSetSql->GetCurrentRow()) {
         if (!PostPending() || !DataSetSql->MoveTo(current.row()))
             return;
-    }
-    if (!CellEditor) {
-        TUserServices::Get().ShowMessage("No field editor is available.", TMsgKind::Error);
-        return;
     }
     const int field = current.column();
     const bool readOnly = DataSetSql->IsFieldReadOnly(field);
@@ -733,13 +840,170 @@ void TSqlForm::EditCell(TCellEditorKind kind)
             grdData->setFocus(Qt::OtherFocusReason);
     };
     grdData->setEnabled(false);
+    // Prior and Next in the editor move the data set: the grid's current
+    // cell follows, so it stays on the row its marker shows.
+    struct TFollowRows {
+        TSqlDataSet* DataSet;
+        int Id;
+        ~TFollowRows() { DataSet->RemoveListener(Id); }
+    } follow{DataSetSql, DataSetSql->AddListener([this] { SyncGridRow(); })};
     try {
-        CellEditor(kind, *DataSetSql, field, readOnly, this);
+        if (CellEditor)
+            CellEditor(kind, *DataSetSql, field, readOnly, this);
+        else
+            EditWithOwnEditor(kind, field, readOnly);
     } catch (...) {
         enableGrid();
         throw;
     }
     enableGrid();
+    SyncGridRow();
+    UpdateNavigator();
+}
+
+void TSqlForm::EditWithOwnEditor(TCellEditorKind kind, int field, bool readOnly)
+{
+    TFieldEditor* editor = GetCellEditor(kind);
+    editor->SetDataField(DataSetSql->GetFieldName(field));
+    editor->SetCursor(DataSetSql);
+    editor->SetReadOnly(readOnly);
+    struct TUnbind {
+        TFieldEditor* Editor;
+        ~TUnbind()
+        {
+            Editor->SetCursor(nullptr);
+            Editor->SetDataField(std::string());
+        }
+    } unbind{editor};
+    editor->Edit();
+}
+
+void TSqlForm::RunEditCommand(TEditCommand command)
+{
+    QWidget* focused = focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        focused = edtSql;
+    if (auto* sql = qobject_cast<QsciScintilla*>(focused)) {
+        switch (command) {
+        case TEditCommand::Cut:
+            sql->cut();
+            break;
+        case TEditCommand::Copy:
+            sql->copy();
+            break;
+        case TEditCommand::Paste:
+            sql->paste();
+            break;
+        case TEditCommand::SelectAll:
+            sql->selectAll(true);
+            break;
+        case TEditCommand::Undo:
+            sql->undo();
+            break;
+        case TEditCommand::Delete:
+            // As the Del key: the selection, else the character after the caret.
+            sql->SendScintilla(QsciScintillaBase::SCI_CLEAR);
+            break;
+        }
+    } else if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+        const bool writable = !line->isReadOnly();
+        switch (command) {
+        case TEditCommand::Cut:
+            if (writable)
+                line->cut();
+            else
+                line->copy();
+            break;
+        case TEditCommand::Copy:
+            line->copy();
+            break;
+        case TEditCommand::Paste:
+            if (writable)
+                line->paste();
+            break;
+        case TEditCommand::SelectAll:
+            line->selectAll();
+            break;
+        case TEditCommand::Undo:
+            if (writable)
+                line->undo();
+            break;
+        case TEditCommand::Delete:
+            if (writable)
+                line->del();
+            break;
+        }
+    } else if (auto* text = qobject_cast<QTextEdit*>(focused)) {
+        const bool writable = !text->isReadOnly();
+        switch (command) {
+        case TEditCommand::Cut:
+            if (writable)
+                text->cut();
+            else
+                text->copy();
+            break;
+        case TEditCommand::Copy:
+            text->copy();
+            break;
+        case TEditCommand::Paste:
+            if (writable)
+                text->paste();
+            break;
+        case TEditCommand::SelectAll:
+            text->selectAll();
+            break;
+        case TEditCommand::Undo:
+            if (writable)
+                text->undo();
+            break;
+        case TEditCommand::Delete:
+            if (writable) {
+                QTextCursor cursor = text->textCursor();
+                cursor.deleteChar();
+                text->setTextCursor(cursor);
+            }
+            break;
+        }
+    } else if (focused == grdData) {
+        RunGridEditCommand(command);
+    }
+}
+
+void TSqlForm::RunGridEditCommand(TEditCommand command)
+{
+    const QModelIndex current = grdData->currentIndex();
+    if (!current.isValid() || !DataSetSql->IsOpen())
+        return;
+    const bool writable = DataSetSql->flags(current) & Qt::ItemIsEditable;
+    switch (command) {
+    case TEditCommand::Copy:
+    case TEditCommand::Cut: {
+        QVariant value = DataSetSql->data(current, Qt::EditRole);
+        if (!value.isValid())
+            value = DataSetSql->data(current, Qt::DisplayRole);
+        QApplication::clipboard()->setText(value.toString());
+        if (command == TEditCommand::Cut && writable)
+            DataSetSql->setData(current, QString());
+        break;
+    }
+    case TEditCommand::Paste:
+        if (writable)
+            DataSetSql->setData(current, QApplication::clipboard()->text());
+        break;
+    case TEditCommand::Delete:
+        // Empties the cell (NULL for a column that is not text).
+        if (writable)
+            DataSetSql->setData(current, QString());
+        break;
+    case TEditCommand::SelectAll:
+        grdData->selectAll();
+        break;
+    case TEditCommand::Undo:
+        // Drops the changes of the row not yet posted.
+        if (DataSetSql->GetState() != TRecordState::Browse)
+            DataSetSql->Cancel();
+        break;
+    }
     UpdateNavigator();
 }
 
@@ -750,6 +1014,11 @@ bool TSqlForm::HasPendingEdits() const
 
 bool TSqlForm::QueryClose()
 {
+    if (Fetching) {
+        // The page stays until the reading has stopped.
+        StopFetch();
+        return false;
+    }
     if (!HasPendingEdits())
         return true;
     switch (TUserServices::Get().Ask("The current row has changes that are not posted. Post them?",
@@ -777,4 +1046,18 @@ void TSqlForm::closeEvent(QCloseEvent* event)
     }
     ReleaseData();
     event->accept();
+}
+
+bool TSqlForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grdData && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Ctrl+End goes to the last row of the result, as ">|" does, not
+        // only to the last row read so far.
+        if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier)) {
+            Navigate("nbLast");
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

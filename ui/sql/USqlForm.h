@@ -9,13 +9,21 @@
 //
 // Cells of byte and large-object columns are buttons that open the field
 // editor; "Edit Cell" in the grid's popup opens it for a text column. The
-// field editor is reached through TCellEditor, installed once for all
-// windows (SetDefaultCellEditor) or per window.
+// window makes its three field editors (text, bytes, large object) once and
+// reuses them for every cell, so an editor window keeps its size and zoom;
+// a test may put a TCellEditor in their place.
+//
+// The edit commands (EditCut1 ... EditDelete1) act on the control that has
+// the focus: the SQL text, the info text, the grid's cell editor or the
+// grid's current cell. ">|" and Ctrl+End read the rows to the end in steps
+// with events processed between them; Escape or the "Stop" button ends the
+// reading at the rows read so far.
 #include "ui/sql/URecordCursor.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -28,6 +36,7 @@ class QTextEdit;
 class QToolBar;
 class QsciScintilla;
 class TDBObjectProvider;
+class TFieldEditor;
 class TSqlDataSet;
 
 enum class TCellEditorKind { String, Binary, Blob };
@@ -44,7 +53,6 @@ public:
     explicit TSqlForm(TDBObjectProvider* provider, QWidget* parent = nullptr);
     ~TSqlForm() override;
 
-    static void SetDefaultCellEditor(TCellEditor editor);
     void SetCellEditor(TCellEditor editor) { CellEditor = std::move(editor); }
     // Chooses the grid font; false when cancelled. A font dialog by default.
     using TFontChooser = std::function<bool(QFont& font)>;
@@ -62,6 +70,15 @@ public:
     void EditStringCell();
     void EditBinaryCell();
     void EditBlobCell();
+    // The edit commands on the focused control (the SQL text when no
+    // control of the window has the focus).
+    enum class TEditCommand { Cut, Copy, Paste, SelectAll, Undo, Delete };
+    void RunEditCommand(TEditCommand command);
+    // Reads the rows to the end with events processed between steps; false
+    // when stopped (Escape, "Stop") or when reading failed.
+    bool FetchToEnd();
+    bool IsFetching() const { return Fetching; }
+    void StopFetch() { StopRequested = true; }
 
     void ShowGrid();
     void ShowInfo();
@@ -79,8 +96,12 @@ public:
     // Closes the grid's statement and drops its rows and edit buffer.
     void ReleaseData();
 
+    // The window's own field editor of the kind.
+    TFieldEditor* GetCellEditor(TCellEditorKind kind) const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -92,6 +113,12 @@ private:
     void SetInfoRed();
     void ShowPostError(const QString& message);
     void EditCell(TCellEditorKind kind);
+    void EditWithOwnEditor(TCellEditorKind kind, int field, bool readOnly);
+    void RunGridEditCommand(TEditCommand command);
+    // Widens the numeric columns to their values on one line.
+    void FitNumericColumns();
+    void ScrollSqlToStart();
+    void MoveToLastRow();
     // The selected text, or the whole text when nothing is selected.
     QString TextToRun() const;
     bool PostPending();
@@ -108,6 +135,11 @@ private:
     TFontChooser FontChooser;
     double ElapsedMs = 0;
     bool Restoring = false;
+    bool Fetching = false;
+    bool StopRequested = false;
+    std::unique_ptr<TFieldEditor> StringCellEditor;
+    std::unique_ptr<TFieldEditor> BinaryCellEditor;
+    std::unique_ptr<TFieldEditor> BlobCellEditor;
 
     QsciScintilla* edtSql = nullptr;
     QWidget* pnlGrid = nullptr;
@@ -121,5 +153,7 @@ private:
     QAction* actClear = nullptr;
     QAction* mniEditCell = nullptr;
     QAction* Font1 = nullptr;
+    QAction* actStopFetch = nullptr;
+    QWidget* ToolBar2 = nullptr;
     QString FirstPanelText;
 };

@@ -3,6 +3,8 @@
 #include "ui/common/FakeUserServices.h"
 
 #include "db/UDBObjectProvider.h"
+#include "ui/fieldeditor/UFieldEditForm.h"
+#include "ui/fieldeditor/UFieldEditor.h"
 #include "ui/sql/USqlDataSet.h"
 #include "ui/sql/USqlForm.h"
 
@@ -14,6 +16,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
@@ -370,6 +376,248 @@ TEST_F(SqlFormTest, LoadsAndSavesSqlFilesAndChangesTheGridFont)
     });
     Form->Font1Click();
     EXPECT_EQ(Grid()->font().pointSize(), 17);
+}
+
+TEST_F(SqlFormTest, NumericColumnsShowTheirValuesOnOneLine)
+{
+    QFont font = Grid()->font();
+    font.setPointSize(16);
+    Grid()->setFont(font);
+    RunText("select 1.0 / 7 as r, 123456789.0 / 7 as big, id, name from t");
+    QTableView* grid = Grid();
+    EXPECT_FALSE(grid->wordWrap());
+    const QFontMetrics metrics(grid->font());
+    for (int column : {0, 1, 2}) {
+        const QString shown = Form->GetDataSet()->GetDisplayText(0, column);
+        EXPECT_GE(grid->columnWidth(column), metrics.horizontalAdvance(shown)) << shown.toStdString();
+    }
+}
+
+TEST_F(SqlFormTest, ReplacedTextStartsAtItsFirstCharacter)
+{
+    auto* editor = Form->findChild<QsciScintilla*>("edtSql");
+    const std::string longLine = "select '" + std::string(600, 'x') + "' as wide";
+    const std::string file = Dir.File("wide.sql");
+    WriteWholeFile(file, "select '" + std::string(700, 'y') + "' as other");
+    const struct {
+        const char* How;
+        std::function<void()> Replace;
+    } cases[] = {
+        {"SetSqlText", [&] { Form->SetSqlText("select '" + std::string(500, 'z') + "'"); }},
+        {"Open",
+         [&] {
+             Services.Files = {file};
+             Form->tbLoadClick();
+         }},
+    };
+    for (const auto& c : cases) {
+        Form->SetSqlText(longLine);
+        editor->setCursorPosition(0, static_cast<int>(longLine.size()));
+        editor->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 2000UL);
+        ASSERT_GT(editor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0) << c.How;
+        c.Replace();
+        EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0) << c.How;
+        int line = -1, index = -1;
+        editor->getCursorPosition(&line, &index);
+        EXPECT_EQ(index, 0) << c.How;
+    }
+}
+
+TEST_F(SqlFormTest, EditCommandsActOnTheFocusedControl)
+{
+    RunText("select * from t");
+    Form->activateWindow();
+    QApplication::setActiveWindow(Form.get());
+    QTableView* grid = Grid();
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    QClipboard* clipboard = QApplication::clipboard();
+
+    // The grid's current cell: copy, paste, undo, delete, cut.
+    grid->setFocus();
+    grid->setCurrentIndex(dataSet->index(0, 1));
+    Trigger("EditCopy1");
+    EXPECT_EQ(clipboard->text(), "one");
+    clipboard->setText("uno");
+    Trigger("EditPaste1");
+    EXPECT_EQ(dataSet->GetDisplayText(0, 1), "uno");
+    EXPECT_TRUE(Form->HasPendingEdits());
+    Trigger("EditUndo1");
+    EXPECT_FALSE(Form->HasPendingEdits());
+    EXPECT_EQ(dataSet->GetDisplayText(0, 1), "one");
+    Trigger("EditCut1");
+    EXPECT_EQ(clipboard->text(), "one");
+    EXPECT_EQ(dataSet->GetDisplayText(0, 1), "");
+    Trigger("EditUndo1");
+    grid->setCurrentIndex(dataSet->index(1, 1));
+    Trigger("EditDelete1");
+    EXPECT_EQ(dataSet->GetDisplayText(1, 1), "");
+    Trigger("EditUndo1");
+    EXPECT_EQ(Form->GetSqlText(), "select * from t");
+
+    // The grid's cell editor.
+    grid->setCurrentIndex(dataSet->index(2, 1));
+    grid->edit(grid->currentIndex());
+    auto* cellEditor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(cellEditor, nullptr);
+    cellEditor->setFocus();
+    Trigger("EditSelectAll1");
+    Trigger("EditCopy1");
+    EXPECT_EQ(clipboard->text(), "three");
+    Trigger("EditDelete1");
+    EXPECT_EQ(cellEditor->text(), "");
+    EXPECT_EQ(Form->GetSqlText(), "select * from t");
+
+    // The read-only info text copies but does not change.
+    Form->SetSqlText("delete from c");
+    Form->actRunSqlExecute();
+    auto* info = Form->findChild<QTextEdit*>("memInfo");
+    const QString shown = info->toPlainText();
+    info->setFocus();
+    Trigger("EditSelectAll1");
+    Trigger("EditDelete1");
+    Trigger("EditCut1");
+    EXPECT_EQ(info->toPlainText(), shown);
+    EXPECT_EQ(clipboard->text(), shown);
+
+    // The SQL text: Delete removes the character after the caret, as Del does.
+    auto* editor = Form->findChild<QsciScintilla*>("edtSql");
+    editor->setFocus();
+    editor->setCursorPosition(0, 0);
+    Trigger("EditDelete1");
+    EXPECT_EQ(Form->GetSqlText(), "elete from c");
+    Trigger("EditUndo1");
+    EXPECT_EQ(Form->GetSqlText(), "delete from c");
+}
+
+TEST_F(SqlFormTest, TheWindowKeepsOneFieldEditorOfEachKind)
+{
+    // The window's own editors, not the test's stand-in.
+    Form = std::make_unique<TSqlForm>(&Provider);
+    Form->show();
+    RunText("select * from t");
+    std::vector<QWidget*> shownWindows;
+    auto editAndResize = [&](int row, QSize size) {
+        Grid()->setCurrentIndex(Form->GetDataSet()->index(row, 2));
+        QTimer::singleShot(0, [&shownWindows, size] {
+            QWidget* window = QApplication::activeModalWidget();
+            shownWindows.push_back(window);
+            if (!window)
+                return;
+            if (size.isValid())
+                window->resize(size);
+            window->close();
+        });
+        Form->EditBlobCell();
+    };
+    editAndResize(0, QSize(900, 650));
+    editAndResize(2, QSize());
+    ASSERT_EQ(shownWindows.size(), 2u);
+    ASSERT_NE(shownWindows[0], nullptr);
+    EXPECT_EQ(shownWindows[0], shownWindows[1]);
+    EXPECT_EQ(shownWindows[1]->size(), QSize(900, 650));
+    EXPECT_EQ(shownWindows[0], Form->GetCellEditor(TCellEditorKind::Blob)->GetEditForm());
+    EXPECT_EQ(shownWindows[0]->parentWidget(), Form.get());
+    // Between uses the editors are unbound.
+    for (TCellEditorKind kind : {TCellEditorKind::String, TCellEditorKind::Binary, TCellEditorKind::Blob}) {
+        EXPECT_EQ(Form->GetCellEditor(kind)->GetCursor(), nullptr);
+        EXPECT_EQ(Form->GetCellEditor(kind)->GetDataField(), "");
+    }
+}
+
+TEST_F(SqlFormTest, TheGridFollowsTheRecordsOfTheFieldEditor)
+{
+    RunText("select * from t");
+    QTableView* grid = Grid();
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    grid->setCurrentIndex(dataSet->index(0, 2));
+    std::vector<int> gridRowsMeanwhile;
+    // The editor's Next twice, as the field editor's tool buttons do.
+    Form->SetCellEditor([&](TCellEditorKind, TRecordCursor& cursor, int, bool, QWidget*) {
+        for (int step = 0; step < 2; ++step) {
+            cursor.MoveTo(cursor.GetCurrentRow() + 1);
+            gridRowsMeanwhile.push_back(grid->currentIndex().row());
+        }
+        return false;
+    });
+    Form->EditBlobCell();
+    EXPECT_EQ(gridRowsMeanwhile, (std::vector<int>{1, 2}));
+    EXPECT_EQ(dataSet->GetCurrentRow(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+}
+
+class SqlFormLongResultTest : public SqlFormTest {
+protected:
+    void SetUp() override
+    {
+        SqlFormTest::SetUp();
+        Run("CREATE TABLE many(n INTEGER); WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < " +
+            std::to_string(Rows) + ") INSERT INTO many SELECT n FROM k;");
+        RunText("select n from many");
+        Form->GetDataSet()->SetBlockSize(50);
+        ASSERT_LT(Form->GetDataSet()->rowCount(), Rows);
+    }
+    static constexpr int Rows = 20000;
+};
+
+TEST_F(SqlFormLongResultTest, JumpToTheLastRowKeepsTheWindowAnsweringAndCanBeStopped)
+{
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    // Events run while the rows are read: the window paints and Stop works.
+    int readWhileEventsRan = -1;
+    bool wasFetching = false;
+    bool stopEnabled = false;
+    QTimer::singleShot(0, [&] {
+        wasFetching = Form->IsFetching();
+        readWhileEventsRan = dataSet->rowCount();
+        stopEnabled = Form->findChild<QAction*>("actStopFetch")->isEnabled();
+    });
+    Trigger("nbLast");
+    EXPECT_TRUE(wasFetching);
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_GT(readWhileEventsRan, 0);
+    EXPECT_LT(readWhileEventsRan, Rows);
+    EXPECT_FALSE(Form->IsFetching());
+    EXPECT_EQ(dataSet->GetCurrentRow(), Rows - 1);
+    EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
+    EXPECT_FALSE(Form->findChild<QAction*>("actStopFetch")->isEnabled());
+
+    // Escape stops the reading at the rows read; ">|" goes on from there.
+    RunText("select n from many");
+    dataSet->SetBlockSize(50);
+    QAction* stop = Form->findChild<QAction*>("actStopFetch");
+    EXPECT_EQ(stop->shortcut(), QKeySequence(Qt::Key_Escape));
+    QTimer::singleShot(0, [stop] { stop->trigger(); });
+    Trigger("nbLast");
+    EXPECT_FALSE(Form->IsFetching());
+    EXPECT_FALSE(dataSet->IsFetchedAll());
+    // On the last row read when it stopped (the grid may have read a block
+    // more to show it).
+    EXPECT_GT(dataSet->GetCurrentRow(), 0);
+    EXPECT_LT(dataSet->GetCurrentRow(), Rows - 1);
+    EXPECT_EQ(Grid()->currentIndex().row(), dataSet->GetCurrentRow());
+    EXPECT_TRUE(Form->findChild<QAction*>("nbLast")->isEnabled());
+    EXPECT_TRUE(Grid()->isEnabled());
+    Trigger("nbLast");
+    EXPECT_EQ(dataSet->GetCurrentRow(), Rows - 1);
+}
+
+TEST_F(SqlFormLongResultTest, CtrlEndReachesTheLastRowOfTheResult)
+{
+    Grid()->setFocus();
+    Grid()->setCurrentIndex(Form->GetDataSet()->index(0, 0));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(Grid(), &press);
+    EXPECT_EQ(Form->GetDataSet()->GetCurrentRow(), Rows - 1);
+    EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
+    // Closing while rows are read stops the reading and keeps the page.
+    RunText("select n from many");
+    Form->GetDataSet()->SetBlockSize(50);
+    bool closed = true;
+    QTimer::singleShot(0, [&] { closed = Form->QueryClose(); });
+    Trigger("nbLast");
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(Form->GetDataSet()->IsFetchedAll());
 }
 
 }  // namespace
