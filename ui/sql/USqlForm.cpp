@@ -476,7 +476,10 @@ bool TSqlForm::FetchToEnd()
     const QMetaObject::Connection failure =
         connect(DataSetSql, &TSqlDataSet::FetchFailed, this, [&failed] { failed = true; });
     while (!StopRequested && !failed && DataSetSql->IsOpen() && !DataSetSql->IsFetchedAll()) {
+        const int before = DataSetSql->GetFetchedCount();
         DataSetSql->fetchMore(QModelIndex());
+        if (DataSetSql->GetFetchedCount() == before)
+            break;  // nothing more comes (the statement was finished)
         SqlStatusBar->showMessage(
             QString("%1 records read. Press Esc to stop.").arg(DataSetSql->GetFetchedCount()));
         QApplication::processEvents();
