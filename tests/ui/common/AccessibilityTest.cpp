@@ -40,6 +40,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -182,6 +183,14 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameOtherThanItsValue)
              form->actRunSqlExecute();
              return form;
          }},
+        {"SQL window, messages",
+         [](AccessibilityTest& t) {
+             auto form = std::make_unique<TSqlForm>(t.Db.get());
+             form->SetSqlText("delete from docs where 0");
+             form->actRunSqlExecute();
+             EXPECT_TRUE(form->findChild<QWidget*>("memInfo")->isVisibleTo(form.get()));
+             return form;
+         }},
         {"field editor, text", [](AccessibilityTest& t) { return t.FieldEditor(std::make_unique<TStringEditor>()); }},
         {"field editor, bytes", [](AccessibilityTest& t) { return t.FieldEditor(std::make_unique<TBinaryEditor>()); }},
         {"field editor, large object",
@@ -193,6 +202,15 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameOtherThanItsValue)
         {"export",
          [](AccessibilityTest& t) {
              return t.JobForm(std::make_unique<TLobExportForm>(t.Db.get(), t.Lob.get(), &t.Manager));
+         }},
+        {"export, from a query",
+         [](AccessibilityTest& t) {
+             std::unique_ptr<QWidget> form =
+                 t.JobForm(std::make_unique<TLobExportForm>(t.Db.get(), t.Lob.get(), &t.Manager));
+             auto* fromType = form->findChild<QWidget*>("rgFromType");
+             fromType->findChildren<QRadioButton*>().at(1)->click();
+             EXPECT_TRUE(form->findChild<QWidget*>("edtQuery")->isVisibleTo(form.get()));
+             return form;
          }},
         {"merge",
          [](AccessibilityTest& t) { return t.JobForm(std::make_unique<TLobMergeForm>(t.Db.get(), t.Lob.get())); }},
