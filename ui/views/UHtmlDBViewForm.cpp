@@ -66,6 +66,8 @@ void THtmlDBViewForm::ShowHtml()
     btnShowAll->setVisible(Choice.Mode == THtmlShowMode::PartWithShowAll);
     lblNote->parentWidget()->setVisible(Choice.Mode != THtmlShowMode::Whole);
     ShowText(HtmlPartToShow(bytes, Choice));
+    // Kept for "Show all" (a few MiB at most), so the field is read once.
+    Whole = Choice.Mode == THtmlShowMode::PartWithShowAll ? bytes : QByteArray();
     Modified = false;
 }
 
@@ -73,10 +75,10 @@ void THtmlDBViewForm::ShowAll()
 {
     if (Choice.Mode != THtmlShowMode::PartWithShowAll)
         return;
-    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
-    Choice = THtmlShowChoice{THtmlShowMode::Whole, bytes.size(), QString()};
+    Choice = THtmlShowChoice{THtmlShowMode::Whole, Whole.size(), QString()};
     lblNote->parentWidget()->hide();
-    ShowText(bytes);
+    ShowText(Whole);
+    Whole = QByteArray();
 }
 
 void THtmlDBViewForm::SetDataLink(TFieldLink* link)
@@ -98,6 +100,7 @@ void THtmlDBViewForm::ClearView()
     Panel->clear();
     Panel->HtmlDocument()->ResetResources();
     Choice = THtmlShowChoice();
+    Whole = QByteArray();
     lblNote->parentWidget()->hide();
 }
 

@@ -35,4 +35,5 @@ private:
     QLabel* lblNote;
     QPushButton* btnShowAll;
     THtmlShowChoice Choice;
+    QByteArray Whole;  // the value while "Show all" is offered
 };
