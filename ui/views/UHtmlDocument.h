@@ -12,8 +12,9 @@
 #include <QImage>
 #include <QTextDocument>
 
-inline constexpr qint64 DefaultInlinePicturePixels = 24 * 1024 * 1024;
-inline constexpr qint64 MaxInlinePicturePixels = 8 * 1024 * 1024;
+inline constexpr qint64 DefaultInlinePicturePixels = 16 * 1024 * 1024;  // 64 MiB
+inline constexpr qint64 MaxInlinePicturePixels = 4 * 1024 * 1024;
+
 
 class THtmlDocument : public QTextDocument {
     Q_OBJECT

@@ -20,8 +20,9 @@ class TImageBox : public QAbstractScrollArea {
 public:
     explicit TImageBox(QWidget* parent = nullptr);
 
-    // Pixels the box asks for at most, whatever the scale (128 MiB).
-    static constexpr qint64 MaxShownPixels = 32 * 1024 * 1024;
+    // Pixels the box asks for at most, whatever the scale: twice a 4K
+    // screen (64 MiB); a larger picture at a larger scale is drawn enlarged.
+    static constexpr qint64 MaxShownPixels = 16 * 1024 * 1024;
 
     // A picture decoded at its full size.
     void SetImage(const QImage& image) { SetPicture(image, image.size()); }

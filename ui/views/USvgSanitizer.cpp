@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 bool IsHrefName(QStringView qualifiedName)
 {
@@ -34,6 +36,12 @@ bool HarmlessInlinePicture(QStringView value, qint64 maxNestedPixels)
     return size.isValid() && qint64(size.width()) * size.height() <= maxNestedPixels;
 }
 
+bool IsReferenceElement(QStringView qualifiedName)
+{
+    const QStringView local = qualifiedName.mid(qualifiedName.lastIndexOf(QLatin1Char(':')) + 1);
+    return local == QLatin1String("image") || local == QLatin1String("use");
+}
+
 bool KeepAttribute(const QXmlStreamAttribute& attribute, qint64 maxNestedPixels)
 {
     if (!IsHrefName(attribute.qualifiedName()))
@@ -53,8 +61,17 @@ QByteArray SvgWithoutExternalReferences(const QByteArray& svg, qint64 maxNestedP
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const bool dropsReference = std::any_of(attributes.begin(), attributes.end(), [&](const auto& attribute) {
+                return !KeepAttribute(attribute, maxNestedPixels);
+            });
+            // A picture or a use without its reference is nothing to draw.
+            if (dropsReference && IsReferenceElement(reader.qualifiedName())) {
+                reader.skipCurrentElement();
+                break;
+            }
             writer.writeStartElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+            for (const QXmlStreamAttribute& attribute : attributes) {
                 if (KeepAttribute(attribute, maxNestedPixels))
                     writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
             }

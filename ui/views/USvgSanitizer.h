@@ -7,7 +7,8 @@
 // The SVG text with every "href" attribute (any prefix) removed unless it
 // points inside the document ("#id") or holds an inline picture
 // ("data:...;base64,...") that is no SVG itself and declares at most
-// maxNestedPixels pixels. Comments, processing instructions and the
+// maxNestedPixels pixels; an <image> or <use> that loses its reference
+// is left out whole. Comments, processing instructions and the
 // document type (with its entity declarations; entities are expanded on
 // the way) are dropped. Empty when the text is not well-formed XML.
 QByteArray SvgWithoutExternalReferences(const QByteArray& svg, qint64 maxNestedPixels);
