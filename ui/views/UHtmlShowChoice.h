@@ -8,7 +8,7 @@
 
 inline constexpr qint64 HtmlWholeLimit = 256 * 1024;         // shown whole up to this
 inline constexpr qint64 HtmlPartBytes = 256 * 1024;          // the first part shown above it
-inline constexpr qint64 HtmlShowAllLimit = 4 * 1024 * 1024;  // "Show all" offered up to this
+inline constexpr qint64 HtmlShowAllLimit = 2 * 1024 * 1024;  // "Show all" offered up to this
 
 enum class THtmlShowMode { Whole, PartWithShowAll, PartOnly };
 

@@ -14,7 +14,7 @@ class QIODevice;
 // conf.ini [App]: the most memory, in MiB, one picture may take at full
 // size; an empty, unreadable or non-positive value means the default.
 inline constexpr const char* AppSettingImageMemoryLimit = "ImageMemoryLimit";
-inline constexpr int DefaultImageMemoryLimitMiB = 1024;
+inline constexpr int DefaultImageMemoryLimitMiB = 512;
 
 // The limit in bytes read from conf.ini; also raises the image readers'
 // own allocation limit to it, so that a picture within it is not refused
