@@ -369,8 +369,12 @@ TEST(HtmlView, OpensNothingAValueNames)
     WriteWholeFile(dir.File("picture.png"), PngBytes(7, 5).toStdString());
     WriteWholeFile(dir.File("style.css"), "p { color: #ff0000 }");
     TFifoWatch fifoWatch(fifo.toStdString());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(folder));
+    // Relative names resolve against the working folder: the test's own.
+    struct TWorkingFolder {
+        explicit TWorkingFolder(const std::string& folder) { QDir::setCurrent(QString::fromStdString(folder)); }
+        ~TWorkingFolder() { QDir::setCurrent(Previous); }
+        QString Previous = QDir::currentPath();
+    } workingFolder(folder);
 
     const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
                            " width='20' height='10'><image x='0' y='0' width='10' height='10' xlink:href='" +
@@ -428,7 +432,6 @@ TEST(HtmlView, OpensNothingAValueNames)
     EXPECT_TRUE(imageView.IsImageLoaded());
     EXPECT_EQ(openings.Openings(), 0);
     EXPECT_FALSE(fifoWatch.WasOpened());
-    QDir::setCurrent(previous);
 
     // References inside the document and inline pictures stay.
     const QByteArray inner = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
