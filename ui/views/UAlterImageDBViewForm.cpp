@@ -2,11 +2,13 @@
 
 #include "core/UTextConv.h"
 #include "ui/views/UImageBox.h"
+#include "ui/views/UPictureDecoder.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,19 +16,6 @@
 #include <stdexcept>
 
 namespace {
-QImage Decode(const QByteArray& bytes, QByteArray* format)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (format)
-        *format = image.isNull() ? QByteArray() : reader.format().toLower();
-    return image;
-}
-
 QByteArray SameFormat(const QByteArray& format)
 {
     if (format == "jpeg")
@@ -81,7 +70,14 @@ TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget* parent) : TDBViewForm(pare
     Box->SetFitToWindow(true);
     Box->SetFitOnlyBig(false);
     Box->SetCenter(true);
-    panelLayout->addWidget(Box);
+    lblImageNote = new QLabel(panel);
+    lblImageNote->setObjectName(QStringLiteral("lblImageNote"));
+    lblImageNote->setWordWrap(true);
+    lblImageNote->setMargin(6);
+    lblImageNote->hide();
+    panelLayout->addWidget(lblImageNote);
+    panelLayout->addWidget(Box, 1);
+    connect(Box, &TImageBox::DecodeWanted, this, &TAlterImageDBViewForm::DecodeAt);
     layout->addWidget(tlbImage);
     layout->addWidget(panel, 1);
 }
@@ -95,16 +91,41 @@ QString TAlterImageDBViewForm::PictureFilter()
     return QStringLiteral("All pictures (") + all + QStringLiteral(")|") + all + QStringLiteral("|All (*.*)|*.*");
 }
 
-bool TAlterImageDBViewForm::ShowBytes(const QByteArray& bytes)
+TPictureStatus TAlterImageDBViewForm::ShowBytes(const QByteArray& bytes, QSize* fullSize)
 {
-    QByteArray format;
-    const QImage image = bytes.isEmpty() ? QImage() : Decode(bytes, &format);
-    if (image.isNull())
-        return false;
+    // Decoded at once at the size Normal Size shows (what every load ends
+    // with), within the box's pixel cap; later scales decode again.
+    const qint64 limit = ReadPictureMemoryLimit();
+    const TDecodedPicture probe = ProbePicture(bytes, limit);
+    if (fullSize)
+        *fullSize = probe.FullSize;
+    if (probe.Status != TPictureStatus::Ok)
+        return probe.Status;
+    const QSize target = PictureSizeWithin(probe.FullSize, TImageBox::MaxShownPixels);
+    const TDecodedPicture picture = DecodePicture(bytes, target, limit);
+    if (picture.Status != TPictureStatus::Ok)
+        return picture.Status;
     Bytes = bytes;
-    Format = format;
-    Box->SetImage(image);
-    return true;
+    Format = picture.Format;
+    Limit = limit;
+    lblImageNote->hide();
+    Box->SetPicture(picture.Image, picture.FullSize);
+    return TPictureStatus::Ok;
+}
+
+void TAlterImageDBViewForm::DecodeAt(QSize size)
+{
+    if (Bytes.isEmpty())
+        return;
+    const TDecodedPicture picture = DecodePicture(Bytes, size, Limit);
+    if (picture.Status == TPictureStatus::Ok)
+        Box->SetPicture(picture.Image, picture.FullSize);
+}
+
+void TAlterImageDBViewForm::ShowNote(const QString& text)
+{
+    lblImageNote->setText(text);
+    lblImageNote->setVisible(!text.isEmpty());
 }
 
 void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
@@ -113,7 +134,13 @@ void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
     Bytes = QByteArray();
     Format = QByteArray();
     Box->Clear();
-    ImageLoaded = ShowBytes(link ? link->GetBytes() : QByteArray());
+    ShowNote(QString());
+    QSize fullSize;
+    const TPictureStatus status = ShowBytes(link ? link->GetBytes() : QByteArray(), &fullSize);
+    ImageLoaded = status == TPictureStatus::Ok;
+    if (status == TPictureStatus::TooLarge)
+        ShowNote(QStringLiteral("The picture is ") + PictureTooLargeText(fullSize, ReadPictureMemoryLimit()) +
+                 QStringLiteral("; the Hex view shows its bytes."));
     Modified = false;
     NormalSize();
 }
@@ -121,6 +148,7 @@ void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
 void TAlterImageDBViewForm::ClearView()
 {
     Box->Clear();
+    ShowNote(QString());
     Bytes = QByteArray();
     Format = QByteArray();
     Modified = false;
@@ -136,7 +164,12 @@ void TAlterImageDBViewForm::LoadFromFile()
     const QByteArray bytes = ReadFileBytes(fileName);
     if (!LinkWritable())
         throw std::runtime_error("Field '" + DataLink->GetFieldName() + "' cannot be modified.");
-    if (!ShowBytes(bytes))
+    QSize fullSize;
+    const TPictureStatus status = ShowBytes(bytes, &fullSize);
+    if (status == TPictureStatus::TooLarge)
+        throw std::runtime_error("File " + fileName + " holds a picture " +
+                                 FromQ(PictureTooLargeText(fullSize, ReadPictureMemoryLimit())) + ".");
+    if (status != TPictureStatus::Ok)
         throw std::runtime_error("File " + fileName + " holds no picture that can be read.");
     ImageLoaded = true;
     NormalSize();
@@ -166,8 +199,10 @@ void TAlterImageDBViewForm::SaveToFile()
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
+        // The full picture, not the one decoded for the screen.
+        const TDecodedPicture full = DecodePicture(Bytes, QSize(), Limit);
         QImageWriter writer(&buffer, extension);
-        if (!writer.write(Box->Image()))
+        if (!writer.write(full.Image))
             throw std::runtime_error("Cannot write the picture as " + extension.toStdString() + ": " +
                                      FromQ(writer.errorString()));
         WriteFileBytes(fileName, encoded);
@@ -211,4 +246,9 @@ void TAlterImageDBViewForm::ZoomIn()
 void TAlterImageDBViewForm::ZoomOut()
 {
     Box->SetScale(Box->Scale() - 100);
+}
+
+QString TAlterImageDBViewForm::Note() const
+{
+    return lblImageNote->isHidden() ? QString() : lblImageNote->text();
 }

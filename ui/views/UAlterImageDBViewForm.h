@@ -3,9 +3,14 @@
 // format the installed image readers know. The original bytes are kept:
 // storing a picture loaded from a file writes that file's bytes, never a
 // re-encoded copy. Fit height, fit width, normal size, zoom in and out
-// (100 percent steps, clamped as UImageScale.h says).
+// (100 percent steps, clamped as UImageScale.h says). The picture is
+// decoded at the size shown (UPictureDecoder.h), again when the scale
+// changes; one larger than conf.ini's "ImageMemoryLimit" is not decoded:
+// a note gives its size.
 #include "ui/fieldeditor/UDBViewForm.h"
+#include "ui/views/UPictureDecoder.h"
 
+class QLabel;
 class QToolBar;
 class QToolButton;
 class TImageBox;
@@ -26,6 +31,8 @@ public:
     bool IsImageLoaded() const { return ImageLoaded; }
     TImageBox* ImageBox() const { return Box; }
     const QByteArray& ImageBytes() const { return Bytes; }
+    // The note over the picture (a picture too large to show); empty when none.
+    QString Note() const;
     void ResetFit();
     void FitHeight();
     void FitWidth();
@@ -37,10 +44,14 @@ public:
     static QString PictureFilter();
 
 private:
-    bool ShowBytes(const QByteArray& bytes);
+    TPictureStatus ShowBytes(const QByteArray& bytes, QSize* fullSize);
+    void DecodeAt(QSize size);
+    void ShowNote(const QString& text);
 
     TImageBox* Box;
     QToolBar* tlbImage;
+    QLabel* lblImageNote;
+    qint64 Limit = 0;
     QByteArray Bytes;
     QByteArray Format;
     bool ImageLoaded = false;

@@ -1,28 +1,25 @@
 #include "ui/views/UHtmlBrowser.h"
 
-#include "ui/views/UInlineImageUrl.h"
-
-#include <QImage>
-#include <QTextDocument>
+#include "ui/views/UHtmlDocument.h"
 
 THtmlBrowser::THtmlBrowser(QWidget* parent) : QTextBrowser(parent)
 {
+    Document = new THtmlDocument(this);
+    setDocument(Document);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setSearchPaths(QStringList());
     setUndoRedoEnabled(false);
 }
 
-QVariant THtmlBrowser::loadResource(int type, const QUrl& name)
+QVariant THtmlBrowser::loadResource(int type, const QUrl&)
 {
-    if (type == QTextDocument::ImageResource) {
-        QByteArray bytes;
-        if (DecodeInlineImageUrl(name, bytes)) {
-            const QImage image = QImage::fromData(bytes);
-            if (!image.isNull())
-                return image;
-        }
-    }
-    ++Refused;
+    if (type == QTextDocument::ImageResource)
+        return THtmlDocument::Placeholder();
     return QVariant();
+}
+
+int THtmlBrowser::RefusedCount() const
+{
+    return Document->RefusedCount();
 }

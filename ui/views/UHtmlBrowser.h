@@ -1,18 +1,22 @@
 #pragma once
-// A read-only HTML display that loads nothing from outside: no network, no
-// local files, no style sheets; only pictures given inline as data: URLs.
-// Links are not followed.
+// A read-only HTML display over a THtmlDocument (UHtmlDocument.h): nothing
+// is loaded from outside the value; only inline pictures, within one pixel
+// budget. Links are not followed.
 #include <QTextBrowser>
+
+class THtmlDocument;
 
 class THtmlBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     explicit THtmlBrowser(QWidget* parent = nullptr);
 
+    // Asked only by the browser's own navigation, which is off: refused.
     QVariant loadResource(int type, const QUrl& name) override;
-    // Resources asked for and refused so far.
-    int RefusedCount() const { return Refused; }
+    THtmlDocument* HtmlDocument() const { return Document; }
+    // Resources asked for and refused since the last text was set.
+    int RefusedCount() const;
 
 private:
-    int Refused = 0;
+    THtmlDocument* Document;
 };

@@ -1,7 +1,12 @@
 #include "ui/views/UHtmlDBViewForm.h"
 
 #include "ui/views/UHtmlBrowser.h"
+#include "ui/views/UHtmlDocument.h"
+#include "ui/views/UPictureDecoder.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
@@ -14,9 +19,27 @@ THtmlDBViewForm::THtmlDBViewForm(QWidget* parent) : TDBViewForm(parent)
     QFont font = Panel->font();
     font.setPointSize(12);
     Panel->document()->setDefaultFont(font);
+
+    auto* noteBar = new QWidget(this);
+    noteBar->setObjectName(QStringLiteral("pnlHtmlNote"));
+    auto* noteLayout = new QHBoxLayout(noteBar);
+    noteLayout->setContentsMargins(6, 4, 6, 4);
+    lblNote = new QLabel(noteBar);
+    lblNote->setObjectName(QStringLiteral("lblHtmlNote"));
+    lblNote->setWordWrap(true);
+    btnShowAll = new QPushButton(QStringLiteral("Show all"), noteBar);
+    btnShowAll->setObjectName(QStringLiteral("btnHtmlShowAll"));
+    btnShowAll->setAccessibleName(QStringLiteral("Show all"));
+    connect(btnShowAll, &QPushButton::clicked, this, &THtmlDBViewForm::ShowAll);
+    noteLayout->addWidget(lblNote, 1);
+    noteLayout->addWidget(btnShowAll);
+    noteBar->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Panel);
+    layout->setSpacing(0);
+    layout->addWidget(noteBar);
+    layout->addWidget(Panel, 1);
 }
 
 QString THtmlDBViewForm::GetFilter() const
@@ -24,13 +47,38 @@ QString THtmlDBViewForm::GetFilter() const
     return QStringLiteral("Html file (*.htm;*.html)|*.htm;*.html|Text file (*.txt)|*.txt|All (*.*)|*.*");
 }
 
-void THtmlDBViewForm::ShowHtml()
+void THtmlDBViewForm::ShowText(const QByteArray& bytes)
 {
-    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
+    THtmlDocument* document = Panel->HtmlDocument();
+    Panel->clear();
+    document->ResetResources();
+    document->SetFullSizeLimit(ReadPictureMemoryLimit());
     QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
     const QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
     Panel->setHtml(text);
+}
+
+void THtmlDBViewForm::ShowHtml()
+{
+    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
+    Choice = ChooseHtmlShow(bytes.size());
+    lblNote->setText(Choice.Note);
+    btnShowAll->setVisible(Choice.Mode == THtmlShowMode::PartWithShowAll);
+    lblNote->parentWidget()->setVisible(Choice.Mode != THtmlShowMode::Whole);
+    ShowText(HtmlPartToShow(bytes, Choice));
+    // Kept for "Show all" (a few MiB at most), so the field is read once.
+    Whole = Choice.Mode == THtmlShowMode::PartWithShowAll ? bytes : QByteArray();
     Modified = false;
+}
+
+void THtmlDBViewForm::ShowAll()
+{
+    if (Choice.Mode != THtmlShowMode::PartWithShowAll)
+        return;
+    Choice = THtmlShowChoice{THtmlShowMode::Whole, Whole.size(), QString()};
+    lblNote->parentWidget()->hide();
+    ShowText(Whole);
+    Whole = QByteArray();
 }
 
 void THtmlDBViewForm::SetDataLink(TFieldLink* link)
@@ -50,6 +98,10 @@ void THtmlDBViewForm::SaveToField()
 void THtmlDBViewForm::ClearView()
 {
     Panel->clear();
+    Panel->HtmlDocument()->ResetResources();
+    Choice = THtmlShowChoice();
+    Whole = QByteArray();
+    lblNote->parentWidget()->hide();
 }
 
 void THtmlDBViewForm::LoadFromFile()

@@ -2,18 +2,35 @@
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
 
+#include "core/UAppSettings.h"
 #include "ui/views/UAlterImageDBViewForm.h"
 #include "ui/views/UHtmlBrowser.h"
 #include "ui/views/UHtmlDBViewForm.h"
+#include "ui/views/UHtmlDocument.h"
 #include "ui/views/UImageBox.h"
 #include "ui/views/UInlineImageUrl.h"
+#include "ui/views/UPictureDecoder.h"
+#include "ui/views/USvgSanitizer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
+#include <QPushButton>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 QByteArray Encoded(const char* format)
@@ -136,33 +153,413 @@ TEST(ImageView, KeepsTheOriginalBytes)
     EXPECT_EQ(view.ImageBytes(), original);
 }
 
-TEST(HtmlView, LoadsOnlyInlinePicturesAndFollowsNoLink)
+namespace {
+QByteArray EncodedPicture(const QImage& image, const char* format)
 {
-    const QByteArray png = PngBytes(3, 2);
-    const QByteArray html = "<html><head><link rel='stylesheet' href='file:///etc/style.css'></head><body>"
-                            "<img src='http://127.0.0.1:9/x.png'><img src='file:///etc/hostname'>"
-                            "<img src='local.png'><img src='data:image/png;base64," +
-                            png.toBase64() + "'><a href='http://127.0.0.1:9/'>link</a></body></html>";
-    TLinkedCursor data(ftMemo, {html});
-    THtmlDBViewForm view;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format, 30));
+    return bytes;
+}
+
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const quint32 length = static_cast<quint32>(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((length >> shift) & 0xff));
+    const QByteArray body = QByteArray(type) + data;
+    chunk += body;
+    const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), body.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((crc >> shift) & 0xff));
+    return chunk;
+}
+
+// A few dozen bytes that declare a PNG of width x height pixels, with one
+// compressed row only.
+QByteArray PngBomb(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (quint32 value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((value >> shift) & 0xff));
+    header += QByteArray::fromHex("0806000000");  // 8 bits, RGBA, no interlace
+    return QByteArray::fromHex("89504e470d0a1a0a") + PngChunk("IHDR", header) +
+           PngChunk("IDAT", QByteArray::fromHex("789c030000000001")) + PngChunk("IEND", QByteArray());
+}
+}
+
+TEST(ImageView, PicturesTooLargeAreRefusedUnread)
+{
+    TFakeUserServices services{mbYes};
+    TTempDir dir;
+    const QByteArray bomb = PngBomb(60000, 60000);
+    ASSERT_LT(bomb.size(), 200);
+
+    // A field value: the Image tab says why it shows nothing.
+    TLinkedCursor data(ftBlob, {bomb});
+    TAlterImageDBViewForm view;
+    view.SetDataLink(&data.Link);
+    EXPECT_FALSE(view.IsImageLoaded());
+    EXPECT_TRUE(view.ImageBox()->Image().isNull());
+    EXPECT_NE(view.Note().indexOf(QStringLiteral("too large to show: 60000 x 60000 pixels")), -1)
+        << view.Note().toStdString();
+
+    // A file: the message gives the size; a file that is no picture keeps
+    // its own message; neither changes the field.
+    const std::string bombFile = dir.File("bomb.png");
+    const std::string textFile = dir.File("text.png");
+    WriteWholeFile(bombFile, bomb.toStdString());
+    WriteWholeFile(textFile, "hello");
+    TLinkedCursor picture(ftBlob, {PngBytes()});
+    view.SetDataLink(&picture.Link);
+    const struct {
+        std::string File;
+        std::string Message;
+    } cases[] = {
+        {bombFile, "File " + bombFile + " holds a picture too large to show: 60000 x 60000 pixels"},
+        {textFile, "File " + textFile + " holds no picture that can be read."},
+    };
+    for (const auto& c : cases) {
+        services.Files = {c.File};
+        try {
+            view.LoadFromFile();
+            ADD_FAILURE() << c.File << " was taken";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, c.Message.size()), c.Message);
+        }
+        EXPECT_EQ(view.ImageBytes(), PngBytes());
+        EXPECT_FALSE(view.IsModified());
+    }
+
+    // The limit comes from conf.ini and is also the image readers' own.
+    WriteAppSetting(AppSettingImageMemoryLimit, "");
+    EXPECT_EQ(ReadPictureMemoryLimit(), qint64(DefaultImageMemoryLimitMiB) * 1024 * 1024);
+    EXPECT_EQ(QImageReader::allocationLimit(), DefaultImageMemoryLimitMiB);
+    WriteAppSetting(AppSettingImageMemoryLimit, "1");
+    EXPECT_EQ(ReadPictureMemoryLimit(), 1024 * 1024);
+    TLinkedCursor small(ftBlob, {PngBytes(600, 600)});
+    view.SetDataLink(&small.Link);
+    EXPECT_NE(view.Note().indexOf(QStringLiteral("600 x 600 pixels (more than the 1 MiB")), -1);
+    WriteAppSetting(AppSettingImageMemoryLimit, "");
+    ReadPictureMemoryLimit();
+}
+
+TEST(ImageView, DecodesAtTheSizeShown)
+{
+    // A picture decodes to the size asked for, keeping its aspect; the
+    // limit counts the full size.
+    const QByteArray jpeg = EncodedPicture(QImage(2000, 1000, QImage::Format_RGB32), "jpg");
+    const struct {
+        QSize Target;
+        qint64 Limit;
+        TPictureStatus Status;
+        QSize Decoded;
+    } cases[] = {
+        {QSize(), 8000000, TPictureStatus::Ok, QSize(2000, 1000)},
+        {QSize(200, 200), 8000000, TPictureStatus::Ok, QSize(200, 100)},
+        {QSize(4000, 4000), 8000000, TPictureStatus::Ok, QSize(2000, 1000)},
+        {QSize(200, 200), 7999999, TPictureStatus::TooLarge, QSize(0, 0)},
+    };
+    for (const auto& c : cases) {
+        const TDecodedPicture picture = DecodePicture(jpeg, c.Target, c.Limit);
+        EXPECT_EQ(picture.Status, c.Status) << c.Target.width();
+        EXPECT_EQ(picture.FullSize, QSize(2000, 1000));
+        EXPECT_EQ(picture.Image.size(), c.Decoded) << c.Target.width();
+    }
+    EXPECT_EQ(DecodePicture(QByteArray("not a picture"), QSize(), 8000000).Status, TPictureStatus::NotPicture);
+
+    // 64 megapixels: held at most at the box's cap, and at the window's
+    // size once it is fitted; zooming decodes again.
+    QImage big(8000, 8000, QImage::Format_Grayscale8);
+    big.fill(90);
+    TLinkedCursor data(ftBlob, {EncodedPicture(big, "jpg")});
+    big = QImage();
+    TAlterImageDBViewForm view;
     view.resize(400, 300);
     view.SetDataLink(&data.Link);
-    THtmlBrowser* browser = view.HtmlPanel();
-    browser->grab();
-    EXPECT_FALSE(browser->openLinks());
-    EXPECT_FALSE(browser->openExternalLinks());
-    EXPECT_TRUE(browser->isReadOnly());
-    EXPECT_GE(browser->RefusedCount(), 3);
-    const QVariant inlineImage = browser->document()->resource(
-        QTextDocument::ImageResource, QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())));
-    EXPECT_TRUE(inlineImage.isValid());
-    EXPECT_FALSE(browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isValid());
-    EXPECT_FALSE(browser->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("data:text/css,p{}"))).isValid());
+    TImageBox* box = view.ImageBox();
+    ASSERT_TRUE(view.IsImageLoaded());
+    EXPECT_EQ(box->FullSize(), QSize(8000, 8000));
+    EXPECT_LE(qint64(box->Image().width()) * box->Image().height(), TImageBox::MaxShownPixels);
+    view.FitWidth();
+    box->FlushDecode();
+    EXPECT_EQ(box->Image().width(), box->viewport()->width());
+    EXPECT_EQ(box->Image().size(), box->NeededSize());
+    view.ZoomOut();  // from the fitted scale to the smallest
+    box->FlushDecode();
+    EXPECT_EQ(box->Image().size(), QSize(800, 800));
+}
+
+namespace {
+// Sees every opening of a file in a folder.
+class TOpenWatch {
+public:
+    explicit TOpenWatch(const std::string& folder)
+        : Fd(inotify_init1(IN_NONBLOCK)), Watch(inotify_add_watch(Fd, folder.c_str(), IN_OPEN))
+    {
+        EXPECT_GE(Watch, 0);
+    }
+    ~TOpenWatch() { close(Fd); }
+    // Openings since the last call.
+    int Openings()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length;
+        while ((length = read(Fd, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + length; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                ++count;
+        return count;
+    }
+
+private:
+    int Fd;
+    int Watch;
+};
+
+// A fifo that notes a reader: it opens the writing end whenever a reader
+// waits and closes it at once, so that the reader ends instead of hanging.
+class TFifoWatch {
+public:
+    explicit TFifoWatch(std::string path) : Path(std::move(path))
+    {
+        EXPECT_EQ(mkfifo(Path.c_str(), 0600), 0);
+        Thread = std::thread([this] {
+            while (!Stop) {
+                const int fd = open(Path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    Opened = true;
+                    close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~TFifoWatch()
+    {
+        Stop = true;
+        Thread.join();
+    }
+    bool WasOpened() const { return Opened; }
+
+private:
+    std::string Path;
+    std::atomic<bool> Stop{false};
+    std::atomic<bool> Opened{false};
+    std::thread Thread;
+};
+
+QString DataUrl(const char* type, const QByteArray& bytes)
+{
+    return QStringLiteral("data:%1;base64,").arg(QLatin1String(type)) + QString::fromLatin1(bytes.toBase64());
+}
+}
+
+TEST(HtmlView, OpensNothingAValueNames)
+{
+    TTempDir dir;
+    TTempDir fifoDir;
+    const std::string folder = dir.File("");
+    const QString picture = QString::fromStdString(dir.File("picture.png"));
+    const QString style = QString::fromStdString(dir.File("style.css"));
+    const QString fifo = QString::fromStdString(fifoDir.File("fifo"));
+    WriteWholeFile(dir.File("picture.png"), PngBytes(7, 5).toStdString());
+    WriteWholeFile(dir.File("style.css"), "p { color: #ff0000 }");
+    TFifoWatch fifoWatch(fifo.toStdString());
+    // Relative names resolve against the working folder: the test's own.
+    struct TWorkingFolder {
+        explicit TWorkingFolder(const std::string& folder) { QDir::setCurrent(QString::fromStdString(folder)); }
+        ~TWorkingFolder() { QDir::setCurrent(Previous); }
+        QString Previous = QDir::currentPath();
+    } workingFolder(folder);
+
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                           " width='20' height='10'><image x='0' y='0' width='10' height='10' xlink:href='" +
+                           picture.toUtf8() + "'/><image x='10' width='10' height='10' href='" + fifo.toUtf8() +
+                           "'/></svg>";
+    const struct {
+        const char* Name;
+        QString Html;
+        QString Picture;  // the picture it names, shown as the placeholder
+    } cases[] = {
+        {"fifo", "<img src='" + fifo + "'>", fifo},
+        {"file URL", "<img src='file://" + picture + "'>", "file://" + picture},
+        {"absolute", "<img src='" + picture + "'>", picture},
+        {"relative", "<img src='picture.png'>", "picture.png"},
+        {"background", "<table background='" + picture + "'><tr><td>x</td></tr></table>", QString()},
+        {"link", "<html><head><link rel='stylesheet' href='" + style + "'></head><p>x</p></html>", QString()},
+        {"import", "<html><head><style>@import url(" + style + ");</style></head><p>x</p></html>", QString()},
+        {"svg image", "<img src='" + DataUrl("image/svg+xml", svg) + "'>", QString()},
+        {"device", "<img src='/dev/zero'><img src='file:///dev/zero'>", "/dev/zero"},
+    };
+    THtmlDBViewForm view;
+    view.resize(400, 300);
+    TOpenWatch openings(folder);
+    for (const auto& c : cases) {
+        TLinkedCursor data(ftMemo, {c.Html.toUtf8()});
+        view.SetDataLink(&data.Link);
+        view.HtmlPanel()->grab();
+        EXPECT_EQ(openings.Openings(), 0) << c.Name;
+        EXPECT_FALSE(fifoWatch.WasOpened()) << c.Name;
+        if (!c.Picture.isEmpty()) {
+            const QVariant shown = view.HtmlPanel()->document()->resource(QTextDocument::ImageResource, QUrl(c.Picture));
+            EXPECT_EQ(qvariant_cast<QImage>(shown), THtmlDocument::Placeholder()) << c.Name;
+        }
+        EXPECT_GE(view.HtmlPanel()->RefusedCount(), c.Picture.isEmpty() ? 0 : 1) << c.Name;
+        view.ClearView();
+    }
+    // The style sheet was not applied either.
+    TLinkedCursor styled(ftMemo, {cases[5].Html.toUtf8()});
+    view.SetDataLink(&styled.Link);
+    const QImage shot = view.HtmlPanel()->viewport()->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < shot.height() && !red; ++y)
+        for (int x = 0; x < shot.width() && !red; ++x)
+            red = shot.pixelColor(x, y).red() > 200 && shot.pixelColor(x, y).green() < 60;
+    EXPECT_FALSE(red);
+
+    // The SVG renders, without the pictures it names outside itself.
+    const TDecodedPicture rendered = DecodePicture(svg, QSize(), 1 << 20);
+    ASSERT_EQ(rendered.Status, TPictureStatus::Ok);
+    EXPECT_EQ(rendered.Image.size(), QSize(20, 10));
+    EXPECT_EQ(rendered.Image.pixelColor(5, 5).alpha(), 0);
+    TLinkedCursor svgData(ftBlob, {svg});
+    TAlterImageDBViewForm imageView;
+    imageView.SetDataLink(&svgData.Link);
+    EXPECT_TRUE(imageView.IsImageLoaded());
+    EXPECT_EQ(openings.Openings(), 0);
+    EXPECT_FALSE(fifoWatch.WasOpened());
+
+    // References inside the document and inline pictures stay.
+    const QByteArray inner = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+                             "<defs><rect id='r' width='4' height='4'/></defs><use xlink:href='#r'/>"
+                             "<image xlink:href='" + DataUrl("image/png", PngBytes()).toUtf8() + "'/>"
+                             "<image xlink:href='" + DataUrl("image/svg+xml", svg).toUtf8() + "'/>"
+                             "<a href='http://127.0.0.1:9/'>x</a></svg>";
+    const QByteArray safe = SvgWithoutExternalReferences(inner, 1 << 20);
+    EXPECT_TRUE(safe.contains("xlink:href=\"#r\""));
+    EXPECT_TRUE(safe.contains(DataUrl("image/png", PngBytes()).toUtf8()));
+    EXPECT_FALSE(safe.contains("image/svg+xml"));
+    EXPECT_FALSE(safe.contains("127.0.0.1"));
+    EXPECT_TRUE(SvgWithoutExternalReferences("<svg><unclosed></svg>", 1 << 20).isEmpty());
+}
+
+TEST(HtmlView, InlinePicturesShareOneBudget)
+{
+    // Many distinct inline pictures: those past the budget are placeholders;
+    // a huge one is scaled below the cap of one picture; a declared bomb is
+    // refused unread.
+    const QByteArray png = PngBytes(300, 200);
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 0; i < 20; ++i)
+        html += QStringLiteral("<img src='data:image/png;n=%1;base64,%2'>").arg(i).arg(QString::fromLatin1(png.toBase64()));
+    html += QStringLiteral("</body></html>");
+    THtmlDocument document(nullptr, 5 * 300 * 200);
+    document.setHtml(html);
+    document.setTextWidth(800);
+    document.documentLayout()->documentSize();
+    EXPECT_EQ(document.DecodedPixels(), 5 * 300 * 200);
+    EXPECT_EQ(document.RefusedCount(), 15);
+
+    THtmlDocument wide;
+    QImage huge(4000, 3000, QImage::Format_Grayscale8);
+    huge.fill(50);
+    const QString hugeUrl = DataUrl("image/jpeg", EncodedPicture(huge, "jpg"));
+    const QString bombUrl = DataUrl("image/png", PngBomb(60000, 60000));
+    wide.setHtml("<img src='" + hugeUrl + "'><img src='" + bombUrl + "'>");
+    const QImage shown = qvariant_cast<QImage>(wide.resource(QTextDocument::ImageResource, QUrl(hugeUrl)));
+    EXPECT_LE(qint64(shown.width()) * shown.height(), MaxInlinePicturePixels);
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.01);
+    EXPECT_EQ(qvariant_cast<QImage>(wide.resource(QTextDocument::ImageResource, QUrl(bombUrl))), THtmlDocument::Placeholder());
+    EXPECT_LE(wide.DecodedPixels(), MaxInlinePicturePixels);
 
     QByteArray bytes;
-    EXPECT_TRUE(DecodeInlineImageUrl(QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())), bytes));
+    EXPECT_TRUE(DecodeInlineImageUrl(QUrl(DataUrl("image/png", png)), bytes));
     EXPECT_EQ(bytes, png);
     EXPECT_FALSE(DecodeInlineImageUrl(QUrl(QStringLiteral("data:text/plain,abc")), bytes));
     EXPECT_FALSE(DecodeInlineImageUrl(QUrl(QStringLiteral("data:image/png;base64,@@@")), bytes));
     EXPECT_FALSE(DecodeInlineImageUrl(QUrl(QStringLiteral("http://127.0.0.1/x.png")), bytes));
+}
+
+TEST(HtmlView, FollowsNoLinkAndLoadsNoStyleSheet)
+{
+    const QByteArray png = PngBytes(3, 2);
+    TLinkedCursor data(ftMemo, {"<html><body><img src='" + DataUrl("image/png", png).toUtf8() +
+                                "'><a href='http://127.0.0.1:9/'>link</a></body></html>"});
+    THtmlDBViewForm view;
+    view.SetDataLink(&data.Link);
+    THtmlBrowser* browser = view.HtmlPanel();
+    EXPECT_FALSE(browser->openLinks());
+    EXPECT_FALSE(browser->openExternalLinks());
+    EXPECT_TRUE(browser->isReadOnly());
+    const QImage inlineImage =
+        qvariant_cast<QImage>(browser->document()->resource(QTextDocument::ImageResource, QUrl(DataUrl("image/png", png))));
+    EXPECT_EQ(inlineImage.size(), QSize(3, 2));
+    EXPECT_FALSE(browser->document()->resource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("data:text/css,p{}"))).isValid());
+}
+
+TEST(HtmlView, LargeValuesShowTheirFirstPart)
+{
+    const struct {
+        qint64 Size;
+        THtmlShowMode Mode;
+    } sizes[] = {
+        {0, THtmlShowMode::Whole},
+        {HtmlWholeLimit, THtmlShowMode::Whole},
+        {HtmlWholeLimit + 1, THtmlShowMode::PartWithShowAll},
+        {HtmlShowAllLimit, THtmlShowMode::PartWithShowAll},
+        {HtmlShowAllLimit + 1, THtmlShowMode::PartOnly},
+        {30 * 1024 * 1024, THtmlShowMode::PartOnly},
+    };
+    for (const auto& s : sizes) {
+        const THtmlShowChoice choice = ChooseHtmlShow(s.Size);
+        EXPECT_EQ(choice.Mode, s.Mode) << s.Size;
+        EXPECT_EQ(choice.Note.isEmpty(), s.Mode == THtmlShowMode::Whole) << s.Size;
+        if (s.Mode != THtmlShowMode::Whole) {
+            EXPECT_EQ(choice.ShownBytes, HtmlPartBytes);
+            EXPECT_NE(choice.Note.indexOf(SizeText(s.Size)), -1) << choice.Note.toStdString();
+            EXPECT_NE(choice.Note.indexOf(QStringLiteral("Text and Hex views")), -1);
+        }
+    }
+    EXPECT_EQ(SizeText(30 * 1024 * 1024), QStringLiteral("30.0 MiB"));
+    EXPECT_EQ(SizeText(256 * 1024), QStringLiteral("256 KiB"));
+
+    // In the view: the part ends before a tag, the note and "Show all"
+    // show, and nothing is written back; "Show all" lays out the rest.
+    const QByteArray row = "<p>row <b>bold</b></p>\n";
+    QByteArray value = "<html><body>";
+    while (value.size() <= HtmlWholeLimit * 2)
+        value += row;
+    value += "<p>THE END</p></body></html>";
+    TLinkedCursor data(ftMemo, {value});
+    THtmlDBViewForm view;
+    view.SetDataLink(&data.Link);
+    EXPECT_EQ(view.ShowChoice().Mode, THtmlShowMode::PartWithShowAll);
+    const QByteArray part = HtmlPartToShow(value, view.ShowChoice());
+    EXPECT_LE(part.size(), HtmlPartBytes);
+    EXPECT_TRUE(part.endsWith('\n') || part.endsWith('>'));
+    auto* note = view.findChild<QLabel*>(QStringLiteral("lblHtmlNote"));
+    auto* showAll = view.findChild<QPushButton*>(QStringLiteral("btnHtmlShowAll"));
+    ASSERT_TRUE(note && showAll);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_FALSE(showAll->isHidden());
+    EXPECT_FALSE(view.HtmlPanel()->toPlainText().contains(QStringLiteral("THE END")));
+    view.PostIfModified();
+    EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+    EXPECT_EQ(data.Stored(), value);
+    showAll->click();
+    EXPECT_EQ(view.ShowChoice().Mode, THtmlShowMode::Whole);
+    EXPECT_TRUE(view.HtmlPanel()->toPlainText().contains(QStringLiteral("THE END")));
+    EXPECT_TRUE(note->parentWidget()->isHidden());
+
+    while (value.size() <= HtmlShowAllLimit)
+        value += row;
+    TLinkedCursor large(ftMemo, {value});
+    view.SetDataLink(&large.Link);
+    EXPECT_EQ(view.ShowChoice().Mode, THtmlShowMode::PartOnly);
+    EXPECT_TRUE(showAll->isHidden());
+    EXPECT_FALSE(note->isHidden());
 }

@@ -1,0 +1,69 @@
+#include "ui/views/UHtmlDocument.h"
+
+#include "ui/views/UInlineImageUrl.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+THtmlDocument::THtmlDocument(QObject* parent, qint64 pixelBudget) : QTextDocument(parent), Budget(pixelBudget)
+{
+}
+
+void THtmlDocument::ResetResources()
+{
+    Pictures.clear();
+    Decoded = 0;
+    Refused = 0;
+}
+
+QImage THtmlDocument::Placeholder()
+{
+    static const QImage placeholder = [] {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(224, 224, 224));
+        QPainter painter(&image);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(0, 0, 15, 15);
+        painter.drawLine(3, 3, 12, 12);
+        painter.drawLine(12, 3, 3, 12);
+        return image;
+    }();
+    return placeholder;
+}
+
+QVariant THtmlDocument::loadResource(int type, const QUrl& name)
+{
+    // The base class would read files named by the value; it is never asked.
+    if (type != QTextDocument::ImageResource) {
+        ++Refused;
+        return QVariant();
+    }
+    const QString key = name.toString();
+    auto found = Pictures.constFind(key);
+    if (found == Pictures.constEnd())
+        found = Pictures.insert(key, InlinePicture(name));
+    return *found;
+}
+
+QImage THtmlDocument::InlinePicture(const QUrl& name)
+{
+    QByteArray bytes;
+    const qint64 left = Budget - Decoded;
+    if (left > 0 && DecodeInlineImageUrl(name, bytes)) {
+        const qint64 limit = std::min(left, MaxInlinePicturePixels);
+        const TDecodedPicture probe = ProbePicture(bytes, FullSizeLimit);
+        if (probe.Status == TPictureStatus::Ok) {
+            const QSize shown = PictureSizeWithin(probe.FullSize, MaxInlinePicturePixels);
+            if (qint64(shown.width()) * shown.height() <= limit) {
+                const TDecodedPicture picture = DecodePicture(bytes, shown, FullSizeLimit);
+                if (!picture.Image.isNull()) {
+                    Decoded += qint64(picture.Image.width()) * picture.Image.height();
+                    return picture.Image;
+                }
+            }
+        }
+    }
+    ++Refused;
+    return Placeholder();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The document behind the HTML view. It loads nothing that a value names
+// outside itself: no file, device, fifo or network address, no style sheet;
+// only pictures given inline as data: URLs are decoded, smaller than
+// MaxInlinePicturePixels each and within one pixel budget for the whole
+// document. Every other picture (and every one past the budget) is a small
+// placeholder, which also keeps the text layout from reading the name as a
+// file itself when a picture comes back empty.
+#include "ui/views/UPictureDecoder.h"
+
+#include <QHash>
+#include <QImage>
+#include <QTextDocument>
+
+inline constexpr qint64 DefaultInlinePicturePixels = 16 * 1024 * 1024;  // 64 MiB
+inline constexpr qint64 MaxInlinePicturePixels = 4 * 1024 * 1024;
+
+
+class THtmlDocument : public QTextDocument {
+    Q_OBJECT
+public:
+    explicit THtmlDocument(QObject* parent = nullptr, qint64 pixelBudget = DefaultInlinePicturePixels);
+
+    // Forgets the pictures decoded so far and restores the budget; call it
+    // before a new text is set.
+    void ResetResources();
+    qint64 PixelBudget() const { return Budget; }
+    // The most memory a picture may take at full size before it is scaled
+    // (UPictureDecoder.h); a picture declaring more is refused unread.
+    void SetFullSizeLimit(qint64 bytes) { FullSizeLimit = bytes; }
+    // Pixels of the pictures decoded since the last reset.
+    qint64 DecodedPixels() const { return Decoded; }
+    // Resources refused since the last reset (each name once).
+    int RefusedCount() const { return Refused; }
+    // The picture shown in place of a refused one.
+    static QImage Placeholder();
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    QImage InlinePicture(const QUrl& name);
+
+    qint64 Budget;
+    qint64 FullSizeLimit = qint64(DefaultImageMemoryLimitMiB) * 1024 * 1024;
+    qint64 Decoded = 0;
+    int Refused = 0;
+    QHash<QString, QImage> Pictures;
+};

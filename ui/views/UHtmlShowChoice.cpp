@@ -1,0 +1,43 @@
+#include "ui/views/UHtmlShowChoice.h"
+
+QString SizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KiB").arg(QString::number(bytes / 1024.0, 'f', bytes % 1024 ? 1 : 0));
+    return QStringLiteral("%1 MiB").arg(QString::number(bytes / (1024.0 * 1024.0), 'f', 1));
+}
+
+THtmlShowChoice ChooseHtmlShow(qint64 size)
+{
+    THtmlShowChoice choice;
+    if (size <= HtmlWholeLimit) {
+        choice.ShownBytes = size;
+        return choice;
+    }
+    choice.ShownBytes = HtmlPartBytes;
+    const QString head = QStringLiteral("Only the first %1 of this %2 value are shown.")
+                             .arg(SizeText(HtmlPartBytes), SizeText(size));
+    if (size <= HtmlShowAllLimit) {
+        choice.Mode = THtmlShowMode::PartWithShowAll;
+        choice.Note = head + QStringLiteral(" \"Show all\" lays out the whole value, which takes a while;"
+                                            " the Text and Hex views show all of it at once.");
+    } else {
+        choice.Mode = THtmlShowMode::PartOnly;
+        choice.Note = head + QStringLiteral(" It is too large to lay out as HTML; the Text and Hex views"
+                                            " show all of it.");
+    }
+    return choice;
+}
+
+QByteArray HtmlPartToShow(const QByteArray& bytes, const THtmlShowChoice& choice)
+{
+    if (choice.Mode == THtmlShowMode::Whole || choice.ShownBytes >= bytes.size())
+        return bytes;
+    QByteArray part = bytes.left(choice.ShownBytes);
+    const qsizetype tag = part.lastIndexOf('<');
+    if (tag >= part.size() / 2)
+        part.truncate(tag);
+    return part;
+}

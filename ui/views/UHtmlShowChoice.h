@@ -1,0 +1,26 @@
+#pragma once
+// How much of an HTML value the view lays out at once. Layout time grows
+// with the text, so a large value shows its first part with a note; up to
+// a size that still lays out in a few seconds the user may ask for all of
+// it, beyond that the note names the views that show the whole value.
+#include <QByteArray>
+#include <QString>
+
+inline constexpr qint64 HtmlWholeLimit = 256 * 1024;         // shown whole up to this
+inline constexpr qint64 HtmlPartBytes = 256 * 1024;          // the first part shown above it
+inline constexpr qint64 HtmlShowAllLimit = 2 * 1024 * 1024;  // "Show all" offered up to this
+
+enum class THtmlShowMode { Whole, PartWithShowAll, PartOnly };
+
+struct THtmlShowChoice {
+    THtmlShowMode Mode = THtmlShowMode::Whole;
+    qint64 ShownBytes = 0;  // bytes of the value laid out
+    QString Note;           // empty when the whole value is shown
+};
+
+THtmlShowChoice ChooseHtmlShow(qint64 size);
+// The part of the bytes to lay out: all of them, or the first ShownBytes,
+// cut before the last "<" of its second half so that no tag is cut.
+QByteArray HtmlPartToShow(const QByteArray& bytes, const THtmlShowChoice& choice);
+// "1.5 MiB", "256 KiB", "12 bytes".
+QString SizeText(qint64 bytes);

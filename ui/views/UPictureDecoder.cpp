@@ -1,0 +1,135 @@
+#include "ui/views/UPictureDecoder.h"
+
+#include "core/UAppSettings.h"
+#include "core/UStringUtils.h"
+#include "ui/views/USvgSanitizer.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qint64 BytesPerPixel = 4;
+constexpr qint64 MiB = 1024 * 1024;
+// Room for the text of a compressed SVG.
+constexpr qint64 MaxSvgTextBytes = 64 * MiB;
+
+bool IsSvg(const QByteArray& format)
+{
+    return format.startsWith("svg");
+}
+
+// The SVG text of bytes in either SVG form, without outside references.
+QByteArray SafeSvgText(const QByteArray& bytes, const QByteArray& format, qint64 limitBytes)
+{
+    const QByteArray text = format == "svgz" ? GunzipBounded(bytes, MaxSvgTextBytes) : bytes;
+    return text.isEmpty() ? QByteArray() : SvgWithoutExternalReferences(text, limitBytes / BytesPerPixel);
+}
+
+TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool pixels)
+{
+    TDecodedPicture result;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QByteArray format;
+    {
+        QImageReader probe(&buffer);
+        format = probe.format().toLower();
+    }
+    if (format.isEmpty())
+        return result;
+    if (IsSvg(format)) {
+        buffer.close();
+        bytes = SafeSvgText(bytes, format, limitBytes);
+        if (bytes.isEmpty())
+            return result;
+        buffer.setBuffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+    }
+    buffer.seek(0);
+    QImageReader reader(&buffer, IsSvg(format) ? QByteArray("svg") : format);
+    reader.setAutoTransform(true);
+    QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty())
+        return result;
+    // Pictures turned by their orientation mark show with sides swapped.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        full.transpose();
+    result.Format = format;
+    result.FullSize = full;
+    if (qint64(full.width()) * full.height() * BytesPerPixel > limitBytes) {
+        result.Status = TPictureStatus::TooLarge;
+        return result;
+    }
+    result.Status = TPictureStatus::Ok;
+    if (!pixels)
+        return result;
+    const QSize shown = FitPictureSize(full, target);
+    if (shown != full) {
+        QSize scaled = shown;
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            scaled.transpose();
+        reader.setScaledSize(scaled);
+    }
+    result.Image = reader.read();
+    if (result.Image.isNull()) {
+        result = TDecodedPicture();
+        return result;
+    }
+    return result;
+}
+}
+
+qint64 ReadPictureMemoryLimit()
+{
+    qint64 mib = DefaultImageMemoryLimitMiB;
+    bool ok = false;
+    const qint64 stored = QByteArray::fromStdString(TrimText(ReadAppSetting(AppSettingImageMemoryLimit))).toLongLong(&ok);
+    if (ok && stored > 0)
+        mib = std::min<qint64>(stored, 1024 * 1024);
+    // The readers' limit counts whole MiB and takes an int.
+    QImageReader::setAllocationLimit(static_cast<int>(mib));
+    return mib * MiB;
+}
+
+TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes)
+{
+    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, target, limitBytes, true);
+}
+
+TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes)
+{
+    return device ? DecodePicture(device->readAll(), target, limitBytes) : TDecodedPicture();
+}
+
+TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes)
+{
+    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, QSize(), limitBytes, false);
+}
+
+QSize FitPictureSize(QSize full, QSize target)
+{
+    if (target.isEmpty() || full.isEmpty() || (target.width() >= full.width() && target.height() >= full.height()))
+        return full;
+    return full.scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QSize PictureSizeWithin(QSize size, qint64 maxPixels)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= maxPixels || maxPixels <= 0)
+        return size;
+    const double factor = std::sqrt(double(maxPixels) / double(pixels));
+    return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
+}
+
+QString PictureTooLargeText(QSize size, qint64 limitBytes)
+{
+    return QStringLiteral("too large to show: %1 x %2 pixels (more than the %3 MiB of \"%4\" in conf.ini)")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(limitBytes / MiB)
+        .arg(QLatin1String(AppSettingImageMemoryLimit));
+}

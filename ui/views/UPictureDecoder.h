@@ -1,0 +1,51 @@
+#pragma once
+// Pictures decoded at the size they are shown at, within a memory limit.
+// A picture whose full size would take more than the limit (4 bytes a
+// pixel) is refused from its header alone, before any pixel is decoded, so
+// a small file that declares a huge picture costs nothing. SVG is rendered
+// without its references out of the document (USvgSanitizer.h).
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+
+// conf.ini [App]: the most memory, in MiB, one picture may take at full
+// size; an empty, unreadable or non-positive value means the default.
+inline constexpr const char* AppSettingImageMemoryLimit = "ImageMemoryLimit";
+inline constexpr int DefaultImageMemoryLimitMiB = 512;
+
+// The limit in bytes read from conf.ini; also raises the image readers'
+// own allocation limit to it, so that a picture within it is not refused
+// by the reader.
+qint64 ReadPictureMemoryLimit();
+
+enum class TPictureStatus { Ok, NotPicture, TooLarge };
+
+struct TDecodedPicture {
+    TPictureStatus Status = TPictureStatus::NotPicture;
+    QImage Image;       // at the size asked for (or the full size)
+    QSize FullSize;     // the picture's own size, known unless NotPicture
+    QByteArray Format;  // the reader's name ("png", "jpeg", "svg", ...)
+};
+
+// The picture in the bytes, decoded to fit within target (keeping its
+// aspect; never larger than its full size); an empty target means the full
+// size. limitBytes: see above.
+TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes);
+// The same from a device open for reading; reads it from its position.
+TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes);
+// Only the format and full size (or TooLarge / NotPicture); no pixel is decoded.
+TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes);
+
+// The size within target that keeps the aspect of full; full itself when
+// target is empty or larger.
+QSize FitPictureSize(QSize full, QSize target);
+
+// The size with at most maxPixels pixels that keeps the aspect of size.
+QSize PictureSizeWithin(QSize size, qint64 maxPixels);
+
+// "too large to show: W x H pixels (more than the N MiB of
+// "ImageMemoryLimit" in conf.ini)", to follow a subject.
+QString PictureTooLargeText(QSize size, qint64 limitBytes);
