@@ -785,6 +785,10 @@ QByteArray TSqlDataSet::GetValue(int field) const
 {
     const TCell cell = CurrentCell(field);
     const bool fromBuffer = State != TRecordState::Browse && (State == TRecordState::Insert || Buffer.Changed[static_cast<size_t>(field)]);
+    // The row cache holds only the storage class of a large object (a
+    // number in a large-object column included).
+    if (cell.Class != SQLITE_NULL && Fields[static_cast<size_t>(field)].Lob && !fromBuffer)
+        return ReadLob(CurrentRow, field);
     switch (cell.Class) {
     case SQLITE_NULL:
         return QByteArray();

@@ -84,7 +84,9 @@ QByteArray THexView::Bytes(qint64 offset, qint64 length) const
     start -= start % HexBytesPerRow;
     start = std::max<qint64>(0, std::min(start, Size - WindowSize));
     start -= start % HexBytesPerRow;
-    Window = ReadRange(start, WindowSize);
+    // A row more, so that a window moved back to a row start still reaches
+    // the end of the value.
+    Window = ReadRange(start, std::min(WindowSize + HexBytesPerRow, Size - start));
     WindowStart = start;
     return Window.mid(offset - WindowStart, length);
 }

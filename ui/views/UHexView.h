@@ -30,7 +30,8 @@ public:
     QByteArray Bytes(qint64 offset, qint64 length) const;
     // Reads of windows from the reader since the source was set.
     int WindowReads() const { return Reads; }
-    // Bytes of one window (the rows in sight and some around them).
+    // Bytes of one window (the rows in sight and some around them); a read
+    // asks for a row more.
     static constexpr qint64 WindowSize = 64 * 1024;
 
     // Selected bytes [start, start + length).
