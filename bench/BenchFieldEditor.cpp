@@ -6,7 +6,9 @@
 // Then it opens the editor on a larger random value and closes it as soon as
 // the hex view shows it (the first view of a value that is no text).
 //
-//   quillary_bench_field_editor [--tiny] [--blob-mib N] [--picture-side PIXELS] [--hex-mib N]
+//   quillary_bench_field_editor [--tiny] [--blob-mib N] [--picture-side PIXELS] [--hex-mib N] [--tab NAME]
+//
+// --tab NAME visits only that tab (to tell which view holds what).
 //
 // The default is a 30 MiB random value, an 8000 x 8000 (64 megapixel) JPEG
 // and a 200 MiB value for the hex view; --tiny makes them 256 KiB, 400 x 400
@@ -115,6 +117,9 @@ void Settle(int milliseconds)
     loop.exec();
 }
 
+// With --tab NAME only that tab is visited.
+std::string OnlyTab;
+
 struct TStep {
     std::string Value, Tab;
     qint64 BlockedMs = 0;
@@ -202,6 +207,8 @@ TRun OpenEditor(TSqlDataSet& dataSet, int row, const std::string& label, THeartb
         if (pages && !everyTab && pages->tabText(pages->currentIndex()) != QStringLiteral("Hex"))
             run.Failed = true;
         for (int i = 0; pages && everyTab && i < pages->count(); ++i) {
+            if (!OnlyTab.empty() && pages->tabText(i).toStdString() != OnlyTab)
+                continue;
             begin(pages->tabText(i).toStdString());
             pages->setCurrentIndex(i);
             Settle(300);
@@ -242,12 +249,14 @@ int main(int argc, char** argv)
             hexBytes = 1 << 20;
         } else if (arg == "--blob-mib" && i + 1 < argc) {
             blobBytes = std::atoll(argv[++i]) << 20;
+        } else if (arg == "--tab" && i + 1 < argc) {
+            OnlyTab = argv[++i];
         } else if (arg == "--hex-mib" && i + 1 < argc) {
             hexBytes = std::atoll(argv[++i]) << 20;
         } else if (arg == "--picture-side" && i + 1 < argc) {
             side = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--tiny] [--blob-mib N] [--picture-side PIXELS] [--hex-mib N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--tiny] [--blob-mib N] [--picture-side PIXELS] [--hex-mib N] [--tab NAME]\n", argv[0]);
             return 2;
         }
     }
