@@ -126,11 +126,12 @@ TEST_F(FieldEditorOnADatabase, TheHexViewOfALargeValueReadsOnlyWindows)
     // The probe's sample and the windows: parts, never the whole value.
     EXPECT_LE(dataSet.PartReadCount(), 6);
 
-    // Saving it to a file reads it whole, once.
+    // Saving it to a file reads it by parts too.
     TTempDir dir;
     services.Files = {dir.File("out.bin")};
     form->SaveCurrent();
-    EXPECT_EQ(dataSet.WholeReadCount(), 1);
+    EXPECT_EQ(dataSet.WholeReadCount(), 0);
+    EXPECT_EQ(services.Messages.back(), "File " + dir.File("out.bin") + " saved.");
     EXPECT_EQ(QByteArray::fromStdString(ReadWholeFile(dir.File("out.bin"))), Stored("select data from t"));
     form->hide();
     form->FinishClose();
