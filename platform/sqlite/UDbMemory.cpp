@@ -8,6 +8,10 @@
 #include <mutex>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 // Every block starts with a header holding its usable size; the header keeps
 // the 16-byte alignment of malloc for the caller's part.
@@ -135,4 +139,15 @@ long long DbMemoryCacheSize()
 long long DbMemoryLargeAllocations()
 {
     return LargeAllocations;
+}
+
+void GiveBackFreedMemory(sqlite3* db)
+{
+    if (db)
+        sqlite3_db_release_memory(db);
+    ReleaseDbMemoryCache();
+    sqlite3_release_memory(1 << 30);
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

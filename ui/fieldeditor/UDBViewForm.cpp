@@ -1,11 +1,14 @@
 #include "ui/fieldeditor/UDBViewForm.h"
 
+#include "core/UFileErrors.h"
 #include "core/UTextConv.h"
 #include "core/UTextFileUtils.h"
 #include "core/UUserServices.h"
 
 #include <QFile>
+#include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 TDBViewForm::TDBViewForm(QWidget* parent) : QWidget(parent)
@@ -71,9 +74,35 @@ bool TDBViewForm::SaveFieldToFile()
     std::string fileName;
     if (!ChooseSaveFile(fileName, GetFilter()))
         return false;
-    WriteFileBytes(fileName, DataLink->GetBytes());
+    WriteFieldToFile(fileName);
     ShowSaved(fileName);
     return true;
+}
+
+void TDBViewForm::WriteFieldToFile(const std::string& fileName)
+{
+    if (DataLink->IsNull() || DataLink->HoldsValue()) {
+        WriteFileBytes(fileName, DataLink->GetBytes());
+        return;
+    }
+    // By parts: a large value that no view holds is not read whole for it.
+    const qint64 size = DataLink->GetSize();
+    QSaveFile file(ToQ(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(FileOpenErrorText(fileName, FromQ(file.errorString())));
+    constexpr qint64 PartSize = 1 << 20;
+    for (qint64 offset = 0; offset < size; offset += PartSize) {
+        const QByteArray part = DataLink->ReadPart(offset, std::min(PartSize, size - offset));
+        if (part.size() != std::min(PartSize, size - offset) || file.write(part) != part.size()) {
+            const std::string reason = part.size() == std::min(PartSize, size - offset)
+                                           ? FromQ(file.errorString())
+                                           : std::string("the value changed while it was written");
+            file.cancelWriting();
+            throw std::runtime_error(FileWriteErrorText(fileName, reason));
+        }
+    }
+    if (!file.commit())
+        throw std::runtime_error(FileWriteErrorText(fileName, FromQ(file.errorString())));
 }
 
 bool TDBViewForm::LoadFieldFromFile()

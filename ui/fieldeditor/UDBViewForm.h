@@ -51,6 +51,9 @@ protected:
 
     // The field's bytes to a file, with "File <name> saved.".
     bool SaveFieldToFile();
+    // The field's bytes to a file, read by parts unless the link holds the
+    // whole value already.
+    void WriteFieldToFile(const std::string& fileName);
     // A file's bytes into the field (edit state); false when cancelled.
     bool LoadFieldFromFile();
     // A text to a file, every line followed by CR LF.

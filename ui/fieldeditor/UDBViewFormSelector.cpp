@@ -7,6 +7,7 @@
 #include "ui/views/UJsonDBViewForm.h"
 #include "ui/views/UMemoDBViewForm.h"
 #include "ui/views/USimpleRichDBViewForm.h"
+#include "ui/fieldeditor/ULobContentSniffer.h"
 #include "ui/fieldeditor/UViewChoice.h"
 #include "ui/views/UXmlDBViewForm.h"
 
@@ -111,18 +112,21 @@ void TBlobDBViewFormSelector::ChooseForm()
 {
     if (!DataLink || !DataLink->HasField())
         return;
-    TAlterImageDBViewForm* imageView = FindForm<TAlterImageDBViewForm>();
-    bool probed = false;
-    const auto isPicture = [&] {
-        if (!imageView)
-            return false;
-        probed = true;
-        imageView->SetDataLink(DataLink);
-        return imageView->IsImageLoaded();
-    };
-    const TViewKind view = ChooseBlobView(DataLink->GetFieldKind(), DataLink->IsNull(), DataLink->GetBytes(), isPicture);
-    if (probed)
-        imageView->ClearView();
+    // A sample of the value, not the value: its first bytes, and its last
+    // ones for the XML test of a text (read by parts where the cursor can).
+    const TFieldType kind = DataLink->GetFieldKind();
+    const bool isNull = DataLink->IsNull();
+    TValueSample sample;
+    if (!isNull) {
+        sample.Size = DataLink->GetSize();
+        sample.Head = DataLink->ReadPart(0, ViewSampleHeadSize);
+        if (IsTextLobFieldType(kind))
+            sample.Tail = sample.IsWhole() ? sample.Head.right(ViewSampleTailSize)
+                                           : DataLink->ReadPart(sample.Size - ViewSampleTailSize, ViewSampleTailSize);
+    }
+    const bool hasImageView = FindForm<TAlterImageDBViewForm>() != nullptr;
+    const auto isPicture = [&] { return hasImageView && IsPictureHeader(sample.Head, sample.IsWhole()); };
+    const TViewKind view = ChooseBlobView(kind, isNull, sample, isPicture);
     int index = -1;
     switch (view) {
     case TViewKind::Memo: index = IndexOfFormClass<TMemoDBViewForm>(); break;

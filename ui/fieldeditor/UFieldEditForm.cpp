@@ -86,6 +86,8 @@ void TFieldEditForm::ReloadViews()
 {
     if (TDBViewForm* view = CurrentView())
         view->ClearView();
+    if (DataLink)
+        DataLink->DropValue();
     if (Selector)
         Selector->ChooseForm();
     if (PageControl)
@@ -139,6 +141,7 @@ void TFieldEditForm::Move(int delta)
     AskSaveChanges();
     if (TDBViewForm* view = CurrentView())
         view->ClearView();
+    DataLink->ReleaseValue();
     cursor->MoveTo(cursor->GetCurrentRow() + delta);
     Count = cursor->GetRecordCount();
     ReloadViews();
@@ -180,6 +183,9 @@ void TFieldEditForm::FinishClose()
     AskSaveChanges();
     if (TDBViewForm* view = CurrentView())
         view->ClearView();
+    // Nothing of the value stays once the window is closed.
+    if (DataLink)
+        DataLink->ReleaseValue();
 }
 
 bool TFieldEditForm::Execute()

@@ -2,6 +2,9 @@
 
 #include "core/UStringUtils.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <string>
 
 namespace {
@@ -27,12 +30,16 @@ bool IsJsonContent(const QByteArray& bytes)
 
 bool IsXmlContent(const QByteArray& bytes)
 {
-    if (bytes.size() < 5)
+    return IsXmlContent(bytes, bytes.right(100));
+}
+
+bool IsXmlContent(const QByteArray& head, const QByteArray& tailBytes)
+{
+    if (head.size() < 5)
         return false;
-    if (LowerCaseAscii(Head(bytes, 5)) == "<?xml")
+    if (LowerCaseAscii(Head(head, 5)) == "<?xml")
         return true;
-    const qsizetype tailSize = std::min<qsizetype>(bytes.size(), 100);
-    const std::string tail(bytes.constData() + bytes.size() - tailSize, static_cast<size_t>(tailSize));
+    const std::string tail = Head(tailBytes.right(100), 100);
     std::string lastLine = TrimText(tail);
     const size_t cr = lastLine.rfind('\r');
     if (cr != std::string::npos)
@@ -47,4 +54,67 @@ bool IsHtmlContent(const QByteArray& bytes)
         return false;
     const std::string lower = LowerCaseAscii(Head(bytes, 20));
     return lower.compare(0, 5, "<html") == 0 || lower.compare(0, 14, "<!doctype html") == 0;
+}
+
+bool LooksLikeText(const QByteArray& head, bool isWhole)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.constData());
+    const qsizetype size = head.size();
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            if (c < 0x20 && !(c >= '\t' && c <= '\r') && c != 0x1B)
+                return false;
+            ++i;
+            continue;
+        }
+        int more;
+        unsigned int code;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= size) {
+            // Cut at the end of the head: the rest follows in the value.
+            if (isWhole)
+                return false;
+            for (qsizetype j = i + 1; j < size; ++j)
+                if ((bytes[j] & 0xC0) != 0x80)
+                    return false;
+            return true;
+        }
+        for (int j = 1; j <= more; ++j) {
+            if ((bytes[i + j] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (bytes[i + j] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        static const unsigned int least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        i += 1 + more;
+    }
+    return true;
+}
+
+bool IsPictureHeader(const QByteArray& head, bool isWhole)
+{
+    if (head.isEmpty())
+        return false;
+    QByteArray bytes = head;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return false;
+    return reader.size().isValid() || !isWhole;
 }

@@ -13,6 +13,19 @@ bool IsJsonContent(const QByteArray& bytes);
 // bytes, trimmed (bytes 0-32), then cut after their last CR and trimmed
 // again, begin with "</" and end with ">".
 bool IsXmlContent(const QByteArray& bytes);
+// The same on a sample: the value's first bytes and its last 100 (or fewer
+// when the value is shorter).
+bool IsXmlContent(const QByteArray& head, const QByteArray& tail);
 // At least 20 bytes, the first 20 beginning with "<html" or "<!DOCTYPE HTML"
 // in any letter case.
 bool IsHtmlContent(const QByteArray& bytes);
+// Text that the text views can show as it is: no NUL or other control
+// character but TAB, LF, VT, FF, CR and ESC, and UTF-8 throughout (a
+// character cut at the end of a head that is not the whole value counts).
+// UTF-16 text is no such text (it holds NULs).
+bool LooksLikeText(const QByteArray& head, bool isWhole);
+// The first bytes of a value are the start of a picture that the image view
+// decodes: a picture reader knows its format, and reads its size from these
+// bytes (from a head shorter than ViewSampleHeadSize only when it is the
+// whole value: a long header may reach past the sample).
+bool IsPictureHeader(const QByteArray& head, bool isWhole);

@@ -4,7 +4,7 @@
 
 namespace {
 struct TValueProbe {
-    const QByteArray& Bytes;
+    const TValueSample& Sample;
     const std::function<bool()>& IsPicture;
 };
 
@@ -21,10 +21,11 @@ bool Blob(TFieldType kind) { return kind == ftBlob; }
 bool AnyKind(TFieldType) { return true; }
 
 bool Always(const TValueProbe&) { return true; }
-bool Rtf(const TValueProbe& p) { return IsRtfContent(p.Bytes); }
-bool Xml(const TValueProbe& p) { return IsXmlContent(p.Bytes); }
-bool Json(const TValueProbe& p) { return IsJsonContent(p.Bytes); }
-bool Html(const TValueProbe& p) { return IsHtmlContent(p.Bytes); }
+bool Text(const TValueProbe& p) { return LooksLikeText(p.Sample.Head, p.Sample.IsWhole()); }
+bool Rtf(const TValueProbe& p) { return IsRtfContent(p.Sample.Head) && Text(p); }
+bool Xml(const TValueProbe& p) { return IsXmlContent(p.Sample.Head, p.Sample.Tail); }
+bool Json(const TValueProbe& p) { return IsJsonContent(p.Sample.Head); }
+bool Html(const TValueProbe& p) { return IsHtmlContent(p.Sample.Head) && Text(p); }
 bool Picture(const TValueProbe& p) { return p.IsPicture && p.IsPicture(); }
 
 const TViewRule Rules[] = {
@@ -33,7 +34,7 @@ const TViewRule Rules[] = {
     {TViewKind::Json, TextLob, Json},
     {TViewKind::Html, TextLob, Html},
     {TViewKind::Memo, TextLob, Always},
-    {TViewKind::Rich, FormattedMemo, Always},
+    {TViewKind::Rich, FormattedMemo, Text},
     {TViewKind::Image, Graphic, Always},
     {TViewKind::Image, Blob, Picture},
     {TViewKind::Rich, Blob, Rtf},
@@ -41,12 +42,23 @@ const TViewRule Rules[] = {
 };
 }
 
+TValueSample SampleOf(const QByteArray& bytes)
+{
+    return {bytes.left(ViewSampleHeadSize), bytes.right(ViewSampleTailSize), bytes.size()};
+}
+
 TViewKind ChooseBlobView(TFieldType kind, bool isNull, const QByteArray& bytes,
+                         const std::function<bool()>& isPicture)
+{
+    return ChooseBlobView(kind, isNull, SampleOf(bytes), isPicture);
+}
+
+TViewKind ChooseBlobView(TFieldType kind, bool isNull, const TValueSample& sample,
                          const std::function<bool()>& isPicture)
 {
     if (isNull)
         return TViewKind::Hex;
-    const TValueProbe probe{bytes, isPicture};
+    const TValueProbe probe{sample, isPicture};
     for (const TViewRule& rule : Rules)
         if (rule.Accepts(kind) && rule.Wants(probe))
             return rule.View;

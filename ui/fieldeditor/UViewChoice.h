@@ -6,16 +6,21 @@
 //
 // | view  | accepts the kind              | wants the value                |
 // |-------|-------------------------------|--------------------------------|
-// | rich  | memo, wide memo (text LOB)    | IsRtfContent                   |
+// | rich  | memo, wide memo (text LOB)    | text and IsRtfContent          |
 // | XML   | memo, wide memo               | IsXmlContent                   |
 // | JSON  | memo, wide memo               | IsJsonContent                  |
-// | HTML  | memo, wide memo               | IsHtmlContent                  |
+// | HTML  | memo, wide memo               | text and IsHtmlContent         |
 // | memo  | memo, wide memo               | always                         |
-// | rich  | formatted memo                | always                         |
+// | rich  | formatted memo                | text                           |
 // | image | graphic                       | always                         |
-// | image | blob                          | decodes as a picture           |
-// | rich  | blob                          | IsRtfContent                   |
+// | image | blob                          | a picture's header             |
+// | rich  | blob                          | text and IsRtfContent          |
 // | hex   | any                           | always                         |
+//
+// "text" is LooksLikeText of the first bytes: the rich-text and HTML views
+// never get bytes that are no text. The choice looks only at a sample of
+// the value: its first bytes and its last 100 (for the XML test), never the
+// whole of a large value.
 #include "platform/sqlite/UFieldType.h"
 
 #include <QByteArray>
@@ -24,7 +29,22 @@
 
 enum class TViewKind { Memo, Rich, Xml, Html, Json, Image, Hex };
 
+// What the choice looks at.
+struct TValueSample {
+    QByteArray Head;  // the first bytes (ViewSampleHeadSize at most)
+    QByteArray Tail;  // the last 100 bytes at most
+    qint64 Size = 0;  // of the whole value
+    bool IsWhole() const { return Head.size() >= Size; }
+};
+inline constexpr qint64 ViewSampleHeadSize = 64 * 1024;
+inline constexpr qint64 ViewSampleTailSize = 100;
+
+// The sample of a value held whole.
+TValueSample SampleOf(const QByteArray& bytes);
+
 // isPicture is asked only for a blob that reaches its row.
+TViewKind ChooseBlobView(TFieldType kind, bool isNull, const TValueSample& sample,
+                         const std::function<bool()>& isPicture);
 TViewKind ChooseBlobView(TFieldType kind, bool isNull, const QByteArray& bytes,
                          const std::function<bool()>& isPicture);
 const char* ViewKindName(TViewKind view);

@@ -85,7 +85,25 @@ bool TMemoryRecordCursor::IsNull(int field) const
 QByteArray TMemoryRecordCursor::GetValue(int field) const
 {
     const TValue& value = CurrentValue(field);
+    if (value)
+        ++WholeReads;
     return value ? *value : QByteArray();
+}
+
+qint64 TMemoryRecordCursor::OpenValueParts(int field)
+{
+    const TValue& value = CurrentValue(field);
+    if (!ValueParts || !value || !IsLobFieldType(Fields[static_cast<size_t>(field)].Kind))
+        return -1;
+    return value->size();
+}
+
+QByteArray TMemoryRecordCursor::ReadValuePart(int field, qint64 offset, qint64 length)
+{
+    if (OpenValueParts(field) < 0)
+        throw std::runtime_error("The value cannot be read by parts.");
+    ++PartReads;
+    return CurrentValue(field)->mid(offset, length);
 }
 
 void TMemoryRecordCursor::SetValue(int field, const QByteArray& value)

@@ -32,6 +32,13 @@ public:
     void FailNextPost(const std::string& message) { PostFailure = message; }
     int PostCount() const { return Posts; }
     int CancelCount() const { return Cancels; }
+    // Reading by parts (large-object fields only) is on unless switched
+    // off here. The counts: non-NULL values read whole (GetValue), parts
+    // read, ReleaseValues calls.
+    void SetValueParts(bool on) { ValueParts = on; }
+    int WholeReadCount() const { return WholeReads; }
+    int PartReadCount() const { return PartReads; }
+    int ReleaseCount() const { return Releases; }
 
     int GetRecordCount() const override { return static_cast<int>(Rows.size()); }
     int GetCurrentRow() const override { return Current; }
@@ -46,6 +53,9 @@ public:
     QByteArray GetValue(int field) const override;
     void SetValue(int field, const QByteArray& value) override;
     void SetNull(int field) override;
+    qint64 OpenValueParts(int field) override;
+    QByteArray ReadValuePart(int field, qint64 offset, qint64 length) override;
+    void ReleaseValues() override { ++Releases; }
     TRecordState GetState() const override { return State; }
     void Edit() override;
     void Post() override;
@@ -67,5 +77,9 @@ private:
     std::string PostFailure;
     int Posts = 0;
     int Cancels = 0;
+    bool ValueParts = true;
+    mutable int WholeReads = 0;
+    int PartReads = 0;
+    int Releases = 0;
     TRecordListeners Listeners;
 };

@@ -6,7 +6,9 @@
 //
 // Values are bytes (QByteArray shares its buffer, so a large object is not
 // copied when passed around). Text fields hold UTF-8. A large object is read
-// from the database only when GetValue asks for it.
+// from the database only when GetValue asks for it, or by parts: a view that
+// shows a window of a large value (the hex view) or looks at its first bytes
+// (the view choice) reads only those where the cursor can.
 #include "platform/sqlite/UFieldType.h"
 
 #include <QByteArray>
@@ -48,6 +50,23 @@ public:
     virtual void SetValue(int field, const QByteArray& value) = 0;
     virtual void SetNull(int field) = 0;
 
+    // Reading the current row's value by parts. OpenValueParts answers the
+    // value's size in bytes when it can be read by parts, -1 when it cannot
+    // (NULL, not a large object, a value changed in the edit buffer, no way
+    // to reach its row): then GetValue reads it whole. ReadValuePart gives
+    // the bytes [offset, offset + length) of a value that OpenValueParts
+    // answered for (fewer at its end); it raises std::runtime_error when the
+    // value cannot be read so. ReleaseValues lets go of what reading values
+    // holds (an open part reader, memory kept for reuse); a caller calls it
+    // when it shows no value any more.
+    virtual qint64 OpenValueParts(int field)
+    {
+        (void)field;
+        return -1;
+    }
+    virtual QByteArray ReadValuePart(int field, qint64 offset, qint64 length);
+    virtual void ReleaseValues() {}
+
     virtual TRecordState GetState() const = 0;
     virtual void Edit() = 0;
     // Writes the edit buffer back; raises std::runtime_error when that
@@ -60,6 +79,11 @@ public:
     virtual int AddListener(std::function<void()> onChange) = 0;
     virtual void RemoveListener(int id) = 0;
 };
+
+inline QByteArray TRecordCursor::ReadValuePart(int field, qint64 offset, qint64 length)
+{
+    return GetValue(field).mid(offset, length);
+}
 
 // The listeners of a cursor, for its implementations.
 class TRecordListeners {

@@ -4,7 +4,9 @@
 #include "core/UStringUtils.h"
 #include "core/UTextConv.h"
 #include "db/UDBUtils.h"
+#include "platform/sqlite/UDbBlobReader.h"
 #include "platform/sqlite/UDbError.h"
+#include "platform/sqlite/UDbMemory.h"
 #include "platform/sqlite/UDbQuery.h"
 
 #include <QElapsedTimer>
@@ -141,6 +143,7 @@ TSqlDataSet::TSqlDataSet(TDbConnection* connection, QObject* parent)
 TSqlDataSet::~TSqlDataSet()
 {
     StopCounter();
+    PartReader.reset();
     FetchQuery.reset();
     if (Connection)
         Connection->RemoveClient(this);
@@ -167,6 +170,8 @@ void TSqlDataSet::Close()
 {
     beginResetModel();
     StopCounter();
+    PartReader.reset();
+    PartRow = PartField = -1;
     FetchQuery.reset();
     Rows = std::make_unique<TRowStore>();
     Fields.clear();
@@ -788,6 +793,10 @@ QByteArray TSqlDataSet::GetValue(int field) const
 {
     const TCell cell = CurrentCell(field);
     const bool fromBuffer = State != TRecordState::Browse && (State == TRecordState::Insert || Buffer.Changed[static_cast<size_t>(field)]);
+    // The row cache holds only the storage class of a large object (a
+    // number in a large-object column included).
+    if (cell.Class != SQLITE_NULL && Fields[static_cast<size_t>(field)].Lob && !fromBuffer)
+        return ReadLob(CurrentRow, field);
     switch (cell.Class) {
     case SQLITE_NULL:
         return QByteArray();
@@ -848,11 +857,59 @@ void TSqlDataSet::BindKey(TDbQuery& query, const TRow& row, int firstParam) cons
         BindCell(query, firstParam + static_cast<int>(i), row[static_cast<size_t>(KeyFields[i])], ftUnknown);
 }
 
+bool TSqlDataSet::LobRowid(int row, int field, std::int64_t& rowid) const
+{
+    const TField& info = Fields[static_cast<size_t>(field)];
+    if (!Connection || !info.Writable || info.OriginColumn.empty() || row < 0)
+        return false;
+    const TRow cells = CachedRow(row);
+    if (RowidField >= 0) {
+        const TCell& cell = cells[static_cast<size_t>(RowidField)];
+        if (cell.Class != SQLITE_INTEGER)
+            return false;
+        rowid = cell.Int;
+        return true;
+    }
+    if (KeyFields.empty())
+        return false;
+    try {
+        // A table WITHOUT ROWID fails here.
+        TDbQuery query(Connection);
+        query.SetSql("SELECT rowid FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
+        BindKey(query, cells, 1);
+        query.Open();
+        if (query.Eof() || query.GetStorageClass(0) != SQLITE_INTEGER)
+            return false;
+        rowid = query.GetInt64(0);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 QByteArray TSqlDataSet::ReadLob(int row, int field) const
 {
     if (!Connection)
         RaiseDataAccessError("not connected");
+    ++WholeReads;
     const TField& info = Fields[static_cast<size_t>(field)];
+    std::int64_t rowid = 0;
+    if (LobRowid(row, field, rowid)) {
+        // Straight into the buffer handed out: SQLite's own copy of a value
+        // on overflow pages would double the memory for a moment and stay
+        // behind in the allocator's kept block.
+        TDbBlobReader reader(Connection);
+        try {
+            reader.Open(UpdateDb, UpdateTable, info.OriginColumn, rowid);
+        } catch (const std::exception&) {
+            reader.Close();  // a NULL or a number: read by the query below
+        }
+        if (reader.IsOpen()) {
+            QByteArray bytes(static_cast<qsizetype>(reader.Size()), Qt::Uninitialized);
+            reader.Read(0, bytes.data(), bytes.size());
+            return bytes;
+        }
+    }
     TDbQuery query(Connection);
     int column = 0;
     if (info.Writable && !info.OriginColumn.empty() && (RowidField >= 0 || !KeyFields.empty())) {
@@ -865,14 +922,74 @@ QByteArray TSqlDataSet::ReadLob(int row, int field) const
         column = field;
     }
     query.Open();
-    if (query.Eof() || query.IsNull(column))
-        return QByteArray();
-    if (query.GetStorageClass(column) == SQLITE_TEXT) {
-        const std::string_view text = query.GetText(column);
-        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    QByteArray bytes;
+    if (!query.Eof() && !query.IsNull(column)) {
+        if (query.GetStorageClass(column) == SQLITE_TEXT) {
+            const std::string_view text = query.GetText(column);
+            bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+        } else {
+            const TDbBlobView blob = query.GetBlob(column);
+            bytes = QByteArray(static_cast<const char*>(blob.Data), static_cast<qsizetype>(blob.Size));
+        }
     }
-    const TDbBlobView blob = query.GetBlob(column);
-    return QByteArray(static_cast<const char*>(blob.Data), static_cast<qsizetype>(blob.Size));
+    query.Close();
+    return bytes;
+}
+
+qint64 TSqlDataSet::OpenValueParts(int field)
+{
+    if (field < 0 || field >= GetFieldCount() || CurrentRow < 0 || !Fields[static_cast<size_t>(field)].Lob)
+        return -1;
+    if (State == TRecordState::Insert || (State == TRecordState::Edit && Buffer.Changed[static_cast<size_t>(field)]))
+        return -1;  // the value is the edit buffer's
+    if (CurrentCell(field).Class == SQLITE_NULL)
+        return -1;
+    std::int64_t rowid = 0;
+    if (!LobRowid(CurrentRow, field, rowid))
+        return -1;
+    if (!PartReader)
+        PartReader = std::make_unique<TDbBlobReader>(Connection);
+    try {
+        PartReader->Open(UpdateDb, UpdateTable, Fields[static_cast<size_t>(field)].OriginColumn, rowid);
+    } catch (const std::exception&) {
+        PartReader->Close();
+        PartRow = PartField = -1;
+        return -1;
+    }
+    PartRow = CurrentRow;
+    PartField = field;
+    return PartReader->Size();
+}
+
+QByteArray TSqlDataSet::ReadValuePart(int field, qint64 offset, qint64 length)
+{
+    // A row written since (the reader has expired) or another value: open
+    // it again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if ((!PartReader || !PartReader->IsOpen() || PartRow != CurrentRow || PartField != field) &&
+            OpenValueParts(field) < 0)
+            throw std::runtime_error("The value of field '" + GetFieldName(field) + "' cannot be read by parts.");
+        const qint64 size = PartReader->Size();
+        offset = std::clamp<qint64>(offset, 0, size);
+        QByteArray bytes(static_cast<qsizetype>(std::clamp<qint64>(length, 0, size - offset)), Qt::Uninitialized);
+        try {
+            PartReader->Read(offset, bytes.data(), bytes.size());
+            ++PartReads;
+            return bytes;
+        } catch (const std::exception&) {
+            PartReader->Close();
+            if (attempt > 0)
+                throw;
+        }
+    }
+    return QByteArray();
+}
+
+void TSqlDataSet::ReleaseValues()
+{
+    PartReader.reset();
+    PartRow = PartField = -1;
+    GiveBackFreedMemory(Connection ? Connection->GetHandle() : nullptr);
 }
 
 void TSqlDataSet::SetNumericDisplayFormats()

@@ -6,7 +6,11 @@
 // not read yet) through a forward-only statement; the record count comes
 // from a separate count query. Large-object columns (memo, blob) are never
 // kept: the row cache holds whether the value is NULL, and GetValue reads the
-// value from its table by the row's key when asked. For a plain select the
+// value from its table by the row's key when asked. Where the row's rowid is
+// known (the result holds it, or the key finds it), a large object is read by
+// parts (OpenValueParts/ReadValuePart) through SQLite's incremental reading,
+// and GetValue reads it straight into the returned buffer (no second copy in
+// SQLite's memory). For a plain select the
 // rows are read through a wrapper that asks only typeof() of the large
 // objects, so SQLite does not even load them while the rows are fetched.
 //
@@ -41,6 +45,7 @@
 #include <string>
 #include <vector>
 
+class TDbBlobReader;
 class TDbQuery;
 
 // The value of "#0" and "#0.###" style formats (no grouping): "#0" rounds to
@@ -119,6 +124,15 @@ public:
     QByteArray GetValue(int field) const override;
     void SetValue(int field, const QByteArray& value) override;
     void SetNull(int field) override;
+    qint64 OpenValueParts(int field) override;
+    QByteArray ReadValuePart(int field, qint64 offset, qint64 length) override;
+    // Closes the part reader and gives the memory that reading values left
+    // behind back to the system.
+    void ReleaseValues() override;
+    // Large objects read whole, and parts read, since the data set was made
+    // (for tests and benchmarks).
+    int WholeReadCount() const { return WholeReads; }
+    int PartReadCount() const { return PartReads; }
     TRecordState GetState() const override { return State; }
     void Edit() override;
     void Post() override;
@@ -181,6 +195,9 @@ private:
     TRow CachedRow(int row) const;
     TCell CurrentCell(int field) const;
     QByteArray ReadLob(int row, int field) const;
+    // The rowid of a row's large object in the update table; false when
+    // there is none (no key, a table without rowid, a field from elsewhere).
+    bool LobRowid(int row, int field, std::int64_t& rowid) const;
     std::string KeyWhere(int firstParam) const;
     void BindKey(TDbQuery& query, const TRow& row, int firstParam) const;
     void BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType kind) const;
@@ -220,6 +237,13 @@ private:
     int CurrentRow = -1;
     TEditBuffer Buffer;
     int InsertRow = -1;
+
+    // The value open for reading by parts: its row and field.
+    std::unique_ptr<TDbBlobReader> PartReader;
+    int PartRow = -1;
+    int PartField = -1;
+    mutable int WholeReads = 0;
+    int PartReads = 0;
 
     TRecordListeners Listeners;
 };

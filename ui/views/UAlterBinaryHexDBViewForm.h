@@ -18,7 +18,8 @@ public:
     THexView* HexEditor() const { return HexView; }
 
 protected:
-    void ShowValue();
+    // Shows the field's value (the byte cell whole).
+    virtual void ShowValue();
 
     THexView* HexView;
     // The value shown; shares the field's buffer.

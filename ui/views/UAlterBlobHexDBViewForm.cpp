@@ -1,5 +1,7 @@
 #include "ui/views/UAlterBlobHexDBViewForm.h"
 
+#include "ui/views/UHexView.h"
+
 TAlterBlobHexDBViewForm::TAlterBlobHexDBViewForm(QWidget* parent) : TAlterBinaryHexDBViewForm(parent)
 {
 }
@@ -13,4 +15,15 @@ void TAlterBlobHexDBViewForm::LoadFromFile()
 {
     if (LoadFieldFromFile())
         ShowValue();
+}
+
+void TAlterBlobHexDBViewForm::ShowValue()
+{
+    HexBuffer = QByteArray();
+    if (!DataLink || DataLink->IsNull() || DataLink->HoldsValue()) {
+        TAlterBinaryHexDBViewForm::ShowValue();
+        return;
+    }
+    TFieldLink* link = DataLink;
+    HexView->SetSource(link->GetSize(), [link](qint64 offset, qint64 length) { return link->ReadPart(offset, length); });
 }

@@ -1,5 +1,7 @@
 #include "ui/views/UHexLayout.h"
 
+#include <algorithm>
+
 namespace {
 const char HexDigits[] = "0123456789ABCDEF";
 }
@@ -29,22 +31,26 @@ int AsciiColumnOfByte(int offsetDigits, int byteInRow)
 
 QString HexRowText(const QByteArray& data, qint64 row)
 {
-    const int digits = HexOffsetDigits(data.size());
     const qint64 start = row * HexBytesPerRow;
+    return HexRowText(data.mid(start, HexBytesPerRow), start, HexOffsetDigits(data.size()));
+}
+
+QString HexRowText(const QByteArray& rowBytes, qint64 start, int digits)
+{
     QString text(AsciiColumnOfByte(digits, HexBytesPerRow), QLatin1Char(' '));
     for (int i = 0; i < digits; ++i)
         text[digits - 1 - i] = QLatin1Char(HexDigits[(start >> (4 * i)) & 0xF]);
-    for (int i = 0; i < HexBytesPerRow && start + i < data.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(data[start + i]);
+    const int inRow = static_cast<int>(std::min<qint64>(HexBytesPerRow, rowBytes.size()));
+    for (int i = 0; i < inRow; ++i) {
+        const auto byte = static_cast<unsigned char>(rowBytes[i]);
         const int column = HexColumnOfByte(digits, i);
         text[column] = QLatin1Char(HexDigits[byte >> 4]);
         text[column + 1] = QLatin1Char(HexDigits[byte & 0xF]);
         text[AsciiColumnOfByte(digits, i)] = QLatin1Char(byte >= 0x20 && byte < 0x7F ? char(byte) : '.');
     }
     // A last, shorter row ends after its own ASCII characters.
-    const qint64 inRow = std::min<qint64>(HexBytesPerRow, data.size() - start);
     if (inRow > 0 && inRow < HexBytesPerRow)
-        text.truncate(AsciiColumnOfByte(digits, static_cast<int>(inRow)));
+        text.truncate(AsciiColumnOfByte(digits, inRow));
     return text;
 }
 

@@ -13,6 +13,9 @@ qint64 HexRowCount(qint64 size);
 // Digits of the offset column for a value of this size (8 at least).
 int HexOffsetDigits(qint64 size);
 QString HexRowText(const QByteArray& data, qint64 row);
+// The same for the bytes of one row (16 at most) that start at rowStart of a
+// value whose offsets have offsetDigits digits.
+QString HexRowText(const QByteArray& rowBytes, qint64 rowStart, int offsetDigits);
 // Column (in characters) where the hex of byte i of a row starts, and where
 // its ASCII character is.
 int HexColumnOfByte(int offsetDigits, int byteInRow);

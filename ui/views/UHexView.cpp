@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 THexView::THexView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     QFont font(QStringLiteral("Courier New"), 10);
@@ -29,12 +31,69 @@ THexView::THexView(QWidget* parent) : QAbstractScrollArea(parent)
 
 void THexView::SetData(const QByteArray& data)
 {
-    Bytes = data;
+    Reader = nullptr;
+    Size = data.size();
+    Window = data;
+    WindowStart = 0;
+    Reads = 0;
     Anchor = Caret = -1;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     UpdateScrollBars();
     viewport()->update();
+}
+
+void THexView::SetSource(qint64 size, TReader reader)
+{
+    Reader = std::move(reader);
+    Size = std::max<qint64>(0, size);
+    Window = QByteArray();
+    WindowStart = 0;
+    Reads = 0;
+    Anchor = Caret = -1;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+QByteArray THexView::ReadRange(qint64 offset, qint64 length) const
+{
+    if (!Reader)
+        return QByteArray();
+    try {
+        ++Reads;
+        return Reader(offset, length);
+    } catch (const std::exception&) {
+        return QByteArray();
+    }
+}
+
+QByteArray THexView::Bytes(qint64 offset, qint64 length) const
+{
+    offset = std::clamp<qint64>(offset, 0, Size);
+    length = std::clamp<qint64>(length, 0, Size - offset);
+    if (offset >= WindowStart && offset + length <= WindowStart + Window.size())
+        return Window.mid(offset - WindowStart, length);
+    if (!Reader)
+        return QByteArray();
+    if (length > WindowSize)
+        return ReadRange(offset, length);  // a long selection, read past the window
+    // A window around the range, starting at a row.
+    qint64 start = std::max<qint64>(0, offset - WindowSize / 4);
+    start -= start % HexBytesPerRow;
+    start = std::max<qint64>(0, std::min(start, Size - WindowSize));
+    start -= start % HexBytesPerRow;
+    // A row more, so that a window moved back to a row start still reaches
+    // the end of the value.
+    Window = ReadRange(start, std::min(WindowSize + HexBytesPerRow, Size - start));
+    WindowStart = start;
+    return Window.mid(offset - WindowStart, length);
+}
+
+QByteArray THexView::Data() const
+{
+    return Bytes(0, Size);
 }
 
 int THexView::RowHeight() const
@@ -59,12 +118,12 @@ qint64 THexView::TopRow() const
 
 void THexView::UpdateScrollBars()
 {
-    const qint64 rows = HexRowCount(Bytes.size());
+    const qint64 rows = HexRowCount(Size);
     const qint64 maxTop = std::max<qint64>(0, rows - VisibleRows());
     verticalScrollBar()->setRange(0, static_cast<int>(std::min<qint64>(maxTop, INT32_MAX)));
     verticalScrollBar()->setPageStep(VisibleRows());
     verticalScrollBar()->setSingleStep(1);
-    const int digits = HexOffsetDigits(Bytes.size());
+    const int digits = HexOffsetDigits(Size);
     const int lineWidth = (AsciiColumnOfByte(digits, HexBytesPerRow) + 1) * CharWidth();
     horizontalScrollBar()->setRange(0, std::max(0, lineWidth - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -89,11 +148,11 @@ qint64 THexView::SelectionLength() const
 
 void THexView::SetSelection(qint64 start, qint64 length)
 {
-    if (length <= 0 || start < 0 || start >= Bytes.size()) {
+    if (length <= 0 || start < 0 || start >= Size) {
         Anchor = Caret = -1;
     } else {
         Anchor = start;
-        Caret = std::min<qint64>(Bytes.size(), start + length) - 1;
+        Caret = std::min<qint64>(Size, start + length) - 1;
     }
     viewport()->update();
 }
@@ -102,7 +161,7 @@ QString THexView::SelectedHexText() const
 {
     if (SelectionLength() == 0)
         return QString();
-    return BytesToHexText(Bytes.mid(SelectionStart(), SelectionLength()));
+    return BytesToHexText(Bytes(SelectionStart(), SelectionLength()));
 }
 
 void THexView::copy()
@@ -113,14 +172,14 @@ void THexView::copy()
 
 void THexView::selectAll()
 {
-    SetSelection(0, Bytes.size());
+    SetSelection(0, Size);
 }
 
 qint64 THexView::ByteAt(const QPoint& point) const
 {
-    if (Bytes.isEmpty())
+    if (Size == 0)
         return -1;
-    const int digits = HexOffsetDigits(Bytes.size());
+    const int digits = HexOffsetDigits(Size);
     const qint64 row = TopRow() + std::max(0, point.y()) / std::max(1, RowHeight());
     const int column = (point.x() + horizontalScrollBar()->value()) / CharWidth();
     int inRow = -1;
@@ -132,7 +191,7 @@ qint64 THexView::ByteAt(const QPoint& point) const
     }
     if (inRow < 0)
         inRow = 0;
-    return std::min<qint64>(Bytes.size() - 1, row * HexBytesPerRow + inRow);
+    return std::min<qint64>(Size - 1, row * HexBytesPerRow + inRow);
 }
 
 void THexView::mousePressEvent(QMouseEvent* event)
@@ -199,9 +258,13 @@ void THexView::paintEvent(QPaintEvent*)
     const int charWidth = CharWidth();
     const int ascent = fontMetrics().ascent();
     const int xOffset = -horizontalScrollBar()->value();
-    const qint64 rows = HexRowCount(Bytes.size());
+    const qint64 rows = HexRowCount(Size);
     const qint64 top = TopRow();
-    const int digits = HexOffsetDigits(Bytes.size());
+    const int digits = HexOffsetDigits(Size);
+    const int lines = (viewport()->height() + rowHeight - 1) / rowHeight;
+    // One read for the rows in sight (the window holds them).
+    const qint64 first = top * HexBytesPerRow;
+    Bytes(first, std::min<qint64>(Size - first, static_cast<qint64>(lines) * HexBytesPerRow));
     const qint64 selStart = SelectionStart();
     const qint64 selEnd = selStart + SelectionLength();
     PaintedRows = 0;
@@ -212,7 +275,7 @@ void THexView::paintEvent(QPaintEvent*)
         if (selEnd > selStart && rowStart < selEnd && rowStart + HexBytesPerRow > selStart) {
             for (int i = 0; i < HexBytesPerRow; ++i) {
                 const qint64 at = rowStart + i;
-                if (at < selStart || at >= selEnd || at >= Bytes.size())
+                if (at < selStart || at >= selEnd || at >= Size)
                     continue;
                 painter.fillRect(xOffset + HexColumnOfByte(digits, i) * charWidth, y, 2 * charWidth, rowHeight,
                                  pal.color(QPalette::Highlight));
@@ -221,7 +284,7 @@ void THexView::paintEvent(QPaintEvent*)
             }
         }
         painter.setPen(pal.color(QPalette::Text));
-        painter.drawText(xOffset, y + ascent, HexRowText(Bytes, row));
+        painter.drawText(xOffset, y + ascent, HexRowText(Bytes(rowStart, HexBytesPerRow), rowStart, digits));
         ++PaintedRows;
     }
 }

@@ -1,11 +1,16 @@
 #pragma once
 // A read-only hex view: offset, 16 bytes in hex and as ASCII per row, in a
 // fixed font. Only the rows in sight are painted, so a value of any size
-// opens and scrolls at once. The view shares the caller's QByteArray (no
-// copy). A range of bytes is selected with the mouse (Shift extends) or
-// Select All; Copy puts the selected bytes as hex text on the clipboard.
+// opens and scrolls at once. The bytes come either from a QByteArray that
+// the view shares with the caller (no copy), or from a reader that the view
+// asks for one window of bytes around the rows in sight at a time (a value
+// that is not in memory). A range of bytes is selected with the mouse (Shift
+// extends) or Select All; Copy puts the selected bytes as hex text on the
+// clipboard.
 #include <QAbstractScrollArea>
 #include <QByteArray>
+
+#include <functional>
 
 class THexView : public QAbstractScrollArea {
     Q_OBJECT
@@ -13,8 +18,21 @@ public:
     explicit THexView(QWidget* parent = nullptr);
 
     void SetData(const QByteArray& data);
-    const QByteArray& Data() const { return Bytes; }
+    // Bytes [offset, offset + length) of a value of size bytes; a reader
+    // that raises std::exception shows those rows empty.
+    using TReader = std::function<QByteArray(qint64 offset, qint64 length)>;
+    void SetSource(qint64 size, TReader reader);
     void Clear() { SetData(QByteArray()); }
+    qint64 DataSize() const { return Size; }
+    // The bytes shown, all of them (read whole from a reader).
+    QByteArray Data() const;
+    // Bytes [offset, offset + length), through the window.
+    QByteArray Bytes(qint64 offset, qint64 length) const;
+    // Reads of windows from the reader since the source was set.
+    int WindowReads() const { return Reads; }
+    // Bytes of one window (the rows in sight and some around them); a read
+    // asks for a row more.
+    static constexpr qint64 WindowSize = 64 * 1024;
 
     // Selected bytes [start, start + length).
     qint64 SelectionStart() const;
@@ -43,7 +61,14 @@ private:
     int RowHeight() const;
     int CharWidth() const;
 
-    QByteArray Bytes;
+    QByteArray ReadRange(qint64 offset, qint64 length) const;
+
+    qint64 Size = 0;
+    TReader Reader;
+    // The window last read (all of a QByteArray source).
+    mutable QByteArray Window;
+    mutable qint64 WindowStart = 0;
+    mutable int Reads = 0;
     qint64 Anchor = -1;
     qint64 Caret = -1;
     int PaintedRows = 0;

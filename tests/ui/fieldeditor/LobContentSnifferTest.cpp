@@ -1,5 +1,6 @@
 #include "ui/fieldeditor/ULobContentSniffer.h"
 #include "ui/fieldeditor/UViewChoice.h"
+#include "ui/views/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,91 @@ TEST(LobContentSniffer, ViewChoice)
         // Only a blob value is decoded as a picture.
         EXPECT_EQ(asked, (c.Kind == ftBlob && !c.Null) ? 1 : 0) << c.Value.toStdString();
     }
+}
+
+namespace {
+QByteArray RandomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+QByteArray Utf16(const char* text)
+{
+    const QString s = QString::fromLatin1(text);
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+}
+
+TEST(LobContentSniffer, BytesThatAreNoTextNeverGoToTheHtmlOrRichView)
+{
+    const QByteArray html = "<!DOCTYPE html><html><body>x</body></html>";
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Arial;}} x}";
+    const QByteArray png = PngBytes(40, 30);
+    const struct {
+        const char* Label;
+        QByteArray Value;
+        TViewKind Memo, Blob, FormattedMemo;
+    } cases[] = {
+        {"random bytes", RandomBytes(5000, 7), TViewKind::Memo, TViewKind::Hex, TViewKind::Hex},
+        {"random bytes after an HTML start", B("<html><body>") + RandomBytes(5000, 9), TViewKind::Memo,
+         TViewKind::Hex, TViewKind::Hex},
+        {"random bytes after an RTF start", B("{\\rtf1\\ansi") + RandomBytes(5000, 11), TViewKind::Memo,
+         TViewKind::Hex, TViewKind::Hex},
+        {"a PNG", png, TViewKind::Memo, TViewKind::Image, TViewKind::Hex},
+        {"UTF-16 HTML", Utf16("<html><body>some text</body>"), TViewKind::Memo, TViewKind::Hex, TViewKind::Hex},
+        // Begins with "{" and holds no "rtf" in its first 10 bytes: JSON.
+        {"UTF-16 RTF", Utf16("{\\rtf1\\ansi x}"), TViewKind::Json, TViewKind::Hex, TViewKind::Hex},
+        {"HTML with a NUL", QByteArray("<html><body>a\0b</body>", 23), TViewKind::Memo, TViewKind::Hex,
+         TViewKind::Hex},
+        {"RTF with a NUL", QByteArray("{\\rtf1\\ansi\0x}", 14), TViewKind::Memo, TViewKind::Hex, TViewKind::Hex},
+        {"real HTML", html, TViewKind::Html, TViewKind::Hex, TViewKind::Rich},
+        {"real RTF", rtf, TViewKind::Rich, TViewKind::Rich, TViewKind::Rich},
+        {"UTF-8 RTF", B("{\\rtf1\\ansi h\xc3\xa9llo}"), TViewKind::Rich, TViewKind::Rich, TViewKind::Rich},
+    };
+    for (const auto& c : cases) {
+        const TValueSample sample = SampleOf(c.Value);
+        const auto picture = [&] { return IsPictureHeader(sample.Head, sample.IsWhole()); };
+        EXPECT_EQ(ViewKindName(ChooseBlobView(ftMemo, false, sample, picture)), std::string(ViewKindName(c.Memo)))
+            << c.Label;
+        EXPECT_EQ(ViewKindName(ChooseBlobView(ftBlob, false, sample, picture)), std::string(ViewKindName(c.Blob)))
+            << c.Label;
+        EXPECT_EQ(ViewKindName(ChooseBlobView(ftFmtMemo, false, sample, picture)),
+                  std::string(ViewKindName(c.FormattedMemo)))
+            << c.Label;
+    }
+}
+
+TEST(LobContentSniffer, TheChoiceLooksAtTheFirstBytesAndTheLastOnly)
+{
+    // A text of 1 MiB: only the head and the tail are in the sample.
+    const QByteArray large = B("<root>\r\n") + QByteArray(1 << 20, 'x') + B("\r\n</root>");
+    const TValueSample sample{large.left(ViewSampleHeadSize), large.right(ViewSampleTailSize), large.size()};
+    EXPECT_FALSE(sample.IsWhole());
+    EXPECT_EQ(ChooseBlobView(ftMemo, false, sample, nullptr), TViewKind::Xml);
+    EXPECT_EQ(ChooseBlobView(ftMemo, false, SampleOf(large), nullptr), TViewKind::Xml);
+    // A UTF-8 character cut at the end of the head is still text; cut at the
+    // end of the whole value it is not.
+    const QByteArray cut = B("<html><body>") + QByteArray(20, 'a') + B("\xc3");
+    EXPECT_TRUE(LooksLikeText(cut, false));
+    EXPECT_FALSE(LooksLikeText(cut, true));
+    EXPECT_FALSE(LooksLikeText(B("\xc0\xaf overlong"), false));
+    EXPECT_FALSE(LooksLikeText(B("\xed\xa0\x80 surrogate"), false));
+    EXPECT_TRUE(LooksLikeText(B("tab\t cr\r lf\n esc\x1b"), true));
+    EXPECT_FALSE(LooksLikeText(B("bell\x07"), true));
+}
+
+TEST(LobContentSniffer, PictureHeader)
+{
+    const QByteArray png = PngBytes(300, 200);
+    EXPECT_TRUE(IsPictureHeader(png, true));
+    // The first bytes of a larger picture tell it.
+    EXPECT_TRUE(IsPictureHeader(png.left(64), false));
+    EXPECT_FALSE(IsPictureHeader(RandomBytes(4096, 3), false));
+    EXPECT_FALSE(IsPictureHeader(B("no picture"), true));
+    EXPECT_FALSE(IsPictureHeader(QByteArray(), true));
 }

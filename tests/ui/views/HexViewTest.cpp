@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 TEST(HexView, RowTexts)
 {
     const QByteArray bytes("ABC\x00\x7f\xff" "0123456789abcdefXYZ", 25);
@@ -65,4 +69,49 @@ TEST(HexView, SelectionCopiesHexText)
     EXPECT_EQ(view.SelectionLength(), 1);
     view.SetSelection(9, 1);
     EXPECT_EQ(view.SelectionLength(), 0);
+}
+
+// A value that is not in memory: the view asks its reader for windows
+// around the rows it paints, never for the whole value.
+TEST(HexView, AValueFromAReaderIsReadAWindowAtATime)
+{
+    const qint64 size = 200LL * 1024 * 1024 + 5;
+    std::vector<std::pair<qint64, qint64>> reads;
+    const auto byteAt = [](qint64 at) { return static_cast<char>((at * 7 + (at >> 16)) & 0xFF); };
+    THexView view;
+    view.resize(600, 400);
+    view.SetSource(size, [&](qint64 offset, qint64 length) {
+        reads.emplace_back(offset, length);
+        QByteArray bytes(static_cast<qsizetype>(std::min(length, size - offset)), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = byteAt(offset + i);
+        return bytes;
+    });
+    view.show();
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    EXPECT_GT(view.LastPaintedRows(), 0);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    view.viewport()->repaint();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    view.viewport()->repaint();
+    // Scrolling within the window reads nothing more.
+    const size_t before = reads.size();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 10);
+    view.viewport()->repaint();
+    EXPECT_EQ(reads.size(), before);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_LE(reads.size(), 4u);
+    for (const auto& [offset, length] : reads) {
+        EXPECT_LE(length, THexView::WindowSize + HexBytesPerRow);
+        EXPECT_EQ(offset % HexBytesPerRow, 0);
+    }
+    const QByteArray last = view.Bytes(size - 5, 5);
+    ASSERT_EQ(last.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(last[i], byteAt(size - 5 + i));
+    // A reader that fails shows empty rows, and no exception leaves the view.
+    view.SetSource(1000, [](qint64, qint64) -> QByteArray { throw std::runtime_error("gone"); });
+    view.viewport()->repaint();
+    EXPECT_EQ(view.Bytes(0, 16), QByteArray());
 }
