@@ -24,5 +24,9 @@ std::string TLogConvertOutputer::FormatSummary(const TConvertStatus& status)
                        FormatDuration(status.GetElapsed(), true);
     if (status.Failed > 0)
         line += ".  " + std::to_string(status.Failed) + " rows can not convert.";
+    if (status.Notices > 0)
+        line += ".  " + NoticeCountText(status.Notices);
+    if (!status.FinishNote.empty())
+        line += ".  " + status.FinishNote;
     return line;
 }
