@@ -4,6 +4,11 @@
 
 #include <stdexcept>
 
+std::string NoticeCountText(int notices)
+{
+    return std::to_string(notices) + (notices == 1 ? " notice" : " notices") + ", please see log.";
+}
+
 void TConvertOutputer::Prepare()
 {
     if (!Status)
@@ -13,4 +18,10 @@ void TConvertOutputer::Prepare()
     Status->OnStart = [this](TConvertStatus& status) { DoStart(status); };
     Status->OnFinish = [this](TConvertStatus& status) { DoFinish(status); };
     Status->OnProgress = [this](TConvertStatus& status) { DoProgress(status); };
+    Status->OnNotice = [this](TConvertStatus& status) { DoNotice(status); };
+}
+
+void TConvertOutputer::DoNotice(TConvertStatus& status)
+{
+    WriteLine(status.LastNoticeText);
 }

@@ -1,7 +1,12 @@
 #pragma once
 #include "transfer/UOutputer.h"
 
+#include <string>
+
 class TConvertStatus;
+
+// "1 notice, please see log." or "<n> notices, please see log.".
+std::string NoticeCountText(int notices);
 
 // An outputer that follows one conversion job through the five events of the
 // job's TConvertStatus (owned by the converter, not by the outputer).
@@ -12,6 +17,7 @@ class TConvertStatus;
 // status. The outputer must stay alive while the status can fire.
 //
 // A subclass implements the five operations; each receives the status.
+// DoNotice and DoJobError write their line unless a subclass shows more.
 class TConvertOutputer : public TOutputer {
 public:
     TConvertStatus* GetStatus() const { return Status; }
@@ -31,6 +37,12 @@ public:
     virtual void DoFinish(TConvertStatus& status) = 0;
     // Called after every record, failed or not.
     virtual void DoProgress(TConvertStatus& status) = 0;
+    // Called for a notice; see LastNoticeText. Writes it.
+    virtual void DoNotice(TConvertStatus& status);
+    // Called by the executor with the message of an error that ended the
+    // job (after DoFinish, or without any event when the job failed before
+    // it started). Writes it.
+    virtual void DoJobError(const std::string& message) { WriteLine(message); }
 
 private:
     TConvertStatus* Status = nullptr;

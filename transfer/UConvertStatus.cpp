@@ -14,8 +14,18 @@ void TConvertStatus::Start()
     Failed = 0;
     AbortText.clear();
     LastErrorText.clear();
+    Notices = 0;
+    LastNoticeText.clear();
+    FinishNote.clear();
     StartTick = CurrentTickMs();
     Fire(OnStart);
+}
+
+void TConvertStatus::AddNotice(const std::string& text)
+{
+    ++Notices;
+    LastNoticeText = text;
+    Fire(OnNotice);
 }
 
 void TConvertStatus::Finish()

@@ -24,7 +24,9 @@ using TConvertStatusEvent = std::function<void(TConvertStatus&)>;
 // Events within one run, in order: OnStart; per record OnRecordError (only for
 // a failed record) followed by OnProgress; OnAbort at most once, when the
 // error limit ends the loop; OnFinish last. When the run fails before the
-// status is started, no event fires.
+// status is started, no event fires. OnNotice may fire anywhere between
+// OnStart and OnFinish: a note for the log (a renamed file, a folder link not
+// followed) that fails nothing.
 class TConvertStatus {
 public:
     // The value of Total while the number of records is not known (a count
@@ -41,6 +43,7 @@ public:
     TConvertStatusEvent OnRecordError;
     TConvertStatusEvent OnAbort;
     TConvertStatusEvent OnProgress;
+    TConvertStatusEvent OnNotice;
 
     // The total is an estimate (the finish then sets it to Processed).
     bool Estimated = false;
@@ -58,10 +61,16 @@ public:
     // The most recent record error: the record's identification, CR LF, the
     // message.
     std::string LastErrorText;
+    // What the outcome means for the job's result, shown after the summary
+    // (an incomplete merge that kept the older file); empty otherwise.
+    std::string FinishNote;
+    // Notices of the run, and the most recent one (as LastErrorText).
+    int Notices = 0;
+    std::string LastNoticeText;
 
     bool IsTotalKnown() const { return Total >= 0; }
 
-    // Clears Processed, Failed and both texts, sets StartTick and fires
+    // Clears Processed, Failed, Notices and the four texts, sets StartTick and fires
     // OnStart. Total and Estimated are left as the converter set them.
     void Start();
     // Sets FinishTick and fires OnFinish.
@@ -76,6 +85,8 @@ public:
     void FireRecordError() { Fire(OnRecordError); }
     void FireAbort() { Fire(OnAbort); }
     void FireProgress() { Fire(OnProgress); }
+    // Notices += 1, LastNoticeText := text, then OnNotice.
+    void AddNotice(const std::string& text);
 
 private:
     void Fire(const TConvertStatusEvent& event);

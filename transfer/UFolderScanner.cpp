@@ -45,6 +45,15 @@ void TFolderScanner::Clear()
     Count = 0;
     Files.clear();
     SkippedFolders.clear();
+    SkippedLinks.clear();
+    Stopped = false;
+}
+
+bool TFolderScanner::CheckStop()
+{
+    if (!Stopped && StopCheck && StopCheck())
+        Stopped = true;
+    return Stopped;
 }
 
 void TFolderScanner::SkipFolder(const std::string& folder, int error)
@@ -61,6 +70,7 @@ void TFolderScanner::SetFolder(const std::string& folder)
 
 void TFolderScanner::Scan()
 {
+    Stopped = false;
     struct stat info {};
     if (stat(Folder.c_str(), &info) != 0)
         RaiseFolderError(Folder, errno);
@@ -96,6 +106,8 @@ void TFolderScanner::ScanFolder(const std::string& folder, std::vector<TFolderId
     TStringList files;
     std::vector<std::pair<std::string, TFolderId>> subFolders;
     for (;;) {
+        if (CheckStop())
+            break;
         errno = 0;
         const dirent* entry = readdir(dir.get());
         if (!entry) {
@@ -117,15 +129,21 @@ void TFolderScanner::ScanFolder(const std::string& folder, std::vector<TFolderId
         }
         if (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
             continue;
-        // Links are followed; one that leads nowhere is passed over.
         struct stat info {};
-        if (fstatat(dirFd, name.c_str(), &info, 0) != 0)
+        if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool link = S_ISLNK(info.st_mode);
+        // A link is read through; one that leads nowhere is passed over.
+        if (link && fstatat(dirFd, name.c_str(), &info, 0) != 0)
             continue;
         if (S_ISREG(info.st_mode)) {
             if (IsTaken(name, maskExt))
                 files.push_back(name);
         } else if (S_ISDIR(info.st_mode) && IncludeSubFolders && name[0] != '.') {
-            subFolders.push_back({name, TFolderId{info.st_dev, info.st_ino}});
+            if (link)
+                SkippedLinks.push_back(folder + name);
+            else
+                subFolders.push_back({name, TFolderId{info.st_dev, info.st_ino}});
         }
     }
 
@@ -137,6 +155,8 @@ void TFolderScanner::ScanFolder(const std::string& folder, std::vector<TFolderId
     std::sort(subFolders.begin(), subFolders.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [name, id] : subFolders) {
+        if (Stopped)
+            return;
         if (std::find(chain.begin(), chain.end(), id) != chain.end())
             continue;
         chain.push_back(id);

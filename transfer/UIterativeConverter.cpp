@@ -13,6 +13,8 @@ TIterativeConverter::~TIterativeConverter()
 
 bool TIterativeConverter::Execute()
 {
+    Stopped = false;
+    LastRefreshTick = CurrentTick();
     try {
         Prepare();
         if (!SkipConversion()) {
@@ -43,7 +45,6 @@ void TIterativeConverter::CloseAfterError()
 
 void TIterativeConverter::Start()
 {
-    Stopped = false;
     LoggedErrorCount = 0;
     GetTotalCount();
     Status.Start();
@@ -102,10 +103,24 @@ bool TIterativeConverter::IsTotalReached()
     return !IsTotalUnknown() && Status.Total < RecordCount;
 }
 
+bool TIterativeConverter::StopRequested()
+{
+    if (JobInterruptSignal() != 0)
+        Stopped = true;
+    if (!Stopped)
+        ProcessEventsIfDue();
+    return Stopped;
+}
+
 void TIterativeConverter::DoAfterConvertSome()
 {
     UpdateProcessed();
     Status.FireProgress();
+    ProcessEventsIfDue();
+}
+
+void TIterativeConverter::ProcessEventsIfDue()
+{
     const double now = CurrentTick();
     if (now - LastRefreshTick > RefreshIntervalMs) {
         // In either mode there is at most one application object; without one

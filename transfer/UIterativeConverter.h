@@ -73,7 +73,8 @@ public:
 protected:
     // Opens the sources of the run. Nothing in the base.
     virtual void Prepare() {}
-    // Clears the stop flag and the logged-error count, calls GetTotalCount,
+    // Clears the logged-error count (the stop flag is cleared when Execute
+    // begins, so a Stop during Prepare or Start holds), calls GetTotalCount,
     // then starts the status (OnStart). An override prepares what the total
     // depends on first, then calls this.
     virtual void Start();
@@ -109,6 +110,12 @@ protected:
     // error level for the first MaxLoggedErrors failing records of a run.
     void LogRecordError(const std::string& message);
 
+    // For a long step before the record loop (a folder scan): true when Stop
+    // was called or a signal asked the job to end; otherwise processes pending
+    // user-interface events when the last pass is a second old, so a Stop
+    // click arrives.
+    bool StopRequested();
+
     // The clock of the event-processing throttle (CurrentTickMs).
     virtual double CurrentTick() const;
 
@@ -129,6 +136,7 @@ private:
     void ReportMaxErrorExceeded();
     bool IsTotalReached();
     void DoAfterConvertSome();
+    void ProcessEventsIfDue();
     void UpdateProcessed();
     void CloseAfterError();
 };

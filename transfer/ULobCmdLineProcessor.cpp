@@ -13,6 +13,7 @@
 #include "transfer/UOutputer.h"
 #include "transfer/USessionExecutor.h"
 #include "transfer/USessionObjectFactory.h"
+#include "transfer/UTaskFileCheck.h"
 #include "transfer/UTaskSession.h"
 
 #include <exception>
@@ -24,6 +25,16 @@
 bool TLobCmdLineProcessor::Process()
 {
     TaskFile = GetParamValue("task");
+    // A task file that cannot be one (a huge file, a device) is refused
+    // before anything reads it, the logon's look for "SourceDB" included.
+    if (TaskFileExists()) {
+        try {
+            CheckTaskFileKind(TaskFile);
+        } catch (const std::exception& e) {
+            Logger->Error(e.what());
+            return false;
+        }
+    }
     const bool ok = Logon();
     if (ok) {
         if (!TaskFile.empty()) {

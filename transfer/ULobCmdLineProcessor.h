@@ -9,6 +9,10 @@
 // "SourceDB" of the task file.
 //
 // Lines of the logger "cmdline" (see TCmdLineProcessor for where they go):
+//   a task file larger than a task    error "The task file "<path>" is not a
+//   file can be, or no regular file   task file (<n> bytes)." before the
+//                                     logon, from the file's size alone (it is
+//                                     not read); Execute gives false
 //   no logon argument, no "SourceDB"  error "Can not logon Source DB, no cmd
 //                                     params, no ini values."
 //   the logon raises                  error "Exception on logon.", error with

@@ -448,10 +448,8 @@ void TLobExporter::SaveCurrentLob()
 
 void TLobExporter::ReportNotice(const std::string& prefix, const std::string& text)
 {
-    // Through the outputers like a record error, but the row is not failed
-    // and nothing is logged as an error.
-    Status.LastErrorText = prefix + "\r\n" + text;
-    Status.FireRecordError();
+    // The row is not failed and nothing is logged as an error.
+    Status.AddNotice(prefix + "\r\n" + text);
 }
 
 const TLobExporter::TExportFolder& TLobExporter::GetFolder()

@@ -29,8 +29,8 @@
 //   this run is not: a later row of the same file name gets the first of
 //   "Name_2.Ext", "Name_3.Ext", ... that this run has not written, with a
 //   notice (so a repeated run writes the same files again).
-// Notices reach the outputers through the status's record-error event with
-//   the row's "Serial: " prefix, but do not fail the row.
+// Notices reach the outputers through the status's notice event with the
+//   row's "Serial: " prefix, and do not fail the row.
 // Files of values up to ParallelWriteLimit bytes are written by a few writer
 // threads (from a copy of the value) while the cursor goes on; their results
 // (record errors, notices, the counts) are reported in the order of the

@@ -99,6 +99,25 @@ void TLobImporter::Start()
     BuildStatement();
     ScanFolder();
     TLobConverter::Start();
+    // The record loop then ends at once.
+    if (FolderScanner->IsStopped())
+        Stopped = true;
+    ReportSkippedLinks();
+}
+
+void TLobImporter::ReportSkippedLinks()
+{
+    const TStringList& links = FolderScanner->GetSkippedLinks();
+    if (links.empty())
+        return;
+    constexpr size_t Named = 10;
+    std::string text = "Symbolic links to folders are not followed; passed over " + std::to_string(links.size()) +
+                       (links.size() == 1 ? " link:" : " links:");
+    for (size_t i = 0; i < links.size() && i < Named; ++i)
+        text += "\r\n" + links[i];
+    if (links.size() > Named)
+        text += "\r\n... and " + std::to_string(links.size() - Named) + " more.";
+    Status.AddNotice(text);
 }
 
 void TLobImporter::BuildStatement()
@@ -208,8 +227,15 @@ void TLobImporter::ScanFolder()
         throw std::runtime_error("Load folder " + Quoted(s.LoadFolder) + " not found.");
     FolderScanner->Clear();
     FolderScanner->SetFolder(s.LoadFolder);
-    FolderScanner->SetMask(s.Ext.empty() ? std::string("*.*") : "*." + StripLeadingDot(s.Ext));
+    // The extension may be typed as "ext", ".ext", "*.ext" or "*" (every file).
+    std::string ext = s.Ext;
+    if (!ext.empty() && ext[0] == '*')
+        ext.erase(0, 1);
+    ext = StripLeadingDot(ext);
+    FolderScanner->SetMask(ext.empty() ? std::string("*.*") : "*." + ext);
     FolderScanner->SetIncludeSubFolders(s.IncludeSubFolder);
+    // Stop, SIGINT and SIGTERM end a long scan as they end the record loop.
+    FolderScanner->SetStopCheck([this] { return StopRequested(); });
     FolderScanner->Scan();
 }
 

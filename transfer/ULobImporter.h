@@ -11,7 +11,9 @@
 //   Start    builds and prepares the one INSERT or UPDATE statement of the
 //            run, lists the files (the total is their number; a load folder
 //            that is empty or does not exist fails the run), then starts the
-//            status;
+//            status; symbolic links to folders are not followed and are
+//            named in one notice; Stop or a signal during the listing ends
+//            the run as stopped, with no file imported;
 //   loop     per file: binds name, extension, folder and large object and
 //            runs the statement; an error fails that file alone, except a
 //            lock held by another program past the busy time-out, which ends
@@ -83,6 +85,8 @@ private:
     std::string BuildUpdateSql() const;
     std::string BuildAssignment(const std::string& field) const;
     void ScanFolder();
+    // One notice naming the folder links the scan did not follow.
+    void ReportSkippedLinks();
     // The files, then the sub-folders that could not be read.
     int GetRecordCount() const;
     // True when the last error of the connection is SQLite's "busy": another

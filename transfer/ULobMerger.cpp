@@ -26,6 +26,8 @@ TLobMerger::~TLobMerger()
 void TLobMerger::Prepare()
 {
     RecordIndex = 0;
+    OnFirstRow = true;
+    Complete = false;
     CheckOutputFile();
     OpenSource();
 }
@@ -73,7 +75,6 @@ void TLobMerger::OpenSource()
         OutputStream = std::fopen(FileName.c_str(), "wb");
         if (!OutputStream)
             throw std::runtime_error(FileOpenErrorText(FileName, std::strerror(errno)));
-        AppendCurrentLob();
         return;
     }
     if (exists)
@@ -100,7 +101,6 @@ void TLobMerger::OpenSource()
         TempFileName.clear();
         throw std::runtime_error(FileOpenErrorText(FileName, std::strerror(error)));
     }
-    AppendCurrentLob();
 }
 
 void TLobMerger::GetTotalCount()
@@ -110,13 +110,25 @@ void TLobMerger::GetTotalCount()
 
 bool TLobMerger::HasNext()
 {
+    // The cursor stands on the first row after the query opened; later ones
+    // are reached when the loop asks for them, so that one pass is one row.
+    if (!OnFirstRow)
+        Query->Next();
+    OnFirstRow = false;
     return !Query->Eof();
 }
 
 void TLobMerger::Next()
 {
-    Query->Next();
     ++RecordIndex;
+}
+
+void TLobMerger::AfterLoop()
+{
+    // Only a merge of every row replaces the output file.
+    Complete = !Stopped && Query->Eof();
+    if (!Complete && !TempFileName.empty())
+        Status.FinishNote = "The merge is incomplete: \"" + FileName + "\" was not written (as it was before).";
 }
 
 void TLobMerger::ConvertOneRecord()
@@ -125,14 +137,13 @@ void TLobMerger::ConvertOneRecord()
         AppendCurrentLob();
     } catch (const std::exception& e) {
         ++Status.Failed;
-        RecordError("Serial: " + std::to_string(RecordIndex + 1), e);
+        RecordError("Serial: " + std::to_string(RecordIndex), e);
     }
 }
 
 void TLobMerger::AppendCurrentLob()
 {
-    // The pass that moved past the last row appends nothing.
-    if (Query->Eof() || Query->IsNull(0))
+    if (Query->IsNull(0))
         return;
     const std::string_view bytes = CurrentValueBytes(0);
     if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), OutputStream) != bytes.size()) ||
@@ -155,9 +166,10 @@ void TLobMerger::CloseOutput()
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
     if (!TempFileName.empty()) {
-        if (error == 0 && ::rename(TempFileName.c_str(), OutputPath.c_str()) != 0)
+        // A stopped or failed run leaves the output file as it was.
+        if (error == 0 && Complete && ::rename(TempFileName.c_str(), OutputPath.c_str()) != 0)
             error = errno;
-        if (error != 0)
+        if (error != 0 || !Complete)
             ::unlink(TempFileName.c_str());
         TempFileName.clear();
     }

@@ -11,15 +11,17 @@
 //     table" with the where text (after one blank when it begins with
 //     "where", after " where " otherwise), which must be one read-only
 //     query; opens it, then creates a hidden temporary file beside the output
-//     file (a device or fifo is written directly) and appends the first row;
+//     file (a device or fifo is written directly);
 //   GetTotalCount: the rows counted by the dictionary, or unknown;
-//   per pass: Next moves to the next row and ConvertOneRecord appends it; the
-//     last pass moves past the last row and appends nothing. A row that
-//     cannot be appended fails alone as "Serial: " + its number (from 1).
+//   per pass: one row, appended by ConvertOneRecord, so the count of
+//     records is the count of rows merged. A row that cannot be appended
+//     fails alone as "Serial: " + its number (from 1).
 //   Close: closes the query and the file and renames it over the output
-//     file; when a write of the run failed or the close cannot flush, the
-//     temporary file is removed (an older output file stays as it was) and
-//     it raises.
+//     file. A run that did not reach the last row (Stop, a signal, the error
+//     limit, an error) removes the temporary file and leaves the output file
+//     as it was (an older one untouched, none created), and says so in the
+//     status's FinishNote; when a write of the run failed or the close
+//     cannot flush, the temporary file is removed too and it raises.
 // Values are written as their bytes: a blob unchanged, a text as UTF-8.
 #include "transfer/ULobConverter.h"
 
@@ -45,6 +47,7 @@ protected:
     void Next() override;
     void ConvertOneRecord() override;
     void GetTotalCount() override;
+    void AfterLoop() override;
 
 private:
     void CheckOutputFile() const;
@@ -65,4 +68,8 @@ private:
     std::string OutputPath;
     // errno of the first failed write of this run; 0 when none failed.
     int OutputError = 0;
+    // The cursor has not left the first row yet.
+    bool OnFirstRow = true;
+    // The loop went through every row without a stop.
+    bool Complete = false;
 };

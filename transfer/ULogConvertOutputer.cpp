@@ -22,7 +22,13 @@ std::string TLogConvertOutputer::FormatSummary(const TConvertStatus& status)
 {
     std::string line = std::to_string(status.Processed) + " records" + "    Elapsed: " +
                        FormatDuration(status.GetElapsed(), true);
+    // Each further part is a sentence of its own.
+    const auto add = [&line](const std::string& part) { line += (line.back() == '.' ? "  " : ".  ") + part; };
     if (status.Failed > 0)
-        line += ".  " + std::to_string(status.Failed) + " rows can not convert.";
+        add(std::to_string(status.Failed) + " rows can not convert.");
+    if (status.Notices > 0)
+        add(NoticeCountText(status.Notices));
+    if (!status.FinishNote.empty())
+        add(status.FinishNote);
     return line;
 }

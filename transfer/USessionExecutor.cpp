@@ -30,7 +30,7 @@ bool TSessionExecutor::RunConverter(TIterativeConverter& converter, const std::s
     try {
         converter.Execute();
     } catch (const std::exception& e) {
-        outputer.WriteLine(e.what());
+        outputer.DoJobError(e.what());
         TLog::Global()->Error(logPrefix + e.what());
         result = false;
     }

@@ -80,8 +80,20 @@ std::string TaskFileSection(const std::string& fileName)
     return std::string();
 }
 
+void CheckTaskFileKind(const std::string& fileName)
+{
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0)
+        Refuse(fileName, std::string("cannot be read: ") + std::strerror(errno) + ".");
+    if (!S_ISREG(info.st_mode))
+        Refuse(fileName, "is not a regular file.");
+    if (info.st_size > MaxTaskFileSize)
+        Refuse(fileName, "is not a task file (" + std::to_string(info.st_size) + " bytes).");
+}
+
 void CheckTaskFile(const std::string& fileName, const std::string& section)
 {
+    CheckTaskFileKind(fileName);
     std::string bytes = ReadTaskBytes(fileName);
     CheckByteOrderMark(fileName, bytes);
     if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0)

@@ -7,8 +7,14 @@
 // "Export" for ".elt"; empty for any other name.
 std::string TaskFileSection(const std::string& fileName);
 
-// Raises std::runtime_error with a message that names the file and the
-// problem when the file cannot be read, is empty (or blanks only), is UTF-16
+// Looks at the file without reading it: raises std::runtime_error naming the
+// file when it does not exist, is not a regular file or is larger than a task
+// file can be ("The task file "<path>" is not a task file (<n> bytes).").
+// Run before anything reads a task file.
+void CheckTaskFileKind(const std::string& fileName);
+
+// CheckTaskFileKind, then reads it: raises std::runtime_error with a message
+// that names the file and the problem when the file cannot be read, is empty (or blanks only), is UTF-16
 // or UTF-32 text (marked by its byte-order mark: task files are UTF-8), holds
 // binary data (a zero byte or a control character other than tab, line feed,
 // vertical tab, form feed and carriage return), is larger than a task file

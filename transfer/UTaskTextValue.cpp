@@ -2,7 +2,12 @@
 
 std::string EncodeTaskTextValue(const std::string& text)
 {
-    if (text.find_first_of("\r\n") == std::string::npos && (text.empty() || text.front() != '\\'))
+    // The INI file trims blanks and control characters around a value, so a
+    // text that begins with one is escaped too: its first character is then
+    // the "\" that marks the coding, and the text comes back whole.
+    const bool plain = text.find_first_of("\r\n") == std::string::npos &&
+                       (text.empty() || (text.front() != '\\' && static_cast<unsigned char>(text.front()) > 32));
+    if (plain)
         return text;
     std::string value = "\\";
     value.reserve(text.size() + 16);

@@ -56,7 +56,7 @@ void TDbQuery::Prepare()
         RaiseDataAccessError("the query has no connection");
     sqlite3* db = Connection->GetHandle();
     std::vector<std::string> names;
-    const std::string text = TranslateParameters(Sql, names);
+    const std::string text = TranslateParameters(Sql, names, sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1));
     const char* tail = nullptr;
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,

@@ -1,6 +1,7 @@
 #include "platform/sqlite/USqlText.h"
 
 #include "core/UNameValueList.h"
+#include "platform/sqlite/UDbError.h"
 
 #include <algorithm>
 
@@ -55,7 +56,7 @@ int AddNamedParameter(std::vector<std::string>& names, int& maxIndex, const std:
 
 }
 
-std::string TranslateParameters(std::string_view sql, std::vector<std::string>& names)
+std::string TranslateParameters(std::string_view sql, std::vector<std::string>& names, int maxNumber)
 {
     std::string out;
     out.reserve(sql.size() + 16);
@@ -88,13 +89,18 @@ std::string TranslateParameters(std::string_view sql, std::vector<std::string>& 
                 index = ++maxIndex;
                 names.resize(static_cast<size_t>(maxIndex));
             } else {
-                const std::string digits(sql.substr(i + 1, j - i - 1));
-                if (digits.size() > 6) {  // far beyond any parameter limit: let SQLite refuse it
+                std::string digits(sql.substr(i + 1, j - i - 1));
+                digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+                // Refused before a name is made for every number below it.
+                if (digits.size() > 9 || std::stoi(digits) > maxNumber)
+                    RaiseDataAccessError("the parameter ?" + digits + " is above the limit of " +
+                                         std::to_string(maxNumber) + " parameters of a statement on this connection");
+                index = std::stoi(digits);
+                if (index == 0) {  // SQLite's own message says which numbers it takes
                     out.append(sql.substr(i, j - i));
                     i = j;
                     continue;
                 }
-                index = std::stoi(digits);
                 maxIndex = std::max(maxIndex, index);
                 if (names.size() < static_cast<size_t>(maxIndex))
                     names.resize(static_cast<size_t>(maxIndex));

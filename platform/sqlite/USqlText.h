@@ -8,8 +8,10 @@
 // Rewrites every parameter of the text as "?N" and returns the new text;
 // names[N-1] is the name of parameter N (empty for a positional one). The
 // parameter forms are those described in UDbQuery.h. String literals, quoted
-// identifiers and comments are copied unchanged.
-std::string TranslateParameters(std::string_view sql, std::vector<std::string>& names);
+// identifiers and comments are copied unchanged. A "?N" with N above
+// maxNumber (the connection's SQLITE_LIMIT_VARIABLE_NUMBER) raises a
+// data-access error naming N and the limit; "?0" is left for SQLite to refuse.
+std::string TranslateParameters(std::string_view sql, std::vector<std::string>& names, int maxNumber = 32766);
 // The text after its leading blanks and comments.
 std::string_view SkipBlanksAndComments(std::string_view text);
 // True when the text holds nothing but blanks, ";" and comments (a zero

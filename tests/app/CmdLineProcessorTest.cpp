@@ -217,6 +217,32 @@ TEST_F(CmdLineProcessorTest, FailuresAroundTheTask)
     }
 }
 
+// A task file far too large is refused from its size before anything reads
+// it: no look for "SourceDB" (which would log on), no session.
+TEST_F(CmdLineProcessorTest, AHugeTaskFileIsRefusedBeforeItIsRead)
+{
+    const std::string task = Dir.File("huge.ilt");
+    TSqliteDBLogonOption option;
+    option.Database = Db();
+    option.SaveToIni(task, "SourceDB");
+    constexpr std::uintmax_t size = 17 * 1024 * 1024;
+    std::filesystem::resize_file(task, size);  // sparse: nothing written
+    for (const bool logonArgument : {false, true}) {
+        std::remove(Log().c_str());
+        Factory.Calls.clear();
+        std::vector<std::string> arguments{"task=" + task, "logfile=" + Log()};
+        if (logonArgument)
+            arguments.push_back("database=" + Db());
+        Arguments(arguments);
+        EXPECT_FALSE(Processor.Execute());
+        EXPECT_FALSE(Processor.Succeeded());
+        EXPECT_EQ(LogText(), "[T] [error]\tThe task file \"" + task + "\" is not a task file (" +
+                                 std::to_string(size) + " bytes).\r\n");
+        EXPECT_THAT(Factory.Calls, IsEmpty());
+        EXPECT_FALSE(DBObjectFactory.GetLogon()->IsConnected());
+    }
+}
+
 TEST_F(CmdLineProcessorTest, LogonRoads)
 {
     // A task path holding "database" is no logon argument: the logon comes

@@ -4,7 +4,7 @@
 
 #include <atomic>
 #include <functional>
-#include <future>
+#include <latch>
 #include <mutex>
 #include <vector>
 
@@ -30,9 +30,11 @@ TEST(OrderedWorkers, PiecesComeBackInTheOrderGivenWhateverOrderTheyFinishIn)
     EXPECT_EQ(workers.TakeDone(false), nullptr);
     EXPECT_EQ(workers.TakeDone(true), nullptr);
 
-    // The first piece finishes only after the last one has run.
-    std::promise<void> lastRan;
-    std::shared_future<void> lastDone = lastRan.get_future().share();
+    // The first piece finishes only after both later ones have: it waits on
+    // a latch that each of them opens by one when it has finished. The pool
+    // promises nothing about the order in which pieces finish, so the test
+    // makes the order it asserts.
+    std::latch laterDone(2);
     std::mutex lock;
     std::vector<int> finished;
     const auto finish = [&](int id) {
@@ -40,20 +42,21 @@ TEST(OrderedWorkers, PiecesComeBackInTheOrderGivenWhateverOrderTheyFinishIn)
         finished.push_back(id);
     };
     workers.Give(Piece(0, [&] {
-        lastDone.wait();
+        laterDone.wait();
         finish(0);
     }));
-    workers.Give(Piece(1, [&] { finish(1); }));
-    workers.Give(Piece(2, [&] {
-        finish(2);
-        lastRan.set_value();
-    }));
+    for (const int id : {1, 2})
+        workers.Give(Piece(id, [&, id] {
+            finish(id);
+            laterDone.count_down();
+        }));
     EXPECT_EQ(workers.Outstanding(), 3u);
 
     std::vector<int> taken;
     while (auto piece = workers.TakeDone(true))
         taken.push_back(static_cast<TPiece&>(*piece).Id);
     EXPECT_EQ(taken, (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(finished.size(), 3u);
     EXPECT_EQ(finished.back(), 0);
     EXPECT_EQ(workers.Outstanding(), 0u);
 }

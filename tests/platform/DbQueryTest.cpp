@@ -60,6 +60,46 @@ TEST_F(DbQueryTest, ParametersByNameAndPosition)
               std::string::npos);
 }
 
+// A parameter number beyond the connection's limit is refused before a
+// name is made for each number below it, with a message naming both.
+TEST_F(DbQueryTest, ParameterNumbersAboveTheConnectionsLimitAreRefused)
+{
+    const int limit = sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    const std::string tooHigh = std::to_string(limit + 1);
+    const struct {
+        std::string Sql;
+        std::string Error;  // empty: accepted
+    } cases[] = {
+        {"select ?999999", "data-access: the parameter ?999999 is above the limit of " + std::to_string(limit) +
+                               " parameters of a statement on this connection"},
+        {"select ?99999999999999999999", "the parameter ?99999999999999999999 is above the limit"},
+        {"select ?" + tooHigh, "the parameter ?" + tooHigh + " is above the limit"},
+        {"select ?0000" + tooHigh, "the parameter ?" + tooHigh + " is above the limit"},
+        {"select ?" + std::to_string(limit), ""},
+        {"select '?999999' as [?999999] -- ?999999", ""},
+        {"select ?0", "?1 and ?" + std::to_string(limit)},  // SQLite's own message
+    };
+    for (const auto& c : cases) {
+        TDbQuery query(&Connection);
+        query.SetSql(c.Sql);
+        const std::string error = ErrorOf([&] { query.Prepare(); });
+        if (c.Error.empty()) {
+            EXPECT_EQ(error, "") << c.Sql;
+        } else {
+            EXPECT_NE(error.find(c.Error), std::string::npos) << c.Sql << ": " << error;
+        }
+    }
+    // The limit is the connection's own.
+    sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, 10);
+    TDbQuery query(&Connection);
+    query.SetSql("select ?10");
+    EXPECT_EQ(ErrorOf([&] { query.Prepare(); }), "");
+    query.SetSql("select ?11");
+    EXPECT_NE(ErrorOf([&] { query.Prepare(); }).find("the parameter ?11 is above the limit of 10 parameters"),
+              std::string::npos);
+    sqlite3_limit(Connection.GetHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, limit);
+}
+
 TEST_F(DbQueryTest, ParameterNamedAfterAnyColumn)
 {
     const std::vector<std::string> names = {"plain", "with blank", "[br]", "a]b", "q\"uote", "semi;colon", "it's"};

@@ -19,6 +19,8 @@ public:
     // Numbers (from 1) of the records whose conversion fails with "boom <n>",
     // identified as "rec<n>".
     std::set<int> Failing;
+    // Numbers of the records that give the notice "note <n>".
+    std::set<int> Noting;
     // Added to Status.Failed per failing record.
     int FailedStep = 1;
     // Steps that throw "fails in <step>": "Prepare", "Start", "GetTotalCount",
@@ -92,6 +94,8 @@ protected:
         Fail("ConvertOneRecord");
         if (OnRecord)
             OnRecord(Position);
+        if (Noting.count(Position))
+            Status.AddNotice("rec" + std::to_string(Position) + "\r\nnote " + std::to_string(Position));
         if (Failing.count(Position) == 0)
             return;
         try {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -49,14 +50,15 @@ protected:
 TEST_F(FolderScannerTest, FilesBeforeSubFoldersSortedByName)
 {
     EXPECT_EQ(Scan("*.pdf", true), (TStringList{"in/.hidden.pdf", "in/b.pdf", "in/link.pdf", "in/report.v2.pdf",
-                                                "in/a_sub/h.pdf", "in/linked/o.pdf", "in/sub/s.pdf",
-                                                "in/sub/deeper/d.pdf"}));
+                                                "in/a_sub/h.pdf", "in/sub/s.pdf", "in/sub/deeper/d.pdf"}));
     EXPECT_EQ(Scan("*.pdf", false), (TStringList{"in/.hidden.pdf", "in/b.pdf", "in/link.pdf", "in/report.v2.pdf"}));
     EXPECT_EQ(Scan("*.PDF", false), TStringList{"in/a.PDF"});
     EXPECT_EQ(Scan("*.*", false), (TStringList{"in/.hidden.pdf", "in/a.PDF", "in/b.pdf", "in/link.pdf", "in/noext",
                                                "in/report.v2.pdf", "in/x.pdfx"}));
     EXPECT_EQ(Scan("*.v2.pdf", false), TStringList{"in/report.v2.pdf"});
-    EXPECT_EQ(Scan("*.txt", true), TStringList{"in/linked/n.txt"});
+    EXPECT_EQ(Scan("*.txt", true), TStringList{});
+    // The folder searched may itself be a link.
+    EXPECT_EQ(Scan("*.txt", true, "in/linked"), TStringList{"in/linked/n.txt"});
 }
 
 TEST_F(FolderScannerTest, TrailingSlashAndClear)
@@ -89,4 +91,66 @@ TEST_F(FolderScannerTest, AFolderThatCannotBeReadRaises)
         EXPECT_NE(ErrorOf([&] { scanner.Scan(); }).find("in/sub/\": Permission denied"), std::string::npos);
         chmod(Dir.File("in/sub").c_str(), 0700);
     }
+}
+
+// A link to a folder is not followed, wherever it leads (the whole machine,
+// back up the tree, a folder outside): it is listed once instead. A link to a
+// file is read.
+TEST_F(FolderScannerTest, LinksToFoldersAreListedNotFollowed)
+{
+    struct TCase {
+        const char* Name;
+        std::string Target;
+    };
+    const TCase cases[] = {
+        {"everything", "/"},
+        {"proc", "/proc"},
+        {"loop", "."},
+        {"parent", ".."},
+        {"outside", Dir.File("other")},
+        {"file.pdf", Dir.File("other/o.pdf")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(mkdir(Dir.File("t").c_str(), 0700), 0);
+        WriteWholeFile(Dir.File("t/own.pdf"), "x");
+        ASSERT_EQ(symlink(c.Target.c_str(), Dir.File(std::string("t/") + c.Name).c_str()), 0);
+        TFolderScanner scanner;
+        scanner.SetFolder(Dir.File("t"));
+        scanner.SetMask("*.*");
+        scanner.SetIncludeSubFolders(true);
+        scanner.Scan();
+        const bool toFile = std::string(c.Name) == "file.pdf";
+        EXPECT_EQ(scanner.GetFiles(), toFile ? (TStringList{Dir.File("t/file.pdf"), Dir.File("t/own.pdf")})
+                                             : TStringList{Dir.File("t/own.pdf")});
+        EXPECT_EQ(scanner.GetSkippedLinks(),
+                  toFile ? TStringList{} : TStringList{Dir.File(std::string("t/") + c.Name)});
+        EXPECT_TRUE(scanner.GetSkippedFolders().empty());
+        // Without sub-folders a folder link is neither searched nor listed.
+        scanner.Clear();
+        scanner.SetIncludeSubFolders(false);
+        scanner.Scan();
+        EXPECT_TRUE(scanner.GetSkippedLinks().empty());
+        std::filesystem::remove_all(Dir.File("t"));
+    }
+}
+
+TEST_F(FolderScannerTest, TheStopCheckEndsTheScan)
+{
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(mkdir(Dir.File("in/sub/f" + std::to_string(i)).c_str(), 0700), 0);
+    TFolderScanner scanner;
+    scanner.SetFolder(Dir.File("in"));
+    scanner.SetIncludeSubFolders(true);
+    int asked = 0;
+    scanner.SetStopCheck([&] { return ++asked >= 20; });
+    scanner.Scan();
+    EXPECT_TRUE(scanner.IsStopped());
+    EXPECT_EQ(asked, 20);
+    // A new scan starts again.
+    asked = -1000;
+    scanner.Clear();
+    scanner.Scan();
+    EXPECT_FALSE(scanner.IsStopped());
+    EXPECT_EQ(scanner.GetCount(), 10);
 }

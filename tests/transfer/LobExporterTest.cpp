@@ -460,6 +460,9 @@ TEST_F(LobExporterTest, WriterThreadsReportAsIfEveryFileWereWrittenInTurn)
             Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) {
                 reports.push_back(status.LastErrorText.substr(0, status.LastErrorText.find("\r\n")));
             };
+            Exporter.GetStatus().OnNotice = [&](TConvertStatus& status) {
+                reports.push_back(status.LastNoticeText.substr(0, status.LastNoticeText.find("\r\n")));
+            };
             ASSERT_EQ(Export(), "");
 
             EXPECT_EQ(reports, (std::vector<std::string>{"Serial: 1", "Serial: 3", "Serial: 4", "Serial: 6"}));
@@ -534,9 +537,15 @@ TEST_F(LobExporterTest, RowsOfTheSameFileNameInOneRunGetNumberedNames)
     WriteWholeFile(OutFile("a.x"), "from before the run");
     WriteWholeFile(OutFile("a_3.x"), "not written by the run");
     std::vector<std::string> notices;
-    Exporter.GetStatus().OnRecordError = [&](TConvertStatus& status) { notices.push_back(status.LastErrorText); };
+    int recordErrors = 0;
+    Exporter.GetStatus().OnRecordError = [&](TConvertStatus&) { ++recordErrors; };
+    Exporter.GetStatus().OnNotice = [&](TConvertStatus& status) { notices.push_back(status.LastNoticeText); };
     ASSERT_EQ(Export(), "");
 
+    // Notices are not errors: no record error, no error text.
+    EXPECT_EQ(recordErrors, 0);
+    EXPECT_EQ(Exporter.GetStatus().LastErrorText, "");
+    EXPECT_EQ(Exporter.GetStatus().Notices, 6);
     EXPECT_EQ(Exporter.GetStatus().Failed, 0);
     EXPECT_EQ(Exporter.GetStatus().Processed, 8);
     EXPECT_EQ(Files(Out()), (std::vector<std::string>{"5.x", "6.x", "8.x", "a.x", "a_2.x", "a_2_2.x", "a_3.x",

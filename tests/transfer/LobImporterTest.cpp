@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QObject>
+
 #include <csignal>
 #include <functional>
 #include <stdexcept>
@@ -21,7 +24,9 @@ namespace {
 // step outside the conversion.
 class TTestImporter : public TLobImporter {
 public:
-    double Clock = 0;
+    // Each reading of the clock moves it on by TickStep.
+    mutable double Clock = 0;
+    double TickStep = 0;
     int ThrowInNextAt = -1;
     // The file of that record is replaced by a fifo after the folder scan.
     int SwapInFifoAt = -1;
@@ -30,7 +35,7 @@ public:
     int RaiseAt = -1;
 
 protected:
-    double CurrentTick() const override { return Clock; }
+    double CurrentTick() const override { return Clock += TickStep; }
     void Next() override
     {
         TLobImporter::Next();
@@ -140,11 +145,14 @@ TEST_F(LobImporterTest, ExtensionFilterIsExactAndAnEmptyFolderImportsNothing)
     File("in/A.PDF");
     File("in/b.pdf");
     File("in/c.pdfx");
-    for (const char* ext : {"pdf", ".pdf"}) {
+    // A custom extension may be typed as a mask too.
+    const std::pair<const char*, const char*> cases[] = {
+        {"pdf", "b"}, {".pdf", "b"}, {"*.pdf", "b"}, {"*.PDF", "A"}, {"*", "A;b;c"}, {"*.*", "A;b;c"}, {"", "A;b;c"}};
+    for (const auto& [ext, names] : cases) {
         Run("delete from docs");
         Session.Ext = ext;
         Importer.Execute();
-        EXPECT_EQ(Committed("select name from docs"), "b") << ext;
+        EXPECT_EQ(Committed("select name from docs order by name"), names) << ext;
     }
     Folder("empty");
     Session.LoadFolder = Dir.File("empty");
@@ -570,4 +578,62 @@ TEST_F(LobImporterTest, AFaultyTextFileFailsAloneToo)
     ASSERT_EQ(Errors.size(), 2u) << testing::PrintToString(Errors);
     EXPECT_EQ(Errors[0].rfind(Dir.File("in/1.txt") + "\r\n" + TLobImporter::SizeHint, 0), 0u) << Errors[0];
     EXPECT_NE(Errors[1].find("Not a regular file."), std::string::npos) << Errors[1];
+}
+
+// A link to a folder (here to the whole machine) is not followed; it is named
+// in one notice, not counted as a failed file. A link to a file is read.
+TEST_F(LobImporterTest, LinksToFoldersAreNamedInOneNoticeNotFollowed)
+{
+    Folder("in/sub");
+    File("in/a.bin");
+    File("in/sub/b.bin");
+    ASSERT_EQ(symlink("/", Dir.File("in/everything").c_str()), 0);
+    ASSERT_EQ(symlink("..", Dir.File("in/sub/up").c_str()), 0);
+    ASSERT_EQ(symlink(Dir.File("in/a.bin").c_str(), Dir.File("in/sub/c.bin").c_str()), 0);
+    std::vector<std::string> notices;
+    Importer.GetStatus().OnNotice = [&](TConvertStatus& status) { notices.push_back(status.LastNoticeText); };
+    Session.IncludeSubFolder = true;
+    Importer.Execute();
+    EXPECT_EQ(Committed("select name from docs order by rowid"), "a;b;c");
+    EXPECT_EQ(Importer.GetStatus().Failed, 0);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(notices, std::vector<std::string>{"Symbolic links to folders are not followed; passed over 2 links:\r\n" +
+                                                Dir.File("in/everything") + "\r\n" + Dir.File("in/sub/up")});
+}
+
+// Stop (a click that arrives while events are processed), SIGTERM and
+// SIGINT during the folder scan end the run there, as in the record loop.
+TEST_F(LobImporterTest, StopAndSignalsEndTheFolderScan)
+{
+    for (int i = 0; i < 30; ++i) {
+        Folder("in/d" + std::to_string(i));
+        File("in/d" + std::to_string(i) + "/f.bin");
+    }
+    Session.IncludeSubFolder = true;
+    int finished = 0;
+    Importer.GetStatus().OnFinish = [&](TConvertStatus&) { ++finished; };
+    for (const int signal : {0, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        finished = 0;
+        QObject context;
+        const TJobInterruptGuard guard;
+        if (signal == 0) {
+            // Events are processed once the clock has moved a second on.
+            Importer.TickStep = 400;
+            QMetaObject::invokeMethod(&context, [&] { Importer.Stop(); }, Qt::QueuedConnection);
+        } else {
+            std::raise(signal);
+        }
+        Importer.Execute();
+        Importer.TickStep = 0;
+        EXPECT_TRUE(Importer.IsStopped());
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(Importer.GetStatus().Processed, 0);
+        EXPECT_LT(Importer.GetStatus().Total, 30);
+        EXPECT_EQ(Committed("select count(*) from docs"), "0");
+    }
+    // The next run is whole again (a new guard forgets the signal).
+    const TJobInterruptGuard clean;
+    Importer.Execute();
+    EXPECT_EQ(Committed("select count(*) from docs"), "30");
 }

@@ -16,6 +16,21 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A merger that stops itself after a number of rows.
+class TTestMerger : public TLobMerger {
+public:
+    int StopAfter = -1;
+    int Passes = 0;
+
+protected:
+    void ConvertOneRecord() override
+    {
+        TLobMerger::ConvertOneRecord();
+        if (++Passes == StopAfter)
+            Stop();
+    }
+};
+
 class LobMergerTest : public TDbFileTest {
 protected:
     void SetUp() override
@@ -47,8 +62,17 @@ protected:
         return ErrorOf([&] { Merger.Execute(); });
     }
 
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Dir.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     TSqliteDBDictionary Dictionary;
-    TLobMerger Merger;
+    TTestMerger Merger;
 };
 
 std::string SomeBytes()
@@ -162,11 +186,7 @@ TEST_F(LobMergerTest, AFailedMergeLeavesTheOlderFileWhole)
     const std::string error = WithFileSizeLimit(64 * 1024, [&] { return Merge(); });
     EXPECT_EQ(error, "Cannot write file \"" + Output() + "\". File too large");
     EXPECT_EQ(ReadWholeFile(Output()), "the older merge");
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Dir.Path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"merged.bin", "test.db"}));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"merged.bin", "test.db"}));
 
     Run("delete from parts where id = 2");
     fs::create_symlink(Output(), Dir.File("link.bin"));
@@ -215,4 +235,38 @@ TEST_F(LobMergerTest, WriteFailuresAreReported)
     EXPECT_EQ(Merge(), "Cannot write file \"/dev/full\". No space left on device");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Serial: 2\r\nCannot write file \"/dev/full\". No space left on device");
+}
+
+// A merge stopped half-way leaves the output's name as it was before the
+// run (an older file untouched, no new file) and says so; the count is the
+// count of rows merged.
+TEST_F(LobMergerTest, AStoppedMergeLeavesTheOutputAsItWas)
+{
+    for (int id = 1; id <= 10; ++id)
+        InsertBlob(id, "value " + std::to_string(id));
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "older file" : "no file");
+        if (older)
+            WriteWholeFile(Output(), "the older merge");
+        else
+            fs::remove(Output());
+        Merger.Passes = 0;
+        Merger.StopAfter = 3;
+        ASSERT_EQ(Merge(), "");
+        const TConvertStatus& status = Merger.GetStatus();
+        EXPECT_EQ(status.Processed, 3);
+        EXPECT_EQ(status.FinishNote,
+                  "The merge is incomplete: \"" + Output() + "\" was not written (as it was before).");
+        if (older) {
+            EXPECT_EQ(ReadWholeFile(Output()), "the older merge");
+        }
+        EXPECT_EQ(FolderNames(), older ? (std::vector<std::string>{"merged.bin", "test.db"})
+                                       : std::vector<std::string>{"test.db"});
+    }
+    // Run to the end, the merge replaces the file and counts every row.
+    Merger.StopAfter = -1;
+    ASSERT_EQ(Merge(), "");
+    EXPECT_EQ(Merger.GetStatus().Processed, 10);
+    EXPECT_EQ(Merger.GetStatus().FinishNote, "");
+    EXPECT_EQ(ReadWholeFile(Output()).rfind("value 1\r\nvalue 2\r\n", 0), 0u);
 }

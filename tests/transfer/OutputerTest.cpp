@@ -109,6 +109,33 @@ TEST(LogConvertOutputer, SummaryShowsElapsedTimeWithMilliseconds)
     EXPECT_LT(ms, 3250 + 60000);
 }
 
+// Notices and an incomplete result follow the failed rows, each a sentence.
+TEST(LogConvertOutputer, SummaryCountsNoticesAndNamesAnIncompleteResult)
+{
+    const struct {
+        int Failed;
+        int Notices;
+        const char* Note;
+        const char* Tail;
+    } cases[] = {
+        {0, 0, "", "\\.\\d{3}"},
+        {0, 1, "", "\\.\\d{3}\\.  1 notice, please see log\\."},
+        {2, 3, "", "\\.\\d{3}\\.  2 rows can not convert\\.  3 notices, please see log\\."},
+        {0, 0, "Kept as it was.", "\\.\\d{3}\\.  Kept as it was\\."},
+        {1, 2, "Kept as it was.", "\\.\\d{3}\\.  1 rows can not convert\\.  2 notices, please see log\\.  Kept as it was\\."},
+    };
+    for (const auto& c : cases) {
+        TConvertStatus status;
+        status.Processed = 4;
+        status.Failed = c.Failed;
+        status.Notices = c.Notices;
+        status.FinishNote = c.Note;
+        const std::string line = TLogConvertOutputer::FormatSummary(status);
+        EXPECT_TRUE(std::regex_match(line, std::regex(std::string("4 records    Elapsed: \\d{2}:\\d{2}:\\d{2}") + c.Tail)))
+            << line;
+    }
+}
+
 TEST(LogConvertOutputer, NoLogFileWritesNothing)
 {
     TTempDir dir;

@@ -127,6 +127,56 @@ TEST(TaskSession, StatementTextsAreStoredOnOneLineAndReadBackUnchanged)
     EXPECT_EQ(DecodeTaskTextValue("a = 'x\\ny'"), "a = 'x\\ny'");
 }
 
+// Load, save and load again gives the same Where and Query: the INI file
+// trims a value, so a text that begins with a blank, a control character or
+// a backslash must not depend on its first character surviving.
+TEST(TaskSession, StatementTextsSurviveLoadSaveLoad)
+{
+    TTempDir dir;
+    // Values as they stand in the file, and the texts they load as.
+    const char* stored[] = {
+        "\\ \\\\x",     // " \x"
+        "\\\\x",          // "\x"
+        "\\\t\\\\n",   // a tab, "\", "n"
+        "\\   id > 3",      // "   id > 3"
+        "\\ a\\nb",       // " a", LF, "b"
+        "id > 3",           // as written
+        "\\\\",           // "\"
+        "x\\",              // as written
+    };
+    for (const char* value : stored) {
+        SCOPED_TRACE(value);
+        WriteWholeFile(dir.File("t.elt"), std::string("[Export]\nWhere=") + value + "\nQuery=" + value + "\n");
+        TLobExportSession first;
+        first.LoadFromFile(dir.File("t.elt"));
+        first.SaveToFile(dir.File("u.elt"));
+        TLobExportSession second;
+        second.LoadFromFile(dir.File("u.elt"));
+        EXPECT_EQ(second.Where, first.Where);
+        EXPECT_EQ(second.Query, first.Query);
+        second.SaveToFile(dir.File("v.elt"));
+        TLobExportSession third;
+        third.LoadFromFile(dir.File("v.elt"));
+        EXPECT_EQ(third.Where, first.Where);
+    }
+    // The case of the report: loads as " \x" and stays so.
+    WriteWholeFile(dir.File("t.elt"), "[Export]\nWhere=\\ \\\\x\n");
+    TLobExportSession session;
+    session.LoadFromFile(dir.File("t.elt"));
+    EXPECT_EQ(session.Where, " \\x");
+    session.SaveToFile(dir.File("t.elt"));
+    session.LoadFromFile(dir.File("t.elt"));
+    EXPECT_EQ(session.Where, " \\x");
+    // Texts typed in the dialog with a leading blank or tab come back whole.
+    for (const char* text : {" id > 3", "\tid > 3", " \\x", "\\ x"}) {
+        session.Where = text;
+        session.SaveToFile(dir.File("w.elt"));
+        TLobExportSession loaded;
+        loaded.LoadFromFile(dir.File("w.elt"));
+        EXPECT_EQ(loaded.Where, text);
+    }
+}
+
 TEST(TaskSession, CaptionDescriptionAndBlank)
 {
     TLobExportSession exportSession;

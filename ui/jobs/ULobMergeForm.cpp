@@ -135,7 +135,13 @@ void TLobMergeForm::ExecuteJob()
     Merger->SetFileName(edtSaveFile->Text());
     Outputer.SetStatus(&Merger->GetStatus());
     Outputer.Prepare();
-    Merger->Execute();
+    try {
+        Merger->Execute();
+    } catch (const std::exception& e) {
+        // Shown on the progress page too, then handled as every job error.
+        Outputer.DoJobError(e.what());
+        throw;
+    }
 }
 
 void TLobMergeForm::StopJob()

@@ -20,6 +20,8 @@ void TProgressConvertOutputer::Clear()
     if (Memo)
         Memo->clear();
     Monitor.Clear();
+    FirstErrorText.clear();
+    AbortText.clear();
 }
 
 void TProgressConvertOutputer::WriteLine(const std::string& line)
@@ -35,6 +37,30 @@ void TProgressConvertOutputer::WriteLine(const std::string& line)
 void TProgressConvertOutputer::DoRecordError(TConvertStatus& status)
 {
     WriteLine(status.LastErrorText);
+    if (FirstErrorText.empty())
+        FirstErrorText = status.LastErrorText;
+}
+
+void TProgressConvertOutputer::DoJobError(const std::string& message)
+{
+    WriteLine(message);
+    if (FirstErrorText.empty())
+        FirstErrorText = message;
+    ShowErrorNotice();
+}
+
+void TProgressConvertOutputer::ShowErrorNotice()
+{
+    std::string notice = FirstErrorText.empty() ? std::string() : "Error, please see log.    ";
+    notice += AbortText;
+    if (!FirstErrorText.empty()) {
+        std::string first = FirstErrorText;
+        for (size_t at = first.find("\r\n"); at != std::string::npos; at = first.find("\r\n", at))
+            first.erase(at, 1);
+        notice += "\n" + first;
+    }
+    if (!notice.empty())
+        Monitor.SetNotifyText(notice);
 }
 
 int TProgressConvertOutputer::CalcUpdateStep(int total) const
@@ -51,6 +77,8 @@ int TProgressConvertOutputer::CalcUpdateStep(int total) const
 
 void TProgressConvertOutputer::DoStart(TConvertStatus& status)
 {
+    FirstErrorText.clear();
+    AbortText.clear();
     Monitor.SetStartTick(CurrentTickMs());
     Monitor.SetTotal(status.Total);
     Monitor.SetEstimated(status.Estimated);
@@ -71,10 +99,12 @@ void TProgressConvertOutputer::DoFinish(TConvertStatus& status)
                           ",    Elapsed: " + FormatDuration(status.GetElapsed(), true) + ".    ";
     if (status.Failed > 0)
         summary += std::to_string(status.Failed) + " rows can not convert.";
+    if (status.Notices > 0)
+        summary += std::string(status.Failed > 0 ? "    " : "") + NoticeCountText(status.Notices);
+    if (!status.FinishNote.empty())
+        summary += std::string(status.Failed > 0 || status.Notices > 0 ? "    " : "") + status.FinishNote;
     Monitor.SetMessageText(summary);
     WriteLine(summary);
-    std::string notice = status.LastErrorText.empty() ? std::string() : "Error, please see log.    ";
-    notice += status.AbortText;
-    if (!notice.empty())
-        Monitor.SetNotifyText(notice);
+    AbortText = status.AbortText;
+    ShowErrorNotice();
 }

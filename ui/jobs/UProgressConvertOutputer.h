@@ -5,9 +5,12 @@
 // (CalcUpdateStep), so a large job does not spend its time repainting.
 //
 // Summary at the finish: "<processed> records,    Elapsed: hh:mm:ss.zzz.    "
-// followed by "<failed> rows can not convert." when records failed; the
-// notice "Error, please see log.    " when a record failed, followed by the
-// error-limit text when the limit ended the job.
+// followed by "<failed> rows can not convert." when records failed and by
+// "<n> notices, please see log." when the job gave notices (they are lines of
+// the memo, not errors). The notify label gets "Error, please see log.    "
+// and the first error's text (the memo keeps them all) when a record failed
+// or an error ended the job, and the error-limit text when the limit ended
+// it.
 #include "transfer/UConvertOutputer.h"
 #include "ui/jobs/UGUIProgressMonitor.h"
 
@@ -31,6 +34,7 @@ public:
     void DoStart(TConvertStatus& status) override;
     void DoFinish(TConvertStatus& status) override;
     void DoProgress(TConvertStatus& status) override;
+    void DoJobError(const std::string& message) override;
 
     // The records between two refreshes for a job of that total: 1 below 100
     // (and for an unknown total), 10 below 1000, 100 below 10000, else the
@@ -46,4 +50,8 @@ private:
     TGUIProgressMonitor Monitor;
     QPlainTextEdit* Memo = nullptr;
     int StepCap = DefaultStepCap;
+    // The first record error or job error since Clear or the start.
+    std::string FirstErrorText;
+    std::string AbortText;
+    void ShowErrorNotice();
 };

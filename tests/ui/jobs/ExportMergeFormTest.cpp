@@ -14,12 +14,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <filesystem>
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -148,6 +151,27 @@ TEST_F(ExportFormTest, ExportsEveryRowUnderItsName)
     EXPECT_THAT(FromQ(Find<QLabel>("lblMessage")->text()), StartsWith("20 records,    Elapsed: "));
 }
 
+// Notices alone (empty names) are no error: counted in the summary, no
+// error notice.
+TEST_F(ExportFormTest, NoticesAreCountedAndNoErrorIsShown)
+{
+    ASSERT_EQ(sqlite3_exec(Db->GetConnection()->GetHandle(), "update docs set name = null where id in (3, 4)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Select("cbLobField", "data");
+    Find<QRadioButton>("rgNameItem0")->click();
+    Select("cbNameField", "name");
+    Find<QRadioButton>("rgExtItem0")->click();
+    Select("cbExtField", "ext");
+    Find<QLineEdit>("deSaveTo")->setText(ToQ(Dir.File("out")));
+    Find<QPushButton>("btnExport")->click();
+    EXPECT_EQ(ReadWholeFile(Dir.File("out/3.bin")), Blob(3));
+    EXPECT_THAT(FromQ(Find<QLabel>("lblMessage")->text()), EndsWith("    2 notices, please see log."));
+    EXPECT_EQ(Find<QLabel>("lblNotify")->text(), QString());
+    EXPECT_THAT(FromQ(Find<QPlainTextEdit>("memOutput")->toPlainText()),
+                HasSubstr("Serial: 3\nThe name is empty; the file is named by the row's number."));
+}
+
 TEST_F(ExportFormTest, TableModeSavesNoQueryAndQueryModeTrimsIt)
 {
     Find<QRadioButton>("rgFromTypeItem1")->click();
@@ -264,9 +288,9 @@ TEST_F(MergeFormTest, StopsInTheMiddleAndATypedUnknownTableIsReportedOnce)
     Find<QLineEdit>("edtSaveFile")->setText(ToQ(Dir.File("part.bin")));
     AtNextEvents([&] { Find<QPushButton>("btnStop")->click(); });
     Find<QPushButton>("btnSave")->click();
-    const std::string merged = ReadWholeFile(Dir.File("part.bin"));
-    EXPECT_THAT(merged, StartsWith(Blob(1) + "\r\n"));
-    EXPECT_LT(merged.size(), 200u);
+    // A stopped merge writes no file and says so.
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("part.bin")));
+    EXPECT_THAT(FromQ(Find<QLabel>("lblMessage")->text()), HasSubstr("The merge is incomplete: "));
 
     QLineEdit* tableEdit = Find<QComboBox>("cbTable")->lineEdit();
     tableEdit->setText(QStringLiteral("nosuch"));

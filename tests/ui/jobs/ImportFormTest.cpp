@@ -189,6 +189,18 @@ TEST_F(ImportFormTest, ImportsTheFolderAndShowsTheSummary)
     EXPECT_TRUE(Find<QPushButton>("btnImport")->isEnabled());
 }
 
+// An error that ends the job is shown on the progress page, not only in the
+// memo and the exception report.
+TEST_F(ImportFormTest, AJobErrorIsShownOnTheProgressPage)
+{
+    Select("cbNameField", "name");
+    SetFolder(Dir.File("missing"));
+    Find<QPushButton>("btnImport")->click();
+    const std::string error = "Load folder \"" + Dir.File("missing") + "\" not found.";
+    EXPECT_EQ(FromQ(Find<QLabel>("lblNotify")->text()), "Error, please see log.    \n" + error);
+    EXPECT_THAT(FromQ(Find<QPlainTextEdit>("memOutput")->toPlainText()), HasSubstr(error));
+}
+
 TEST_F(ImportFormTest, StopKeepsWhatWasImportedAndOnlyStopIsEnabledMeanwhile)
 {
     Lob->EventsEveryRecord = true;
@@ -196,14 +208,19 @@ TEST_F(ImportFormTest, StopKeepsWhatWasImportedAndOnlyStopIsEnabledMeanwhile)
     Select("cbNameField", "name");
     SetFolder(Dir.File("in"));
     bool importEnabled = true, stopEnabled = false, helpEnabled = true;
-    AtNextEvents([&] {
+    // Events are processed during the folder scan too; the stop waits for
+    // the record loop (the progress line appears when it starts).
+    std::function<void()> stopInLoop = [&] {
+        if (Message().empty())
+            return AtNextEvents(stopInLoop);
         importEnabled = Find<QPushButton>("btnImport")->isEnabled();
         helpEnabled = Find<QPushButton>("btnHelp")->isEnabled();
         stopEnabled = Find<QPushButton>("btnStop")->isEnabled();
         // A second start while the job runs is ignored.
         Q_EMIT Find<QPushButton>("btnImport")->clicked();
         Find<QPushButton>("btnStop")->click();
-    });
+    };
+    AtNextEvents(stopInLoop);
     Find<QPushButton>("btnImport")->click();
     EXPECT_FALSE(importEnabled);
     EXPECT_FALSE(helpEnabled);

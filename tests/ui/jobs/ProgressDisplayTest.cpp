@@ -8,6 +8,8 @@
 #include <QProgressBar>
 
 #include <gmock/gmock.h>
+#include <set>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 using ::testing::EndsWith;
@@ -77,7 +79,8 @@ TEST_F(ProgressDisplayTest, RunWithRecordErrorsShowsThemAndTheSummary)
     converter.Failing = {3, 7};
     Run(converter);
     EXPECT_THAT(Message(), MatchesRegex("8 records,    Elapsed: 00:00:00\\.[0-9]{3}\\.    2 rows can not convert\\."));
-    EXPECT_EQ(FromQ(NotifyLabel.text()), "Error, please see log.    ");
+    // The first error's text follows the notice; the memo keeps them all.
+    EXPECT_EQ(FromQ(NotifyLabel.text()), "Error, please see log.    \nrec3\nboom 3");
     EXPECT_EQ(NotifyLabel.palette().color(QPalette::WindowText), QColor(0, 0, 255));
     const std::string memo = MemoText();
     EXPECT_THAT(memo, HasSubstr("rec3\nboom 3\n"));
@@ -161,5 +164,63 @@ TEST_F(ProgressDisplayTest, ErrorLimitTextFollowsTheNotice)
     converter.SetMaxErrorCount(2);
     Run(converter);
     EXPECT_THAT(FromQ(NotifyLabel.text()), StartsWith("Error, please see log.    Maxinum error count (2)"));
+}
+
+// Notices (a renamed file, an empty name) are lines of the log and a count
+// in the summary; only a failed record brings the error notice.
+TEST_F(ProgressDisplayTest, NoticesAreCountedNotShownAsErrors)
+{
+    struct TCase {
+        std::set<int> Noting;
+        std::set<int> Failing;
+        const char* Summary;
+        const char* Notify;
+    };
+    const TCase cases[] = {
+        {{2, 4}, {}, "4 records,    Elapsed: 00:00:00\\.[0-9]{3}\\.    2 notices, please see log\\.", ""},
+        {{1}, {}, "4 records,    Elapsed: 00:00:00\\.[0-9]{3}\\.    1 notice, please see log\\.", ""},
+        {{1}, {3},
+         "3 records,    Elapsed: 00:00:00\\.[0-9]{3}\\.    1 rows can not convert\\.    1 notice, please see log\\.",
+         "Error, please see log.    \nrec3\nboom 3"},
+        {{}, {}, "4 records,    Elapsed: 00:00:00\\.[0-9]{3}\\.    ", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Summary);
+        TFakeConverter converter;
+        converter.Offered = 4;
+        converter.TotalToReport = 4;
+        converter.Noting = c.Noting;
+        converter.Failing = c.Failing;
+        Run(converter);
+        EXPECT_THAT(Message(), MatchesRegex(c.Summary));
+        EXPECT_EQ(FromQ(NotifyLabel.text()), c.Notify);
+        for (const int n : c.Noting)
+            EXPECT_THAT(MemoText(), HasSubstr("rec" + std::to_string(n) + "\nnote " + std::to_string(n) + "\n"));
+    }
+}
+
+// A job that ends with an error shows the first error on the progress page;
+// the memo has every line.
+TEST_F(ProgressDisplayTest, AJobErrorShowsTheFirstErrorText)
+{
+    TFakeConverter failsBeforeStart;
+    failsBeforeStart.FailIn = {"Prepare"};
+    Outputer.Clear();
+    Outputer.SetStatus(&failsBeforeStart.GetStatus());
+    Outputer.Prepare();
+    EXPECT_THROW(failsBeforeStart.Execute(), std::runtime_error);
+    Outputer.DoJobError("Cannot read the columns of the table \"t\": no such table: t");
+    EXPECT_EQ(FromQ(NotifyLabel.text()),
+              "Error, please see log.    \nCannot read the columns of the table \"t\": no such table: t");
+
+    TFakeConverter failsLater;
+    failsLater.Offered = 5;
+    failsLater.Failing = {2};
+    failsLater.FailIn = {"AfterLoop"};
+    EXPECT_THROW(Run(failsLater), std::runtime_error);
+    EXPECT_TRUE(NotifyLabel.text().isEmpty());
+    Outputer.DoJobError("fails in AfterLoop");
+    EXPECT_EQ(FromQ(NotifyLabel.text()), "Error, please see log.    \nrec2\nboom 2");
+    EXPECT_THAT(MemoText(), EndsWith("rec2\nboom 2\nfails in AfterLoop"));
 }
 }
