@@ -198,6 +198,15 @@ TEST_F(CreateTableDlgTest, ValidationMessagesInOrder)
          "one name.", 1, 1, 0},
     };
     for (const auto& c : cases) {
+        // Rows that pass by mistake open the Execute SQL window: close it,
+        // so that the case fails instead of waiting.
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* window = QApplication::activeModalWidget())
+                window->close();
+        });
+        closer.start(0);
         TCreateTableDlg dialog;
         dialog.SetTableCreator(&Creator);
         Fill(&dialog, c.Table, c.Columns, c.Indexes);
