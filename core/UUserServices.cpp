@@ -20,6 +20,10 @@ public:
     {
         return false;
     }
+    bool ChooseOpenOrNewFile(const std::string&, const std::string&, const std::string&, std::string&) override
+    {
+        return false;
+    }
     bool ChooseFolder(const std::string&, std::string&) override { return false; }
     bool OpenUrl(const std::string&) override { return false; }
     int RunProgram(const std::string&, const std::vector<std::string>&, bool) override { return -1; }

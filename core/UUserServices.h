@@ -43,6 +43,11 @@ public:
     virtual bool ChooseOpenFile(const std::string& caption, const std::string& filter, std::string& path) = 0;
     virtual bool ChooseSaveFile(const std::string& caption, const std::string& filter, const std::string& defaultExt,
                                 std::string& path) = 0;
+    // A file to open that need not exist yet: an existing file or a new
+    // name, without an overwrite question (the caller decides what a new
+    // name means); defaultExt goes after a name chosen without an extension.
+    virtual bool ChooseOpenOrNewFile(const std::string& caption, const std::string& filter,
+                                     const std::string& defaultExt, std::string& path) = 0;
     virtual bool ChooseFolder(const std::string& caption, std::string& path) = 0;
 
     // Opens a URL (http, https, mailto, file) with the desktop's handler.

@@ -157,6 +157,9 @@ void TDBLogon::OpenDatabase(TDbConnection& connection, const std::string& algori
     const std::string cipher = CipherOfAlgorithm(algorithm);
     connection.Disconnect();
     connection.SetSpecificOption("EncryptionAlgorithm", cipher);
+    // The key given is the only one: an empty key must not fall back on a
+    // password the connection kept from an earlier logon.
+    connection.SetPassword(key);
     connection.SetSpecificOption("EncryptionKey", key);
     connection.SetSpecificOption("ForceCreateDatabase", create ? "True" : "False");
     connection.Connect();

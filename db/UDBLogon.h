@@ -72,7 +72,7 @@ public:
     // at the tunnel's local end (127.0.0.1, the port it listens on).
     static void StartSSHTunnel(TDbConnection& connection, TSSHConnection& sshConnection);
     // Closes the connection when open, then opens its database with key
-    // (empty: a plain file) under the encryption algorithm (a stored name,
+    // (empty: a plain file; the key becomes the connection's password) under the encryption algorithm (a stored name,
     // see CipherOfAlgorithm; empty: every scheme of this build in turn, the
     // first that opens wins and the connection's GetOpenedCipher names it).
     // The file is created when missing only when create is true; a new file

@@ -2,6 +2,7 @@
 
 #include "core/UAppUtils.h"
 #include "core/UBoolText.h"
+#include "core/UTextConv.h"
 #include "core/UTimeFormatUtils.h"
 #include "db/UDBUtils.h"
 #include "db/USSHConnection.h"
@@ -11,6 +12,7 @@
 #include "core/UIniFile.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <stdexcept>
 
@@ -99,13 +101,38 @@ void TDBLogonOption::LoadRecent(const std::string& description)
     LoadFromIni(RequireRecentList().FindFile(description), GetShortTypeName());
 }
 
+namespace {
+// Claims a per-logon file of its own: stem + ".ini", or stem + "_2.ini",
+// "_3.ini", ... when a logon of the same second (in this program or another)
+// holds the name already. The file is made empty, owner-only.
+std::string ClaimLogonFile(const std::string& stem)
+{
+    constexpr int MaxTries = 1000;
+    for (int n = 1; n <= MaxTries; ++n) {
+        std::string name = stem;
+        if (n > 1)
+            name.append("_").append(std::to_string(n));
+        name.append(".ini");
+        QFile file(ToQ(name));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            return name;
+        }
+        if (!file.exists())
+            throw std::runtime_error("Can not write the logon file " + name + ": " + FromQ(file.errorString()));
+    }
+    throw std::runtime_error("Can not write a logon file " + stem + ".ini: " + std::to_string(MaxTries) +
+                             " logons within one second.");
+}
+}
+
 void TDBLogonOption::SaveRecent(const std::string& description)
 {
     TStoreInfoMRUList& list = RequireRecentList();
     const QDateTime now = QDateTime::currentDateTime();
     const std::string section = GetShortTypeName();
-    const std::string fileName = GetAppDataDir() + section + "_" + FormatFileTimestamp(now) + ".ini";
     EnsureAppDataDir();
+    const std::string fileName = ClaimLogonFile(GetAppDataDir() + section + "_" + FormatFileTimestamp(now));
     SaveToIni(fileName, section);
     StoreInfoDesc->Time = FormatTimestamp(now);
     StoreInfoDesc->IniFile = fileName;

@@ -63,8 +63,9 @@ public:
     // its file is gone).
     void LoadRecent(const std::string& description);
     // Writes the options to a new per-logon INI file in the configuration
-    // folder (short kind name + "_yyyy_mm_dd_hh_nn_ss.ini", section named by
-    // the short kind name) and puts it at the top of the list.
+    // folder (short kind name + "_yyyy_mm_dd_hh_nn_ss.ini", with "_2",
+    // "_3", ... before ".ini" for further logons within that second; section
+    // named by the short kind name) and puts it at the top of the list.
     void SaveRecent(const std::string& description);
     // GetDBTypeShortName of the kind ("Sqlite").
     std::string GetShortTypeName() const;

@@ -42,7 +42,8 @@ const std::string& TStoreInfoMRUList::FileName() const
 
 bool TStoreInfoMRUList::IsOwnLogonFile(const std::string& fileName)
 {
-    static const std::regex ownName("[A-Za-z0-9 ]+_[0-9]{4}_[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2}\\.ini");
+    static const std::regex ownName(
+        "[A-Za-z0-9 ]+_[0-9]{4}_[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2}(_[0-9]{1,4})?\\.ini");
     const std::string folder = GetAppDataDir();
     return fileName.size() > folder.size() && fileName.compare(0, folder.size(), folder) == 0 &&
            std::regex_match(fileName.begin() + static_cast<std::ptrdiff_t>(folder.size()), fileName.end(), ownName);

@@ -43,7 +43,8 @@ public:
     // The configuration folder + "recent_" + name + "_list.txt".
     static std::string ListFileName(const std::string& name);
     // True for a file of the configuration folder named as the program names
-    // its per-logon INI files: short kind name + "_yyyy_mm_dd_hh_nn_ss.ini".
+    // its per-logon INI files: short kind name + "_yyyy_mm_dd_hh_nn_ss" +
+    // ".ini", or + "_" + a count + ".ini" for later logons of one second.
     static bool IsOwnLogonFile(const std::string& fileName);
 
 private:

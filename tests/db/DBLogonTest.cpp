@@ -238,6 +238,16 @@ TEST_F(DBLogon, OpenDatabaseCreatesOnlyWhenAsked)
     EXPECT_THROW(TDBLogon::OpenDatabase(connection, "", "", false), std::runtime_error);
     EXPECT_FALSE(connection.IsConnected());
 
+    // The key given is the only one: an empty key makes a plain file even
+    // when the connection still holds the password of an earlier logon.
+    const std::string plain = Dir.File("plain.db");
+    connection.SetDatabase(plain);
+    connection.SetPassword("earlier password");
+    TDBLogon::OpenDatabase(connection, "", "", true);
+    connection.Disconnect();
+    EXPECT_EQ(ReadWholeFile(plain).substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(connection.GetPassword(), "");
+
     // Creation stays a choice of one call.
     const std::string other = Dir.File("other.db");
     EXPECT_THROW(Logon.LogonFromParams({"database=" + other}), std::runtime_error);

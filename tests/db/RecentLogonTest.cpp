@@ -136,6 +136,42 @@ TEST_F(RecentLogon, RepeatedLogonLeavesOneEntryWithItsFile)
     EXPECT_TRUE(Exists(option.GetRecentList()->FindFile("/data/a.db")));
 }
 
+// Logons of two files within one second: each entry keeps a file of its own.
+TEST_F(RecentLogon, LogonsWithinOneSecondKeepTheirOwnFiles)
+{
+    TSqliteDBLogonOption option;
+    option.OpenRecentList("");
+    // A second may end between the two saves: then the names differ anyway,
+    // and a further try finds two saves within one second.
+    TStoreInfoDesc first, second;
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || first.Time != second.Time); ++attempt) {
+        for (const char* database : {"/data/a.db", "/data/b.db"}) {
+            option.Database = database;
+            option.SaveRecent(database);
+        }
+        option.GetRecentList()->GetItem(1, first);
+        option.GetRecentList()->GetItem(0, second);
+    }
+    ASSERT_EQ(first.Time, second.Time);
+    EXPECT_NE(first.IniFile, second.IniFile);
+    EXPECT_EQ(second.IniFile.substr(0, second.IniFile.size() - 4),
+              first.IniFile.substr(0, first.IniFile.size() - 4) + "_2");
+    EXPECT_TRUE(TStoreInfoMRUList::IsOwnLogonFile(second.IniFile));
+    for (const TStoreInfoDesc* entry : {&first, &second}) {
+        TSqliteDBLogonOption reread;
+        reread.OpenRecentList("");
+        reread.LoadRecent(entry->Description);
+        EXPECT_EQ(reread.Database, entry->Description);
+    }
+
+    // A new logon of the first file drops the first file's settings only.
+    option.Database = "/data/a.db";
+    option.SaveRecent("/data/a.db");
+    EXPECT_FALSE(Exists(first.IniFile));
+    EXPECT_TRUE(Exists(second.IniFile));
+    EXPECT_EQ(TIniFile(second.IniFile).ReadString("Sqlite", "Database"), "/data/b.db");
+}
+
 TEST_F(RecentLogon, RelistedDescriptionMovesToTopAndDropsItsOldFile)
 {
     TStoreInfoMRUList list("sqlite", 20);
@@ -226,6 +262,9 @@ TEST_F(RecentLogon, OnlyOwnPerLogonFilesAreDeleted)
 
     EXPECT_TRUE(TStoreInfoMRUList::IsOwnLogonFile(config + "Sqlite_2021_04_11_10_20_30.ini"));
     EXPECT_TRUE(TStoreInfoMRUList::IsOwnLogonFile(config + "MsSql_2021_04_11_10_20_30.ini"));
+    EXPECT_TRUE(TStoreInfoMRUList::IsOwnLogonFile(config + "Sqlite_2021_04_11_10_20_30_2.ini"));
+    EXPECT_FALSE(TStoreInfoMRUList::IsOwnLogonFile(config + "Sqlite_2021_04_11_10_20_30_.ini"));
+    EXPECT_FALSE(TStoreInfoMRUList::IsOwnLogonFile(config + "Sqlite_2021_04_11_10_20_30_2x.ini"));
     EXPECT_FALSE(TStoreInfoMRUList::IsOwnLogonFile(config + "Sqlite_2021_04_11_10_20_3.ini"));
     EXPECT_FALSE(TStoreInfoMRUList::IsOwnLogonFile("Sqlite_2021_04_11_10_20_30.ini"));
 }

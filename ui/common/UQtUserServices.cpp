@@ -54,6 +54,15 @@ QString DefaultCaption(TMsgKind kind)
     return QStringLiteral("Information");
 }
 
+// A default extension as Qt wants it: "db" for ".db" and "db".
+QString WithoutLeadingDot(const std::string& extension)
+{
+    QString suffix = ToQ(extension);
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    return suffix;
+}
+
 const struct {
     TMsgButton Button;
     QMessageBox::StandardButton Qt;
@@ -134,10 +143,21 @@ bool TQtUserServices::ChooseSaveFile(const std::string& caption, const std::stri
                        ToQtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    QString suffix = ToQ(defaultExt);
-    if (suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
+    dialog.setDefaultSuffix(WithoutLeadingDot(defaultExt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = FromQ(dialog.selectedFiles().constFirst());
+    return true;
+}
+
+bool TQtUserServices::ChooseOpenOrNewFile(const std::string& caption, const std::string& filter,
+                                          const std::string& defaultExt, std::string& path)
+{
+    // An open dialog that takes any name: it never asks about overwriting.
+    QFileDialog dialog(DialogParent(), CaptionOr(caption, QStringLiteral("Open")), ToQ(path), ToQtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(WithoutLeadingDot(defaultExt));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = FromQ(dialog.selectedFiles().constFirst());

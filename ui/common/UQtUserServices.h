@@ -14,6 +14,8 @@ public:
     bool ChooseOpenFile(const std::string& caption, const std::string& filter, std::string& path) override;
     bool ChooseSaveFile(const std::string& caption, const std::string& filter, const std::string& defaultExt,
                         std::string& path) override;
+    bool ChooseOpenOrNewFile(const std::string& caption, const std::string& filter, const std::string& defaultExt,
+                             std::string& path) override;
     bool ChooseFolder(const std::string& caption, std::string& path) override;
     bool OpenUrl(const std::string& url) override;
     int RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait) override;

@@ -581,6 +581,23 @@ void TCreateTableDlg::FillTableInfo(TTableInfo& info) const
     }
 }
 
+std::string TCreateTableDlg::SameNameMessage(const QTableWidget* grid, int col, int row, const std::string& what) const
+{
+    // SQLite tells names apart without regard to ASCII letter case, and so do
+    // the creator's name lists: "id" and "ID" would become one entry there.
+    const std::string name = TrimText(Cell(grid, col, row));
+    for (int earlier = 1; earlier < row; ++earlier) {
+        const std::string other = TrimText(Cell(grid, col, earlier));
+        const std::string rows = " at row " + std::to_string(earlier) + " and row " + std::to_string(row);
+        if (other == name)
+            return "Duplicate " + what + " name \"" + name + "\"" + rows;
+        if (SameText(other, name))
+            return "The " + what + " names \"" + other + "\" and \"" + name + "\"" + rows +
+                   " differ only in letter case; SQLite takes them for one name.";
+    }
+    return std::string();
+}
+
 bool TCreateTableDlg::Validate()
 {
     const std::string tableName = TrimText(FromQ(edtTableName->text()));
@@ -617,11 +634,8 @@ bool TCreateTableDlg::Validate()
             return fail(0, grdColumns, colType, row, "Please select Data Type, Row: " + rowText);
         if (ContainsName(TableCreator->GetLobFieldTypes(), type) && Cell(grdColumns, colPrimaryKey, row) == "1")
             return fail(0, grdColumns, colPrimaryKey, row, "can not set primary key to data type " + type);
-        for (int earlier = 1; earlier < row; ++earlier)
-            if (TrimText(Cell(grdColumns, colName, earlier)) == name)
-                return fail(0, grdColumns, colName, row,
-                            "Duplicate column name \"" + name + "\" at row " + std::to_string(earlier) + " and row " +
-                                rowText);
+        if (const std::string message = SameNameMessage(grdColumns, colName, row, "column"); !message.empty())
+            return fail(0, grdColumns, colName, row, message);
     }
     for (int row = 1; row <= grdIndexes->rowCount(); ++row) {
         const std::string rowText = std::to_string(row);
@@ -632,11 +646,8 @@ bool TCreateTableDlg::Validate()
             return fail(1, grdIndexes, colIndexName, row, message + " Row: " + rowText);
         if (Cell(grdIndexes, colIndexColumns, row).empty())
             return fail(1, grdIndexes, colIndexColumns, row, "Please input Columns, Row: " + rowText);
-        for (int earlier = 1; earlier < row; ++earlier)
-            if (TrimText(Cell(grdIndexes, colIndexName, earlier)) == name)
-                return fail(1, grdIndexes, colIndexName, row,
-                            "Duplicate index name \"" + name + "\" at row " + std::to_string(earlier) + " and row " +
-                                rowText);
+        if (const std::string message = SameNameMessage(grdIndexes, colIndexName, row, "index"); !message.empty())
+            return fail(1, grdIndexes, colIndexName, row, message);
     }
     return true;
 }

@@ -76,6 +76,10 @@ private Q_SLOTS:
 private:
     void SelectSchema(const std::string& name);
     bool Validate();
+    // The message about the name in the cell of that row when an earlier row
+    // holds the same name, or one that differs only in letter case; empty
+    // when there is none. what: "column" or "index".
+    std::string SameNameMessage(const QTableWidget* grid, int col, int row, const std::string& what) const;
     void FillTableInfo(TTableInfo& info) const;
     void RefreshSqlView();
     std::string CreateTable();

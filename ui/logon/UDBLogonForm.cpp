@@ -154,13 +154,15 @@ void TDBLogonForm::Connect()
     {
         TWaitCursor waitCursor(this);
         try {
-            PrepareDatabase();
+            // The controls reach the connection first, so that nothing of an
+            // earlier logon (a password, a file) takes part in this one.
             TDBLogonOption& option = RequireOption();
             SaveToOption(option);
             if (SSHConnection)
                 option.ApplyToLogon(RequireConnection(), *SSHConnection);
             else
                 option.ApplyToConnection(RequireConnection());
+            PrepareDatabase();
             ConnectDatabase();
             if (Connection->IsConnected()) {
                 option.SaveRecent(option.GetConnectionDescription(*Connection));

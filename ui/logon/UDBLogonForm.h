@@ -44,11 +44,11 @@ public:
     TDBLogonOption* GetDBLogonOption() const { return DBLogonOption; }
     TFormUseMode GetFormUseMode() const { return FormUseMode; }
 
-    // The Connect button's work. Validates the input (false: stop), shows
-    // "Connecting ...", prepares the database, runs the connect steps (the
-    // controls into the options, the options to the connection and the
-    // tunnel, ConnectDatabase, then the recent list) and shows the mode's
-    // success text. A failure shows "Cannot Connect." and raises the message
+    // The Connect button's work. Validates the input (false: stop), runs
+    // BeforeConnect, shows "Connecting ...", puts the controls into the
+    // options and the options to the connection and the tunnel, prepares the
+    // database, runs ConnectDatabase, then the recent list, and shows the
+    // mode's success text. A failure shows "Cannot Connect." and raises the message
     // followed by GetErrorHint; EAbort (the user declined a question) passes
     // on with the status unchanged. The wait cursor goes in every case. In logon
     // mode a connected connection closes the dialog.
@@ -70,6 +70,8 @@ protected:
     virtual void ConnectDatabase();
     // False (after telling the user) when the input cannot be used.
     virtual bool ValidateInput() = 0;
+    // Runs after the dialog's values reached the connection, before
+    // ConnectDatabase.
     virtual void PrepareDatabase() {}
     // Put after the message of a failed connect.
     virtual std::string GetErrorHint() const { return std::string(); }

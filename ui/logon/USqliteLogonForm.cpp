@@ -32,13 +32,6 @@
 #include <system_error>
 
 namespace {
-// Opens the file with the password under each cipher of this build in turn
-// and returns the one that opened it; when none does, the connection's own
-// trial of every scheme it reads, whose error passes on (the scheme is then
-// not known: empty).
-// Temporary until the connection reports the scheme that opened its file:
-// then this is OpenDatabase(connection, "", password, false) followed by
-// connection.GetOpenedCipher().
 bool FileExists(const std::string& fileName)
 {
     std::error_code error;
@@ -198,8 +191,23 @@ void TSqliteLogonForm::ChooseFile()
     std::string path = FileName();
     if (path.empty())
         path = GetDocumentsDir();
-    if (TUserServices::Get().ChooseOpenFile("Sqlite File", FileFilter, path))
+    // An existing file or the name of a new one, which Connect creates.
+    if (TUserServices::Get().ChooseOpenOrNewFile("Sqlite File", FileFilter, DefaultExt, path))
         edtSqliteFile->setText(ToQ(path));
+}
+
+void TSqliteLogonForm::BeforeConnect()
+{
+    // A relative name means the program's working folder, which the user
+    // does not see: the box, the question and the recent list name the file
+    // by its full path.
+    const std::filesystem::path typed(FileName());
+    if (!typed.is_relative())
+        return;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(typed, error);
+    if (!error)
+        edtSqliteFile->setText(ToQ(full.lexically_normal().string()));
 }
 
 void TSqliteLogonForm::InitForm()
@@ -225,6 +233,8 @@ void TSqliteLogonForm::PrepareDatabase()
         return;
     if (TUserServices::Get().Ask("Create the database file " + file + "?", mbYes | mbNo, mbNo) != mbYes)
         throw EAbort();
+    // The connection holds the dialog's values by now (Connect applied
+    // them): the new file gets the password of the box and nothing else.
     TDbConnection& connection = RequireConnection();
     connection.Disconnect();
     connection.SetDatabase(file);

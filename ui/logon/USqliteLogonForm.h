@@ -9,9 +9,11 @@
 // cipher that opened it is stored with the recent logon. When none opens
 // it, the message ends with "Maybe you used a wrong password.".
 //
-// A file that does not exist is created only after the user agreed to
-// "Create the database file <file>?"; with a password it is encrypted at
-// once with NewFileCipher.
+// A relative file name is taken as a full path in the program's working
+// folder before anything else. A file that does not exist is created only
+// after the user agreed to "Create the database file <full path>?"; with a
+// password it is encrypted at once with NewFileCipher, without one it is a
+// plain SQLite file, whatever an earlier logon used.
 #include "ui/logon/UDBLogonForm.h"
 
 #include <string>
@@ -28,15 +30,20 @@ public:
     static constexpr const char* FileFilter = "SQLite DB Files (*.db,*.db3,*.sqlite)|*.db;*.db3;*.sqlite";
     // The cipher of a new encrypted file: ChaCha20-Poly1305.
     static constexpr const char* NewFileCipher = "chacha20";
+    // The extension the file chooser gives a new name typed without one.
+    static constexpr const char* DefaultExt = "db";
 
     explicit TSqliteLogonForm(QWidget* parent = nullptr);
 
-    // The browse button's work: the file chooser, starting in the folder of
-    // the file in the box (the documents folder when the box is empty).
+    // The browse button's work: the file chooser, which takes an existing
+    // file or a new name, starting in the folder of the file in the box (the
+    // documents folder when the box is empty).
     void ChooseFile();
 
 protected:
     void InitForm() override;
+    // A relative file name becomes the full path in the working folder.
+    void BeforeConnect() override;
     void ConnectDatabase() override;
     bool ValidateInput() override;
     void PrepareDatabase() override;

@@ -35,6 +35,8 @@ public:
     // path of each.
     std::vector<std::string> Filters;
     std::vector<std::string> FileStarts;
+    // The default extension of each choice of a file that need not exist.
+    std::vector<std::string> OpenOrNewExts;
     // Opened URLs and started programs.
     std::vector<std::string> Urls;
     std::vector<std::string> Programs;
@@ -62,6 +64,12 @@ public:
     }
     bool ChooseSaveFile(const std::string&, const std::string& filter, const std::string&, std::string& path) override
     {
+        return Choose(filter, path);
+    }
+    bool ChooseOpenOrNewFile(const std::string&, const std::string& filter, const std::string& defaultExt,
+                             std::string& path) override
+    {
+        OpenOrNewExts.push_back(defaultExt);
         return Choose(filter, path);
     }
     bool ChooseFolder(const std::string&, std::string& path) override { return Choose(std::string(), path); }

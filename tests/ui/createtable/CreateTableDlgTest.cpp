@@ -183,14 +183,30 @@ TEST_F(CreateTableDlgTest, ValidationMessagesInOrder)
         {"duplicate column", "t", {{"a", "TEXT", ""}, {"dup", "TEXT", ""}, {"b", "TEXT", ""}, {"c", "TEXT", ""},
                                    {" dup ", "TEXT", ""}}, {},
          "Duplicate column name \"dup\" at row 2 and row 5", 0, 4, 0},
+        // SQLite takes names that differ in letter case only for one.
+        {"column names in two cases", "t", {{"id", "INTEGER", "", true, true}, {"x", "TEXT", ""}, {"ID", "TEXT", ""}},
+         {}, "The column names \"id\" and \"ID\" at row 1 and row 3 differ only in letter case; SQLite takes them "
+         "for one name.", 0, 2, 0},
         {"empty index name", "t", {id}, {{"", "id", "UNIQUE"}}, "Please input Index Name, Row: 1", 1, 0, 0},
         {"bad index name", "t", {id}, {{"i x", "id", "UNIQUE"}},
          "Index Name can not contain char \"    \". Row: 1", 1, 0, 0},
         {"no index columns", "t", {id}, {{"ix", "", "UNIQUE"}}, "Please input Columns, Row: 1", 1, 0, 1},
         {"duplicate index", "t", {id}, {{"ix", "id", ""}, {"iy", "id", ""}, {"ix ", "id", ""}},
          "Duplicate index name \"ix\" at row 1 and row 3", 1, 2, 0},
+        {"index names in two cases", "t", {id}, {{"Ix", "id", ""}, {"iX", "id", ""}},
+         "The index names \"Ix\" and \"iX\" at row 1 and row 2 differ only in letter case; SQLite takes them for "
+         "one name.", 1, 1, 0},
     };
     for (const auto& c : cases) {
+        // Rows that pass by mistake open the Execute SQL window: close it,
+        // so that the case fails instead of waiting.
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* window = QApplication::activeModalWidget())
+                window->close();
+        });
+        closer.start(0);
         TCreateTableDlg dialog;
         dialog.SetTableCreator(&Creator);
         Fill(&dialog, c.Table, c.Columns, c.Indexes);
@@ -212,15 +228,13 @@ TEST_F(CreateTableDlgTest, ValidationMessagesInOrder)
 
 TEST_F(CreateTableDlgTest, AcceptedDefinitionsReachTheExecuteWindow)
 {
-    // Rows that pass: names differing in letter case only (the creator
-    // renames the second, which then has no type of its own), a ticked
-    // "Not Null" that no key implies, a large object that is not a key, an
-    // index whose columns are blanks (trimmed away in the statement).
+    // Rows that pass: a ticked "Not Null" that no key implies, a large
+    // object that is not a key, an index whose columns are blanks (trimmed
+    // away in the statement).
     // Cancel in the Execute SQL window leaves the dialog open without a
     // message.
     Fill(&Dialog, " books ",
-         {{"key", "INTEGER", "", false, true}, {"name", "TEXT", ""}, {"NAME", "TEXT", ""},
-          {"data", "blob", "", true, false}},
+         {{"key", "INTEGER", "", false, true}, {"name", "TEXT", ""}, {"data", "blob", "", true, false}},
          {{"ix", "   ", "NON_UNIQUE"}});
     std::string script;
     WhenModal([&script](QWidget* window) {
@@ -234,8 +248,7 @@ TEST_F(CreateTableDlgTest, AcceptedDefinitionsReachTheExecuteWindow)
     EXPECT_TRUE(Services.Messages.empty());
     EXPECT_FALSE(Dialog.IsCreated());
     EXPECT_TRUE(Dialog.findChild<QWidget*>("pnlDesign")->isVisibleTo(&Dialog));
-    EXPECT_EQ(script, "create table [books] (" + NL + "[key] INTEGER not null ," + NL + "[name] TEXT," + NL +
-                          "[NAME_2] NVARCHAR(255)," + NL + "[data] blob," + NL +
+    EXPECT_EQ(script, "create table [books] (" + NL + "[key] INTEGER not null ," + NL + "[name] TEXT," + NL + "[data] blob," + NL +
                           "CONSTRAINT [pk_books] PRIMARY KEY([key])" + NL + ");" + NL +
                           "create index [ix_books] on [books] ([]);");
 }

@@ -23,8 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,7 +33,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-// The protected steps of the dialog, opened for the tests.
+// The protected steps of the dialog, opened for the tests; the logon of the
+// fixture makes its dialog of this class.
 class TTestLogonForm : public TSqliteLogonForm {
 public:
     using TSqliteLogonForm::LoadFromOption;
@@ -45,10 +45,10 @@ class SqliteLogonForm : public ::testing::Test {
 protected:
     SqliteLogonForm()
         : Logon("SQLite", std::make_unique<TDbConnection>("SQLite"), std::make_unique<TSqliteDBLogonOption>(),
-                [] { return std::make_unique<TSqliteLogonForm>(); })
+                [] { return std::make_unique<TTestLogonForm>(); })
     {
         ReportedExceptions().clear();
-        Form = dynamic_cast<TSqliteLogonForm*>(Logon.GetLogonForm());
+        Form = dynamic_cast<TTestLogonForm*>(Logon.GetLogonForm());
         Prepare();
     }
 
@@ -102,7 +102,25 @@ protected:
     TTempDir Dir;
     TFakeUserServices Services;
     TDBLogon Logon;
-    TSqliteLogonForm* Form = nullptr;
+    TTestLogonForm* Form = nullptr;
+};
+
+// The first bytes of a plain SQLite database file.
+const std::string PlainHeader("SQLite format 3\0", 16);
+
+// Sets the working folder for the life of the object.
+class TWorkingFolder {
+public:
+    explicit TWorkingFolder(const std::string& folder) : Saved(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~TWorkingFolder() { std::filesystem::current_path(Saved); }
+    TWorkingFolder(const TWorkingFolder&) = delete;
+    TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path Saved;
 };
 }
 
@@ -305,10 +323,9 @@ TEST_F(SqliteLogonForm, RecentEntriesBringBackTheirOwnSettings)
     const std::string second = Dir.File("second.db");
     CreateDatabaseFile(first, "one", "chacha20");
     CreateDatabaseFile(second);
+    // Two logons within one second each keep their own settings.
     Connect(first, "one", false);
     Logon.Logoff();
-    // Per-logon files are named by the second: keep the two apart.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     Control<QCheckBox>("chkUseUnicode")->setChecked(false);
     Connect(second, "");
     Logon.Logoff();
@@ -346,9 +363,12 @@ TEST_F(SqliteLogonForm, HelpAndFileChooserGoThroughTheServices)
     EXPECT_EQ(Services.Urls, std::vector<std::string>{"https://help.example/database/sqlite_logon.html"});
     EXPECT_EQ(TDBLogonForm::HelpPagePath("SQL Server"), "/database/mssql_logon.html");
 
+    // The chooser takes a name that does not exist yet, with "db" as the
+    // extension of a name typed without one.
     Control<QLineEdit>("edtSqliteFile")->clear();
     Services.Files = {Dir.File("chosen.db")};
     Control<QToolButton>("btnSqliteFile")->click();
+    EXPECT_EQ(Services.OpenOrNewExts, std::vector<std::string>{"db"});
     EXPECT_EQ(Services.Filters.back(), "SQLite DB Files (*.db,*.db3,*.sqlite)|*.db;*.db3;*.sqlite");
     EXPECT_EQ(Services.FileStarts.back(), GetDocumentsDir());
     EXPECT_EQ(Control<QLineEdit>("edtSqliteFile")->text().toStdString(), Dir.File("chosen.db"));
@@ -356,11 +376,71 @@ TEST_F(SqliteLogonForm, HelpAndFileChooserGoThroughTheServices)
     Form->ChooseFile();
     EXPECT_EQ(Services.FileStarts.back(), Dir.File("chosen.db"));
     EXPECT_EQ(Control<QLineEdit>("edtSqliteFile")->text().toStdString(), Dir.File("chosen.db"));
+
+    // The chosen new name is created after the question.
+    Services.Answer = mbYes;
+    Control<QPushButton>("btnConnect")->click();
+    EXPECT_EQ(Services.Questions, std::vector<std::string>{"Create the database file " + Dir.File("chosen.db") + "?"});
+    EXPECT_TRUE(Logon.IsConnected());
+    EXPECT_EQ(ReadWholeFile(Dir.File("chosen.db")).substr(0, 16), PlainHeader);
+}
+
+// A new file after a logon with a password gets the password of the dialog
+// and nothing else: without one it is a plain SQLite file.
+TEST_F(SqliteLogonForm, NewFileAfterAnEncryptedLogonTakesOnlyTheDialogsPassword)
+{
+    for (const std::string password : {"", "new pw"}) {
+        SCOPED_TRACE("password \"" + password + "\"");
+        const std::string secret = Dir.File("secret.db");
+        if (!Exists(secret))
+            CreateDatabaseFile(secret, "old pw", "aes256cbc");
+        Connect(secret, "old pw");
+        ASSERT_TRUE(Logon.IsConnected());
+        Logon.Logoff();
+
+        const std::string fresh = Dir.File("fresh" + std::to_string(password.size()) + ".db");
+        Services.Answer = mbYes;
+        Connect(fresh, password);
+        ASSERT_TRUE(ReportedExceptions().empty()) << ReportedExceptions().front();
+        EXPECT_TRUE(Logon.IsConnected());
+        EXPECT_EQ(Status(), "Connected.");
+        Logon.Logoff();
+        EXPECT_EQ(ReadWholeFile(fresh).substr(0, 16) == PlainHeader, password.empty());
+
+        // It opens with the dialog's password (none or "new pw") only.
+        TDbConnection reopened("SQLite");
+        reopened.SetDatabase(fresh);
+        reopened.SetPassword("old pw");
+        EXPECT_THAT(ErrorOf([&] { reopened.Connect(); }), HasSubstr("not a database"));
+        reopened.SetPassword(password);
+        EXPECT_EQ(ErrorOf([&] { reopened.Connect(); }), "");
+    }
+}
+
+// A relative name means the working folder: the question, the box and the
+// recent list name the full path.
+TEST_F(SqliteLogonForm, RelativeFileNameIsTakenAsItsFullPath)
+{
+    const TWorkingFolder workingFolder(Dir.Path());
+    const std::string full = Dir.File("relative.db");
+    Services.Answer = mbNo;
+    Connect("./relative.db", "");
+    EXPECT_EQ(Services.Questions, std::vector<std::string>{"Create the database file " + full + "?"});
+    EXPECT_EQ(Control<QLineEdit>("edtSqliteFile")->text().toStdString(), full);
+    EXPECT_FALSE(Exists(full));
+
+    Services.Answer = mbYes;
+    Connect("relative.db", "");
+    ASSERT_TRUE(ReportedExceptions().empty()) << ReportedExceptions().front();
+    EXPECT_TRUE(Logon.IsConnected());
+    EXPECT_EQ(Services.Questions.back(), "Create the database file " + full + "?");
+    EXPECT_EQ(Logon.GetConnection()->GetDatabase(), full);
+    EXPECT_EQ(RecentValue("Database"), full);
 }
 
 TEST_F(SqliteLogonForm, SSHPasswordIsSavedOnlyWithItsOwnChoice)
 {
-    auto* form = static_cast<TTestLogonForm*>(Form);
+    TTestLogonForm* form = Form;
     Control<QCheckBox>("chkUseSSH")->setChecked(true);
     Control<QLineEdit>("edtSSHHost")->setText(" gate.example ");
     Control<QSpinBox>("edtSSHPort")->setValue(2222);
