@@ -3,13 +3,173 @@
 #include "ui/views/ViewTestSupport.h"
 
 #include "ui/views/UAlterBinaryHexDBViewForm.h"
+#include "ui/views/UExactText.h"
+#include "ui/views/UJsonDBViewForm.h"
 #include "ui/views/UMemoDBViewForm.h"
 #include "ui/views/USimpleRichDBViewForm.h"
+#include "ui/views/UXmlDBViewForm.h"
 
+#include "ui/views/UQsci.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
+
+namespace {
+// One text view under test, driven as the user drives it.
+struct TTextViewDriver {
+    const char* Name;
+    std::function<TDBViewForm*()> Create;
+    // Types keys at the end of the text.
+    std::function<void(TDBViewForm*, const QString&)> TypeAtEnd;
+    std::function<QString(TDBViewForm*)> Note;
+    std::function<bool(TDBViewForm*)> ReadOnly;
+    // The editor keeps each line's own end (mixed line ends stay editable).
+    bool KeepsLineEnds;
+};
+
+// Keys as the user types them; "\n" is the Return key.
+void TypeKeys(QWidget* editor, const QString& keys)
+{
+    for (const QChar ch : keys) {
+        const bool enter = ch == QLatin1Char('\n');
+        QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : 0, Qt::NoModifier,
+                        enter ? QStringLiteral("\r") : QString(ch));
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, enter ? Qt::Key_Return : 0, Qt::NoModifier,
+                          enter ? QStringLiteral("\r") : QString(ch));
+        QApplication::sendEvent(editor, &release);
+    }
+}
+
+template <typename T>
+TTextViewDriver ScintillaDriver(const char* name)
+{
+    return {name, [] { return new T(); },
+            [](TDBViewForm* view, const QString& keys) {
+                QsciScintilla* editor = static_cast<T*>(view)->Editor();
+                editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+                TypeKeys(editor, keys);
+            },
+            [](TDBViewForm* view) { return static_cast<T*>(view)->NoteText(); },
+            [](TDBViewForm* view) { return static_cast<T*>(view)->Editor()->isReadOnly(); }, true};
+}
+
+std::vector<TTextViewDriver> TextViewDrivers()
+{
+    return {
+        {"Text", [] { return new TMemoDBViewForm(); },
+         [](TDBViewForm* view, const QString& keys) {
+             QPlainTextEdit* memo = static_cast<TMemoDBViewForm*>(view)->Memo();
+             memo->moveCursor(QTextCursor::End);
+             TypeKeys(memo, keys);
+         },
+         [](TDBViewForm* view) { return static_cast<TMemoDBViewForm*>(view)->NoteText(); },
+         [](TDBViewForm* view) { return static_cast<TMemoDBViewForm*>(view)->Memo()->isReadOnly(); }, false},
+        ScintillaDriver<TXmlDBViewForm>("Xml"),
+        ScintillaDriver<TJsonDBViewForm>("JSON"),
+    };
+}
+}
+
+// Load a value, type a line break and one character at its end, save: the
+// bytes come back as they were plus what was typed, with the value's own
+// line end; a value the editor cannot show exactly is read-only with a note.
+TEST(TextViews, ValuesComeBackByteForByte)
+{
+    const struct {
+        const char* Name;
+        QByteArray Value;
+        // "" when the view must refuse to edit; else the line end typed.
+        const char* LineBreak;
+        // For an editor keeping each line's end, when it differs.
+        const char* KeepingLineBreak;
+    } cases[] = {
+        {"no line end", "abc", "\n", nullptr},
+        {"LF", "a\nb\n", "\n", nullptr},
+        {"CR", "a\rb", "\r", nullptr},
+        {"CR LF", "a\r\nb\r\n", "\r\n", nullptr},
+        {"mixed", "a\r\nb\nc\rd", "", "\r\n"},
+        {"byte-order mark", "\xEF\xBB\xBFhello\n", "\n", nullptr},
+        {"no-break space and line separator", "a\xC2\xA0" "b\xE2\x80\xA8" "c", "\n", nullptr},
+        {"paragraph separator", "a\xE2\x80\xA9" "b", "", "\n"},
+        {"invalid UTF-8", "caf\xE9 \xFF", "", ""},
+        {"overlong UTF-8", "a\xC0\xAF", "", ""},
+        {"encoded surrogate", "a\xED\xA0\x80", "", ""},
+        {"NUL", QByteArray("a\0b\n", 4), "", ""},
+    };
+    for (const TTextViewDriver& driver : TextViewDrivers()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(driver.Name) + ": " + c.Name);
+            TLinkedCursor data(ftMemo, {c.Value});
+            std::unique_ptr<TDBViewForm> view(driver.Create());
+            view->SetDataLink(&data.Link);
+            const QByteArray lineBreak(driver.KeepsLineEnds && c.KeepingLineBreak ? c.KeepingLineBreak : c.LineBreak);
+            if (lineBreak.isEmpty()) {
+                EXPECT_TRUE(driver.ReadOnly(view.get()));
+                EXPECT_TRUE(driver.Note(view.get()).contains(QStringLiteral("Hex view"))) << driver.Note(view.get()).toStdString();
+                driver.TypeAtEnd(view.get(), QStringLiteral("x"));
+                EXPECT_FALSE(view->IsModified());
+                view->PostIfModified();
+                EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+                EXPECT_EQ(data.Cursor.GetValue(1), c.Value);
+                continue;
+            }
+            EXPECT_FALSE(driver.ReadOnly(view.get()));
+            EXPECT_TRUE(driver.Note(view.get()).isEmpty());
+            EXPECT_FALSE(view->IsModified());
+            driver.TypeAtEnd(view.get(), QStringLiteral("\nx"));
+            EXPECT_TRUE(view->IsModified());
+            view->PostIfModified();
+            EXPECT_EQ(data.Cursor.GetValue(1).toHex(' ').toStdString(), (c.Value + lineBreak + "x").toHex(' ').toStdString());
+        }
+    }
+}
+
+// A value beyond the size shown at once: its first part, read-only, with a
+// note; "Show all" loads it whole (up to a bound), and only then it edits.
+TEST(TextViews, LargeValuesShowAPartFirst)
+{
+    QByteArray line("0123456789 abcdefghij\n");
+    const QByteArray large = line.repeated(WholeTextLimit / line.size() + 10);
+    const QByteArray huge = line.repeated(ShowAllLimit / line.size() + 10);
+    for (const TTextViewDriver& driver : TextViewDrivers()) {
+        SCOPED_TRACE(driver.Name);
+        TLinkedCursor data(ftMemo, {large, huge});
+        std::unique_ptr<TDBViewForm> view(driver.Create());
+        view->SetDataLink(&data.Link);
+        EXPECT_TRUE(driver.ReadOnly(view.get()));
+        EXPECT_TRUE(driver.Note(view.get()).contains(QStringLiteral("first 256 KiB of 1.0 MiB")))
+            << driver.Note(view.get()).toStdString();
+        auto* showAll = view->findChild<QPushButton*>(QStringLiteral("btnShowAll"));
+        ASSERT_NE(showAll, nullptr);
+        EXPECT_FALSE(showAll->isHidden());
+        driver.TypeAtEnd(view.get(), QStringLiteral("x"));
+        view->PostIfModified();
+        EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+        showAll->click();
+        EXPECT_FALSE(driver.ReadOnly(view.get()));
+        EXPECT_TRUE(driver.Note(view.get()).isEmpty());
+        driver.TypeAtEnd(view.get(), QStringLiteral("x"));
+        view->PostIfModified();
+        EXPECT_EQ(data.Cursor.GetValue(1), large + "x");
+        data.Link.Cancel();
+
+        ASSERT_TRUE(data.Cursor.MoveTo(1));
+        view->SetDataLink(&data.Link);
+        EXPECT_TRUE(driver.ReadOnly(view.get()));
+        EXPECT_TRUE(showAll->isHidden());
+        EXPECT_TRUE(driver.Note(view.get()).contains(QStringLiteral("Hex view shows all"))) << driver.Note(view.get()).toStdString();
+        view->ClearView();
+    }
+}
 
 TEST(TextViews, MemoLoadsLinesAndSavesThemWithCrLf)
 {
