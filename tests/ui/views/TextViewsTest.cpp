@@ -286,3 +286,109 @@ TEST(TextViews, FieldLinkAndMemoryCursor)
     EXPECT_FALSE(readOnly.Link.CanWrite());
     EXPECT_THROW(readOnly.Cursor.SetValue(1, "b"), std::runtime_error);
 }
+
+// The rich view never writes back a document it cannot keep: one that holds
+// what the reader skips is read-only with a note naming what and the Text
+// view; documents the reader keeps whole stay editable.
+TEST(TextViews, RichViewKeepsDocumentsItCannotWriteReadOnly)
+{
+    const struct {
+        const char* Name;
+        const char* Rtf;
+        // The words the note names; nullptr when the document stays editable.
+        const char* Dropped;
+    } cases[] = {
+        {"table", "{\\rtf1 {\\trowd\\cellx1000\\cellx2000 A1\\cell B1\\cell\\row}}", "a table"},
+        {"picture", "{\\rtf1 x{\\pict\\pngblip 89504e470d0a}y}", "a picture"},
+        {"picture in a \\* group", "{\\rtf1 x{\\*\\shppict{\\pict\\pngblip 89}}y}", "a picture"},
+        {"object", "{\\rtf1 x{\\object\\objemb{\\*\\objdata 0102}}}", "an object"},
+        {"field", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}", "a field"},
+        {"header", "{\\rtf1 {\\header Page head}body}", "a header"},
+        {"footer", "{\\rtf1 {\\footer Page foot}body}", "a footer"},
+        {"footnote", "{\\rtf1 body{\\footnote note}}", "a footnote"},
+        {"style sheet", "{\\rtf1 {\\stylesheet{\\s1 heading 1;}}\\s1 body}", "a style sheet"},
+        {"document information", "{\\rtf1 {\\info{\\title T}}body}", "document information"},
+        {"unknown \\* destination", "{\\rtf1 {\\*\\mystery kept}body}", "\\mystery content"},
+        {"bookmark", "{\\rtf1 {\\*\\bkmkstart b}body}", "bookmarks"},
+        {"binary data", "{\\rtf1 a\\bin2 xyb}", "binary data"},
+        {"page break", "{\\rtf1 a\\page b}", "page or section breaks"},
+        {"table and picture", "{\\rtf1 {\\pict 00}\\intbl A\\cell\\row}", "a picture and a table"},
+        {"text, fonts, colours, styles, non-ASCII",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Caf\\u233?;}}"
+         "{\\colortbl ;\\red255\\green0\\blue0;}{\\*\\generator Riched20 10.0}\\viewkind4\\uc1"
+         "\\pard\\sa200\\qc\\f1\\fs28\\b Bold\\b0  {\\cf1 red} caf\\'e9 \\u8364?\\par}",
+         nullptr},
+    };
+    TSimpleRichDBViewForm rich;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLinkedCursor data(ftBlob, {QByteArray(c.Rtf)});
+        rich.SetDataLink(&data.Link);
+        ASSERT_FALSE(rich.IsReading());
+        EXPECT_TRUE(rich.IsRichText());
+        rich.RichMemo()->moveCursor(QTextCursor::End);
+        rich.RichMemo()->insertPlainText(QStringLiteral("!"));
+        rich.PostIfModified();
+        if (!c.Dropped) {
+            EXPECT_FALSE(rich.RichMemo()->isReadOnly());
+            EXPECT_TRUE(rich.NoteText().isEmpty()) << rich.NoteText().toStdString();
+            EXPECT_EQ(data.Cursor.GetState(), TRecordState::Edit);
+            EXPECT_TRUE(data.Cursor.GetValue(1).contains("!"));
+            continue;
+        }
+        EXPECT_TRUE(rich.RichMemo()->isReadOnly());
+        EXPECT_FALSE(rich.IsEditable());
+        const QString note = rich.NoteText();
+        EXPECT_TRUE(note.contains(QString::fromUtf8(c.Dropped))) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("Text view edits it"))) << note.toStdString();
+        EXPECT_FALSE(rich.IsModified());
+        EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+        EXPECT_EQ(data.Cursor.GetValue(1), QByteArray(c.Rtf));
+    }
+}
+
+// A large document is read in steps with the event loop running, read-only
+// meanwhile; a value beyond the limit is not laid out; a large value that is
+// no rich text shows its first part as plain text.
+TEST(TextViews, RichViewReadsLargeDocumentsInSteps)
+{
+    QByteArray document("{\\rtf1 ");
+    while (document.size() < 3 * TSimpleRichDBViewForm::ReadStepSize)
+        document += "\\pard Line of {\\b rich} text.\\par\r\n";
+    document += "}";
+    const QByteArray plain = QByteArray("plain text line\n").repeated(TSimpleRichDBViewForm::PlainTextPart / 8);
+    QByteArray tooLarge(TSimpleRichDBViewForm::RichTextLimit + 1, 'x');
+    tooLarge.replace(0, 6, "{\\rtf1");
+    TLinkedCursor data(ftBlob, {document, plain, tooLarge});
+    TSimpleRichDBViewForm rich;
+    rich.SetDataLink(&data.Link);
+    EXPECT_TRUE(rich.IsReading());
+    EXPECT_TRUE(rich.RichMemo()->isReadOnly());
+    EXPECT_TRUE(rich.NoteText().startsWith(QStringLiteral("Reading the document"))) << rich.NoteText().toStdString();
+    for (int i = 0; i < 1000 && rich.IsReading(); ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(rich.IsReading());
+    EXPECT_FALSE(rich.RichMemo()->isReadOnly());
+    EXPECT_TRUE(rich.NoteText().isEmpty());
+    EXPECT_TRUE(rich.RichMemo()->toPlainText().startsWith(QStringLiteral("Line of rich text.")));
+    EXPECT_FALSE(rich.RichMemo()->document()->isUndoAvailable());
+
+    // Another record while reading: the old reading stops.
+    rich.SetDataLink(&data.Link);
+    ASSERT_TRUE(data.Cursor.MoveTo(1));
+    rich.SetDataLink(&data.Link);
+    EXPECT_FALSE(rich.IsReading());
+    EXPECT_FALSE(rich.IsRichText());
+    EXPECT_TRUE(rich.RichMemo()->isReadOnly());
+    EXPECT_TRUE(rich.NoteText().contains(QStringLiteral("the first 64 KiB of"))) << rich.NoteText().toStdString();
+    EXPECT_LE(rich.RichMemo()->toPlainText().size(), TSimpleRichDBViewForm::PlainTextPart);
+
+    ASSERT_TRUE(data.Cursor.MoveTo(2));
+    rich.SetDataLink(&data.Link);
+    EXPECT_FALSE(rich.IsReading());
+    EXPECT_TRUE(rich.RichMemo()->document()->isEmpty());
+    EXPECT_TRUE(rich.NoteText().contains(QStringLiteral("larger than the Rich view shows"))) << rich.NoteText().toStdString();
+    rich.RichMemo()->insertPlainText(QStringLiteral("x"));
+    rich.PostIfModified();
+    EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+}
