@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
 
+#include "ui/fieldeditor/UBlobFieldEditor.h"
+#include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/views/UAlterBinaryHexDBViewForm.h"
 #include "ui/views/UExactText.h"
 #include "ui/views/UJsonDBViewForm.h"
@@ -15,7 +17,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -391,4 +395,45 @@ TEST(TextViews, RichViewReadsLargeDocumentsInSteps)
     rich.RichMemo()->insertPlainText(QStringLiteral("x"));
     rich.PostIfModified();
     EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+}
+
+// Escape closes the field editor from each text view, the source editors
+// (which take keys for themselves) included.
+TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
+{
+    TFakeUserServices services{mbNo};
+    TBlobFieldEditor editor;
+    TLinkedCursor data(ftBlob, {QByteArray("{\"a\": 1}")});
+    editor.SetDataField("Value");
+    editor.SetCursor(&data.Cursor);
+    for (const char* name : {"DBMemo", "TheRichMemo", "XmlSynEdit", "JsonSynEdit"}) {
+        SCOPED_TRACE(name);
+        bool escaped = false;
+        bool forced = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            ASSERT_NE(window, nullptr);
+            auto* view = window->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(view, nullptr);
+            auto* pages = window->findChild<QTabWidget*>(QStringLiteral("pgcData"));
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(view))
+                    pages->setCurrentIndex(i);
+            view->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(view, &press);
+            escaped = true;
+        });
+        // Should Escape not close it, the test ends the window itself.
+        QTimer::singleShot(3000, [&] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                forced = true;
+                window->close();
+            }
+        });
+        ASSERT_TRUE(editor.Edit());
+        EXPECT_TRUE(escaped);
+        EXPECT_FALSE(forced);
+        QApplication::processEvents();
+    }
 }
