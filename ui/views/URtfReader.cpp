@@ -344,9 +344,19 @@ private:
             DefaultFont = param;
             return;
         }
-        if (TableWords.count(word))
+        if (TableWords.count(word)) {
             Drop(QStringLiteral("a table"));
-        else if (word == "page" || word == "sect")
+            // Shown apart at least: cells end in a tab, rows in a paragraph.
+            if (word == "cell" || word == "nestcell") {
+                Unicode(u'\t');
+                return;
+            }
+            if (word == "row" || word == "nestrow") {
+                Flush();
+                NewParagraph();
+                return;
+            }
+        } else if (word == "page" || word == "sect")
             Drop(QStringLiteral("page or section breaks"));
         const bool on = !hasParam || param != 0;
         Flush();

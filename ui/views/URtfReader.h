@@ -14,7 +14,8 @@
 //
 // What the document loses in the reading is reported: skipped destinations
 // (but those that only hold the writing program's bookkeeping, such as
-// \*\generator), tables (their cells run together), page and section breaks
+// \*\generator), tables (shown as cells ending in a tab, a paragraph per
+// row), page and section breaks
 // and binary data; formatting words that are not understood (spacing,
 // indents) are not reported.
 //
