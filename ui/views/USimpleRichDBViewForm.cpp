@@ -101,11 +101,17 @@ bool TSimpleRichDBViewForm::ReadStep()
         const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
         const QByteArray part = LeadingPart(bytes, PlainTextPart);
         TheRichMemo->setPlainText(QString::fromUtf8(part));
-        note = QStringLiteral("No readable rich text (%1): shown as plain text%2, read-only; the Text view edits it.")
-                   .arg(Reader->Error(), part.size() < bytes.size()
-                                             ? QStringLiteral(" (the first %1 of %2)")
-                                                   .arg(SizeText(part.size()), SizeText(bytes.size()))
-                                             : QString());
+        QString why = Reader->Error();
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        if (!why.isEmpty())
+            why[0] = why[0].toLower();
+        note = (bytes.startsWith("{\\rtf") ? QStringLiteral("The value is no readable rich text (%1)").arg(why)
+                                           : QStringLiteral("The value is no rich text")) +
+               QStringLiteral(": shown as plain text%1, read-only; the Text view edits it.")
+                   .arg(part.size() < bytes.size() ? QStringLiteral(" (the first %1 of %2)")
+                                                         .arg(SizeText(part.size()), SizeText(bytes.size()))
+                                                   : QString());
         delete ReadingDocument;
     } else {
         // The editor deletes the document it owned before.

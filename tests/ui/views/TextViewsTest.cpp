@@ -212,6 +212,8 @@ TEST(TextViews, RichViewShowsUnreadableTextReadOnlyAndNeverWritesIt)
     EXPECT_FALSE(rich.IsRichText());
     EXPECT_TRUE(rich.RichMemo()->isReadOnly());
     EXPECT_EQ(rich.RichMemo()->toPlainText(), QStringLiteral("{\\rtf1 broken"));
+    EXPECT_EQ(rich.NoteText(), QStringLiteral("The value is no readable rich text (the document ends inside a group): "
+                                              "shown as plain text, read-only; the Text view edits it."));
     rich.RichMemo()->insertPlainText(QStringLiteral("x"));
     EXPECT_FALSE(rich.IsModified());
     rich.SaveToField();
