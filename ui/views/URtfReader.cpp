@@ -73,6 +73,7 @@ const std::set<std::string> BookkeepingDestinations = {
     "generator", "rsidtbl", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
     "datastore", "mmathPr", "pgdsctbl", "filetbl", "template", "docvar", "userprops", "wgrffmtfilter",
     "defchp", "defpap", "pgptbl", "passwordhash", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc",
+    "falt", "panose",
 };
 
 // Control words of tables in the body; the reader runs the cells together.
@@ -116,6 +117,7 @@ public:
             }
             if (ch == '{') {
                 Flush();
+                StarPending = false;
                 States.push_back(States.empty() ? TGroupState() : States.back());
                 ++Depth;
                 ++Pos;
@@ -146,6 +148,9 @@ public:
 
     qsizetype Position() const { return Pos; }
 
+    // What the document loses, once each, in the order met.
+    QStringList Dropped;
+
 private:
     TGroupState& State() { return States.back(); }
 
@@ -162,15 +167,11 @@ private:
                                            : QStringLiteral("\\%1 content").arg(QString::fromStdString(word)));
     }
 
-public:
-    QStringList Dropped;
-
-private:
-
     void EndGroup()
     {
         const TGroupState closing = States.back();
         States.pop_back();
+        StarPending = false;
         --Depth;
         if (closing.Dest == TDest::FontTable && !States.empty() && States.back().Dest != TDest::FontTable)
             StoreFontName();
