@@ -16,6 +16,7 @@ TViewNote::TViewNote(QWidget* parent) : QWidget(parent)
     Label->setObjectName(QStringLiteral("lblViewNote"));
     Label->setTextFormat(Qt::PlainText);
     Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label->setAccessibleName(QStringLiteral("Note"));
     ShowAllButton = new QPushButton(QStringLiteral("Show &all"), this);
     ShowAllButton->setObjectName(QStringLiteral("btnShowAll"));
     ShowAllButton->setAccessibleName(QStringLiteral("Show all"));
