@@ -1,7 +1,8 @@
 # The rich-text view on a document it cannot keep: a stored RTF letter with a
 # 2x2 table and a picture opens on the Rich tab read-only, with a note that
 # names what it holds and the Text view; typing and Escape leave the stored
-# bytes as they were (no "Save Changes?" question).
+# bytes as they were (no "Save Changes?" question). Then Escape typed into
+# the XML editor closes the window too.
 
 step "prepare a database with an RTF document holding a table and a picture"
 samples="$WORK/samples"
@@ -25,6 +26,7 @@ stored=$(hex "$samples/rtf")
 make_database "$WORK/docs.db" <<SQL
 create table docs(id integer primary key, doc text);
 insert into docs(doc) values(cast(x'$stored' as text));
+insert into docs(doc) values('<?xml version="1.0"?><a/>');
 SQL
 
 step "log on and open the table's data"
@@ -59,3 +61,12 @@ if command -v sqlite3 >/dev/null 2>&1; then
   now=$(sqlite3 "$WORK/docs.db" "select lower(hex(doc)) from docs where id = 1")
   [ "$now" = "$stored" ] || fail "the stored document changed"
 fi
+
+step "Escape in the XML editor closes the window"
+activate "$main"
+keys Down space
+editor=$(wait_window "Column: doc" 5) || fail "no field editor for the XML value"
+activate "$editor"
+click "$editor" 340 300
+keys Escape
+wait_gone "$editor" 5 || fail "Escape in the XML editor did not close the field editor"
