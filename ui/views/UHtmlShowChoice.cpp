@@ -1,14 +1,5 @@
 #include "ui/views/UHtmlShowChoice.h"
 
-QString SizeText(qint64 bytes)
-{
-    if (bytes < 1024)
-        return QStringLiteral("%1 bytes").arg(bytes);
-    if (bytes < 1024 * 1024)
-        return QStringLiteral("%1 KiB").arg(QString::number(bytes / 1024.0, 'f', bytes % 1024 ? 1 : 0));
-    return QStringLiteral("%1 MiB").arg(QString::number(bytes / (1024.0 * 1024.0), 'f', 1));
-}
-
 THtmlShowChoice ChooseHtmlShow(qint64 size)
 {
     THtmlShowChoice choice;

@@ -3,6 +3,8 @@
 // with the text, so a large value shows its first part with a note; up to
 // a size that still lays out in a few seconds the user may ask for all of
 // it, beyond that the note names the views that show the whole value.
+#include "ui/views/UExactText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,5 +24,3 @@ THtmlShowChoice ChooseHtmlShow(qint64 size);
 // The part of the bytes to lay out: all of them, or the first ShownBytes,
 // cut before the last "<" of its second half so that no tag is cut.
 QByteArray HtmlPartToShow(const QByteArray& bytes, const THtmlShowChoice& choice);
-// "1.5 MiB", "256 KiB", "12 bytes".
-QString SizeText(qint64 bytes);

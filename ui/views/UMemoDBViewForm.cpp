@@ -3,8 +3,10 @@
 #include "core/UAppSettings.h"
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
+#include "ui/views/UExactText.h"
 #include "ui/views/UFontChooser.h"
 #include "ui/views/UFontString.h"
+#include "ui/views/UViewNote.h"
 #include "ui/sql/USearchDialog.h"
 
 #include <QAction>
@@ -21,8 +23,12 @@ TMemoDBViewForm::TMemoDBViewForm(QWidget* parent) : TDBViewForm(parent)
     DBMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DBMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DBMemo->setAccessibleName(QStringLiteral("Text"));
+    Note = new TViewNote(this);
+    connect(Note, &TViewNote::ShowAllRequested, this, [this] { LoadValue(true); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Note);
     layout->addWidget(DBMemo);
 
     SearchFind1 = new QAction(QStringLiteral("&Find..."), this);
@@ -84,17 +90,41 @@ void TMemoDBViewForm::ChangeFont()
     WriteAppSetting(AppSettingFont, text);
 }
 
-bool TMemoDBViewForm::IsModified() const
+namespace {
+// The editor's text with "\n" line ends; what the user typed, exactly (the
+// raw text keeps no-break spaces, which the plain text would turn into blanks).
+QString EditorText(const QPlainTextEdit* memo)
 {
-    return DataLink && !DBMemo->isReadOnly() && DBMemo->document()->isModified();
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
 }
 
-void TMemoDBViewForm::LoadValue()
+bool TMemoDBViewForm::IsModified() const
 {
-    const QString text = DataLink ? DataLink->GetText() : QString();
-    LineBreak = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    DBMemo->setPlainText(text);
-    DBMemo->setReadOnly(!LinkWritable());
+    return DataLink && Exact && !DBMemo->isReadOnly() && DBMemo->document()->isModified();
+}
+
+void TMemoDBViewForm::LoadValue(bool showAll)
+{
+    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
+    TTextShowing showing = PlanTextShowing(bytes, showAll, windowTitle(), false);
+    DBMemo->setPlainText(showing.Text);
+    LineBreak = showing.LineBreak;
+    Exact = showing.Exact;
+    Part = showing.Part;
+    if (Exact && EncodeExactText(EditorText(DBMemo), LineBreak) != bytes) {
+        // Characters the editor turns into something else (paragraph marks).
+        Exact = false;
+        showing.Note = QStringLiteral("The value holds characters the Text view cannot keep: it shows it read-only; "
+                                      "the Hex view edits it.");
+    }
+    if (showing.Note.isEmpty())
+        Note->HideNote();
+    else
+        Note->ShowNote(showing.Note, showing.OfferShowAll);
+    DBMemo->setReadOnly(!Exact || !LinkWritable());
     DBMemo->document()->setModified(false);
 }
 
@@ -106,12 +136,9 @@ void TMemoDBViewForm::SetDataLink(TFieldLink* link)
 
 void TMemoDBViewForm::SaveToField()
 {
-    if (!DataLink)
+    if (!DataLink || !Exact)
         return;
-    QString text = DBMemo->toPlainText();
-    if (LineBreak != QStringLiteral("\n"))
-        text.replace(QLatin1Char('\n'), LineBreak);
-    DataLink->SetText(text);
+    DataLink->SetBytes(EncodeExactText(EditorText(DBMemo), LineBreak));
     DBMemo->document()->setModified(false);
 }
 
@@ -120,11 +147,20 @@ void TMemoDBViewForm::ClearView()
     DataLink = nullptr;
     DBMemo->clear();
     DBMemo->document()->setModified(false);
+    Note->HideNote();
+    Exact = false;
+    Part = false;
+}
+
+QString TMemoDBViewForm::NoteText() const
+{
+    return Note->Text();
 }
 
 void TMemoDBViewForm::SaveToFile()
 {
-    SaveTextToFile(DBMemo->toPlainText());
+    // A part in sight stands for the whole value.
+    SaveTextToFile(Part && DataLink ? DataLink->GetText() : DBMemo->toPlainText());
 }
 
 void TMemoDBViewForm::LoadFromFile()

@@ -1,12 +1,15 @@
 #pragma once
 // The plain-text view ("Text"): the field as UTF-8 text in a memo with both
 // scroll bars, find / find next / replace, and a font kept in the settings
-// under "Font". The line breaks of the value (CR LF or LF) are kept when the
-// text is written back.
+// under "Font". Written back byte for byte, with the value's own line end:
+// a value the editor cannot show exactly (not UTF-8, NUL bytes, mixed line
+// ends) is read-only with a note naming the Hex view, and a large one shows
+// its first part, read-only, until the user asks for all of it.
 #include "ui/fieldeditor/UDBViewForm.h"
 
 class QPlainTextEdit;
 class TSearchDialog;
+class TViewNote;
 
 class TMemoDBViewForm : public TDBViewForm {
     Q_OBJECT
@@ -32,9 +35,12 @@ public:
     bool ReplaceNext(const QString& text, const QString& replacement, bool matchCase);
     int ReplaceAll(const QString& text, const QString& replacement, bool matchCase);
     QPlainTextEdit* Memo() const { return DBMemo; }
+    // The note above the text; empty when none is shown.
+    QString NoteText() const;
+    // Loads the value again; showAll loads a large one whole.
+    void LoadValue(bool showAll = false);
 
 private:
-    void LoadValue();
     void ApplyFont(const std::string& fontText);
     void OpenSearch(bool replace);
     void SearchFindNext();
@@ -46,5 +52,10 @@ private:
     TSearchDialog* SearchDialog = nullptr;
     QString LastSearch;
     bool LastMatchCase = false;
-    QString LineBreak = QStringLiteral("\n");
+    TViewNote* Note;
+    QByteArray LineBreak = "\n";
+    // The editor holds the whole value exactly (it may be written back).
+    bool Exact = false;
+    // Only the value's first part is in the editor.
+    bool Part = false;
 };

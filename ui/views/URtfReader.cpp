@@ -46,6 +46,41 @@ const std::set<std::string> SkippedDestinations = {
     "pgdsctbl", "mmathPr", "xe", "tc", "bkmkstart", "bkmkend", "template", "docvar",
 };
 
+// What the document loses when a skipped destination is dropped, for the
+// reader's report; destinations missing here are named by their word.
+const std::map<std::string, QString> DroppedContent = {
+    {"pict", QStringLiteral("a picture")}, {"nonshppict", QStringLiteral("a picture")},
+    {"shppict", QStringLiteral("a picture")}, {"shp", QStringLiteral("a drawing")},
+    {"shpinst", QStringLiteral("a drawing")}, {"object", QStringLiteral("an object")},
+    {"header", QStringLiteral("a header")}, {"headerl", QStringLiteral("a header")},
+    {"headerr", QStringLiteral("a header")}, {"headerf", QStringLiteral("a header")},
+    {"footer", QStringLiteral("a footer")}, {"footerl", QStringLiteral("a footer")},
+    {"footerr", QStringLiteral("a footer")}, {"footerf", QStringLiteral("a footer")},
+    {"footnote", QStringLiteral("a footnote")}, {"fldinst", QStringLiteral("a field")},
+    {"stylesheet", QStringLiteral("a style sheet")}, {"info", QStringLiteral("document information")},
+    {"listtable", QStringLiteral("list definitions")}, {"listoverridetable", QStringLiteral("list definitions")},
+    {"pn", QStringLiteral("list numbering")}, {"pnseclvl", QStringLiteral("list numbering")},
+    {"revtbl", QStringLiteral("revision marks")}, {"xe", QStringLiteral("index entries")},
+    {"tc", QStringLiteral("table-of-contents entries")}, {"bkmkstart", QStringLiteral("bookmarks")},
+    {"bkmkend", QStringLiteral("bookmarks")}, {"annotation", QStringLiteral("a comment")},
+    {"atnid", QStringLiteral("a comment")}, {"atrfstart", QStringLiteral("a comment")},
+    {"atrfend", QStringLiteral("a comment")},
+};
+
+// Destinations that hold only bookkeeping of the program that wrote the
+// document; dropping them loses nothing the document shows or means.
+const std::set<std::string> BookkeepingDestinations = {
+    "generator", "rsidtbl", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
+    "datastore", "mmathPr", "pgdsctbl", "filetbl", "template", "docvar", "userprops", "wgrffmtfilter",
+    "defchp", "defpap", "pgptbl", "passwordhash", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc",
+    "falt", "panose",
+};
+
+// Control words of tables in the body; the reader runs the cells together.
+const std::set<std::string> TableWords = {
+    "trowd", "cell", "row", "intbl", "cellx", "nestcell", "nestrow", "itap", "nesttableprops",
+};
+
 const std::map<std::string, char16_t> SpecialChars = {
     {"tab", u'\t'}, {"line", 0x2028}, {"emdash", 0x2014}, {"endash", 0x2013},
     {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C},
@@ -56,14 +91,22 @@ class TRtfParser {
 public:
     TRtfParser(const QByteArray& rtf, QTextDocument& document) : Rtf(rtf), Doc(document), Cursor(&document) {}
 
-    void Run()
+    void Start()
     {
         if (!Rtf.startsWith("{\\rtf"))
             throw std::runtime_error("The text is no rich text.");
         Doc.clear();
+        // No undo steps for the reading: the user's first undo finds none.
+        Doc.setUndoRedoEnabled(false);
         Cursor = QTextCursor(&Doc);
         FirstBlock = true;
-        while (Pos < Rtf.size()) {
+    }
+
+    // Reads on from Pos over at least maxBytes (or to the end); true at the end.
+    bool Step(qsizetype maxBytes)
+    {
+        const qsizetype stop = maxBytes >= Rtf.size() - Pos ? Rtf.size() : Pos + maxBytes;
+        while (Pos < stop) {
             const char ch = Rtf[Pos];
             if (Depth == 0 && Pos > 0) {
                 // Only blanks and NUL bytes may follow the closing brace.
@@ -74,6 +117,7 @@ public:
             }
             if (ch == '{') {
                 Flush();
+                StarPending = false;
                 States.push_back(States.empty() ? TGroupState() : States.back());
                 ++Depth;
                 ++Pos;
@@ -93,18 +137,41 @@ public:
                 ++Pos;
             }
         }
+        if (Pos < Rtf.size())
+            return false;
         if (Depth != 0)
             throw std::runtime_error("The document ends inside a group.");
         Flush();
+        Doc.setUndoRedoEnabled(true);
+        return true;
     }
+
+    qsizetype Position() const { return Pos; }
+
+    // What the document loses, once each, in the order met.
+    QStringList Dropped;
 
 private:
     TGroupState& State() { return States.back(); }
+
+    void Drop(const QString& what)
+    {
+        if (!Dropped.contains(what))
+            Dropped.append(what);
+    }
+
+    void DropDestination(const std::string& word)
+    {
+        const auto known = DroppedContent.find(word);
+        Drop(known != DroppedContent.end() ? known->second
+                                           : QStringLiteral("\\%1 content").arg(QString::fromStdString(word)));
+    }
 
     void EndGroup()
     {
         const TGroupState closing = States.back();
         States.pop_back();
+        StarPending = false;
         --Depth;
         if (closing.Dest == TDest::FontTable && !States.empty() && States.back().Dest != TDest::FontTable)
             StoreFontName();
@@ -164,6 +231,9 @@ private:
         }
         if (ch == '*') {
             Flush();
+            // The destination's word follows; it says what is dropped.
+            if (State().Dest != TDest::Skip)
+                StarPending = true;
             State().Dest = TDest::Skip;
             return;
         }
@@ -196,14 +266,41 @@ private:
     {
         if (word == "bin") {
             Flush();
+            if (State().Dest != TDest::Skip && param > 0)
+                Drop(QStringLiteral("binary data"));
             Pos += std::max(0, param);
             return;
         }
         TGroupState& st = State();
+        if (StarPending) {
+            StarPending = false;
+            if (!BookkeepingDestinations.count(word))
+                DropDestination(word);
+        }
         if (st.Dest == TDest::Skip)
             return;
         if (SkipCount > 0 && word != "u") {
             --SkipCount;
+            return;
+        }
+        // Characters count in the font table as in the body.
+        if (word == "u") {
+            int unit = param;
+            if (unit < 0)
+                unit += 65536;
+            if (SkipCount > 0)
+                SkipCount = 0;
+            Unicode(static_cast<char16_t>(unit & 0xFFFF));
+            SkipCount = st.UnicodeSkip;
+            return;
+        }
+        if (word == "uc") {
+            st.UnicodeSkip = std::max(0, param);
+            return;
+        }
+        const auto special = SpecialChars.find(word);
+        if (special != SpecialChars.end()) {
+            Unicode(special->second);
             return;
         }
         if (word == "fonttbl") {
@@ -218,6 +315,8 @@ private:
         }
         if (SkippedDestinations.count(word)) {
             Flush();
+            if (!BookkeepingDestinations.count(word))
+                DropDestination(word);
             st.Dest = TDest::Skip;
             return;
         }
@@ -246,25 +345,20 @@ private:
             DefaultFont = param;
             return;
         }
-        if (word == "u") {
-            int unit = param;
-            if (unit < 0)
-                unit += 65536;
-            if (SkipCount > 0)
-                SkipCount = 0;
-            Unicode(static_cast<char16_t>(unit & 0xFFFF));
-            SkipCount = st.UnicodeSkip;
-            return;
-        }
-        if (word == "uc") {
-            st.UnicodeSkip = std::max(0, param);
-            return;
-        }
-        const auto special = SpecialChars.find(word);
-        if (special != SpecialChars.end()) {
-            Unicode(special->second);
-            return;
-        }
+        if (TableWords.count(word)) {
+            Drop(QStringLiteral("a table"));
+            // Shown apart at least: cells end in a tab, rows in a paragraph.
+            if (word == "cell" || word == "nestcell") {
+                Unicode(u'\t');
+                return;
+            }
+            if (word == "row" || word == "nestrow") {
+                Flush();
+                NewParagraph();
+                return;
+            }
+        } else if (word == "page" || word == "sect")
+            Drop(QStringLiteral("page or section breaks"));
         const bool on = !hasParam || param != 0;
         Flush();
         if (word == "par" || word == "sect" || word == "page") {
@@ -411,13 +505,14 @@ private:
         FirstBlock = true;
     }
 
-    const QByteArray& Rtf;
+    const QByteArray Rtf;
     QTextDocument& Doc;
     QTextCursor Cursor;
     qsizetype Pos = 0;
     int Depth = 0;
     std::vector<TGroupState> States;
     int SkipCount = 0;
+    bool StarPending = false;
     int CodePage = 1252;
     int DefaultFont = 0;
     std::map<int, QString> Fonts;
@@ -456,17 +551,75 @@ QString DecodeCodePage(const QByteArray& bytes, int codePage)
     return QString::fromLatin1(bytes);
 }
 
-bool ReadRtf(const QByteArray& rtf, QTextDocument& document, QString* error)
+struct TRtfReader::TImpl {
+    TImpl(const QByteArray& rtf, QTextDocument& document) : Parser(rtf, document), Doc(document) {}
+    TRtfParser Parser;
+    QTextDocument& Doc;
+    bool Started = false;
+    bool Done = false;
+    QString Error;
+};
+
+TRtfReader::TRtfReader(const QByteArray& rtf, QTextDocument& document) : Impl(std::make_unique<TImpl>(rtf, document))
 {
-    try {
-        TRtfParser parser(rtf, document);
-        parser.Run();
-        document.setModified(false);
+}
+
+TRtfReader::~TRtfReader() = default;
+
+bool TRtfReader::Step(qsizetype maxBytes)
+{
+    if (Impl->Done)
         return true;
+    try {
+        if (!Impl->Started) {
+            Impl->Started = true;
+            Impl->Parser.Start();
+        }
+        Impl->Done = Impl->Parser.Step(maxBytes);
+        if (Impl->Done)
+            Impl->Doc.setModified(false);
     } catch (const std::exception& e) {
-        document.clear();
-        if (error)
-            *error = QString::fromUtf8(e.what());
-        return false;
+        Impl->Done = true;
+        Impl->Error = QString::fromUtf8(e.what());
+        Impl->Doc.clear();
+        Impl->Doc.setUndoRedoEnabled(true);
+        Impl->Doc.setModified(false);
     }
+    return Impl->Done;
+}
+
+bool TRtfReader::IsDone() const
+{
+    return Impl->Done;
+}
+
+bool TRtfReader::Failed() const
+{
+    return !Impl->Error.isEmpty();
+}
+
+QString TRtfReader::Error() const
+{
+    return Impl->Error;
+}
+
+QStringList TRtfReader::Dropped() const
+{
+    return Impl->Parser.Dropped;
+}
+
+qsizetype TRtfReader::Position() const
+{
+    return Impl->Parser.Position();
+}
+
+bool ReadRtf(const QByteArray& rtf, QTextDocument& document, QString* error, QStringList* dropped)
+{
+    TRtfReader reader(rtf, document);
+    reader.Step(rtf.size() + 1);
+    if (error)
+        *error = reader.Error();
+    if (dropped)
+        *dropped = reader.Failed() ? QStringList() : reader.Dropped();
+    return !reader.Failed();
 }

@@ -10,7 +10,8 @@
 #include <vector>
 
 namespace {
-// Appends text with RTF escapes; non-ASCII as \uN? per UTF-16 unit.
+// Appends text with RTF escapes; control characters as \'hh, non-ASCII as
+// \uN? per UTF-16 unit.
 void AppendEscaped(QByteArray& out, const QString& text)
 {
     for (const QChar ch : text) {
@@ -23,7 +24,11 @@ void AppendEscaped(QByteArray& out, const QString& text)
         } else if (unit == 0x2028 || unit == QChar::ParagraphSeparator || unit == '\n') {
             out.append("\\line ");
         } else if (unit < 0x20) {
-            // Other control characters carry nothing visible.
+            // Other control characters as the bytes they are.
+            static const char Hex[] = "0123456789abcdef";
+            out.append("\\'");
+            out.append(Hex[unit >> 4]);
+            out.append(Hex[unit & 0xF]);
         } else if (unit < 0x80) {
             out.append(static_cast<char>(unit));
         } else {

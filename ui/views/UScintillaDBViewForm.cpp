@@ -1,8 +1,11 @@
 #include "ui/views/UScintillaDBViewForm.h"
 
+#include "ui/views/UExactText.h"
 #include "ui/views/UQsci.h"
+#include "ui/views/UViewNote.h"
 
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 TScintillaDBViewForm::TScintillaDBViewForm(const QString& caption, const QString& editorName, QsciLexer* lexer,
@@ -25,8 +28,14 @@ TScintillaDBViewForm::TScintillaDBViewForm(const QString& caption, const QString
     SynEdit->setMarginType(0, QsciScintilla::NumberMargin);
     SynEdit->setMarginWidth(0, 57);
     SynEdit->setMarginLineNumbers(0, true);
+    // Escape belongs to the window (it closes the editor), not to the editor.
+    SynEdit->installEventFilter(this);
+    Note = new TViewNote(this);
+    connect(Note, &TViewNote::ShowAllRequested, this, [this] { ShowValue(true); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Note);
     layout->addWidget(SynEdit);
     connect(SynEdit, &QsciScintilla::textChanged, this, [this] {
         if (!Loading)
@@ -36,13 +45,55 @@ TScintillaDBViewForm::TScintillaDBViewForm(const QString& caption, const QString
 
 void TScintillaDBViewForm::ReloadFromField()
 {
+    ShowValue(false);
+}
+
+void TScintillaDBViewForm::ShowValue(bool showAll)
+{
+    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
+    TTextShowing showing = PlanTextShowing(bytes, showAll, windowTitle(), true);
     Loading = true;
     SynEdit->setReadOnly(false);
-    SynEdit->setText(DataLink ? DataLink->GetText() : QString());
-    SynEdit->setReadOnly(!LinkWritable());
+    SynEdit->setEolMode(showing.LineBreak == "\r\n" ? QsciScintilla::EolWindows
+                        : showing.LineBreak == "\r" ? QsciScintilla::EolMac
+                                                    : QsciScintilla::EolUnix);
+    if (showing.Exact) {
+        // The bytes themselves, so that no conversion touches them.
+        SynEdit->SendScintilla(QsciScintillaBase::SCI_SETTEXT, uintptr_t(0), bytes.constData());
+        SynEdit->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    } else {
+        SynEdit->setText(showing.Text);
+    }
+    Exact = showing.Exact;
+    if (Exact && EditorBytes() != bytes) {
+        Exact = false;
+        showing.Note = QStringLiteral("The value holds characters the %1 view cannot keep: it shows it read-only; "
+                                      "the Hex view edits it.")
+                           .arg(windowTitle());
+    }
+    if (showing.Note.isEmpty())
+        Note->HideNote();
+    else
+        Note->ShowNote(showing.Note, showing.OfferShowAll);
+    SynEdit->setReadOnly(!Exact || !LinkWritable());
     SynEdit->setModified(false);
     Loading = false;
     Modified = false;
+}
+
+QByteArray TScintillaDBViewForm::EditorBytes() const
+{
+    const long length = SynEdit->SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
+    QByteArray bytes(length + 1, '\0');
+    SynEdit->SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
+                           static_cast<void*>(bytes.data()));
+    bytes.truncate(length);
+    return bytes;
+}
+
+QString TScintillaDBViewForm::NoteText() const
+{
+    return Note->Text();
 }
 
 void TScintillaDBViewForm::SetDataLink(TFieldLink* link)
@@ -53,15 +104,15 @@ void TScintillaDBViewForm::SetDataLink(TFieldLink* link)
 
 bool TScintillaDBViewForm::IsModified() const
 {
-    return Modified && DataLink && !SynEdit->isReadOnly();
+    return Modified && Exact && DataLink && !SynEdit->isReadOnly();
 }
 
 void TScintillaDBViewForm::SaveToField()
 {
-    if (!DataLink)
+    if (!DataLink || !Exact)
         return;
     DataLink->Edit();
-    DataLink->SetText(SynEdit->text());
+    DataLink->SetBytes(EditorBytes());
     Modified = false;
 }
 
@@ -72,10 +123,26 @@ void TScintillaDBViewForm::ClearView()
     SynEdit->clear();
     Loading = false;
     Modified = false;
+    Exact = false;
+    Note->HideNote();
 }
 
 void TScintillaDBViewForm::LoadFromFile()
 {
     if (LoadFieldFromFile())
         ReloadFromField();
+}
+
+bool TScintillaDBViewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SynEdit && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !SynEdit->isListActive() &&
+            !SynEdit->isCallTipActive()) {
+            // Left unaccepted, the key goes on to the parent widgets.
+            key->ignore();
+            return true;
+        }
+    }
+    return TDBViewForm::eventFilter(watched, event);
 }

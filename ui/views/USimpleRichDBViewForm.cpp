@@ -1,9 +1,13 @@
 #include "ui/views/USimpleRichDBViewForm.h"
 
+#include "ui/views/UExactText.h"
 #include "ui/views/URtfReader.h"
 #include "ui/views/URtfWriter.h"
+#include "ui/views/UViewNote.h"
 
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TSimpleRichDBViewForm::TSimpleRichDBViewForm(QWidget* parent) : TDBViewForm(parent)
@@ -15,8 +19,14 @@ TSimpleRichDBViewForm::TSimpleRichDBViewForm(QWidget* parent) : TDBViewForm(pare
     TheRichMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TheRichMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TheRichMemo->setAccessibleName(QStringLiteral("Rich text"));
+    Note = new TViewNote(this);
+    ReadTimer = new QTimer(this);
+    ReadTimer->setInterval(0);
+    connect(ReadTimer, &QTimer::timeout, this, [this] { ReadStep(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Note);
     layout->addWidget(TheRichMemo);
 }
 
@@ -25,21 +35,123 @@ QString TSimpleRichDBViewForm::GetFilter() const
     return QStringLiteral("Rich text file (*.rtf)|*.rtf|Txet file (*.txt)|*.txt|All (*.*)|*.*");
 }
 
+namespace {
+// "a, b and c".
+QString JoinInWords(const QStringList& items)
+{
+    if (items.size() <= 1)
+        return items.join(QString());
+    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           items.last();
+}
+}
+
 void TSimpleRichDBViewForm::LoadRtf()
 {
+    StopReading();
     const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
-    QTextDocument* document = TheRichMemo->document();
+    Parsed = true;
+    Editable = false;
     if (bytes.isEmpty()) {
-        document->clear();
-        Parsed = true;
-    } else {
-        Parsed = ReadRtf(bytes, *document);
-        if (!Parsed)
-            TheRichMemo->setPlainText(QString::fromUtf8(bytes));
+        TheRichMemo->document()->clear();
+        Editable = true;
+        ShowState(QString());
+        return;
     }
-    TheRichMemo->setReadOnly(!Parsed || !LinkWritable());
-    document->setModified(false);
+    if (bytes.size() > RichTextLimit) {
+        TheRichMemo->document()->clear();
+        Parsed = false;
+        ShowState(QStringLiteral("The value (%1) is larger than the Rich view shows (%2 at most); "
+                                 "the Text and Hex views show it.")
+                      .arg(SizeText(bytes.size()), SizeText(RichTextLimit)));
+        return;
+    }
+    // The document is read apart from the editor, which would lay out every
+    // step, and handed to it when complete.
+    ReadingDocument = new QTextDocument(TheRichMemo);
+    ReadingDocument->setDefaultFont(TheRichMemo->document()->defaultFont());
+    Reader = std::make_unique<TRtfReader>(bytes, *ReadingDocument);
+    ReadingSize = bytes.size();
+    if (!ReadStep()) {
+        TheRichMemo->document()->clear();
+        ShowState(ReadingNote());
+        ReadTimer->start();
+    }
+}
+
+QString TSimpleRichDBViewForm::ReadingNote() const
+{
+    return QStringLiteral("Reading the document: %1 of %2...")
+        .arg(SizeText(Reader ? Reader->Position() : 0), SizeText(ReadingSize));
+}
+
+bool TSimpleRichDBViewForm::ReadStep()
+{
+    if (!Reader)
+        return true;
+    if (!Reader->Step(ReadStepSize)) {
+        if (Note->isVisible() || ReadTimer->isActive())
+            Note->ShowNote(ReadingNote());
+        return false;
+    }
+    ReadTimer->stop();
+    QString note;
+    if (Reader->Failed()) {
+        Parsed = false;
+        const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
+        const QByteArray part = LeadingPart(bytes, PlainTextPart);
+        TheRichMemo->setPlainText(QString::fromUtf8(part));
+        QString why = Reader->Error();
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        if (!why.isEmpty())
+            why[0] = why[0].toLower();
+        note = (bytes.startsWith("{\\rtf") ? QStringLiteral("The value is no readable rich text (%1)").arg(why)
+                                           : QStringLiteral("The value is no rich text")) +
+               QStringLiteral(": shown as plain text%1, read-only; the Text view edits it.")
+                   .arg(part.size() < bytes.size() ? QStringLiteral(" (the first %1 of %2)")
+                                                         .arg(SizeText(part.size()), SizeText(bytes.size()))
+                                                   : QString());
+        delete ReadingDocument;
+    } else {
+        // The editor deletes the document it owned before.
+        TheRichMemo->setDocument(ReadingDocument);
+        const QStringList dropped = Reader->Dropped();
+        if (!dropped.isEmpty())
+            note = QStringLiteral("The document holds %1, which the Rich view does not keep: read-only here; "
+                                  "the Text view edits it.")
+                       .arg(JoinInWords(dropped));
+        else
+            Editable = true;
+    }
+    ReadingDocument = nullptr;
+    Reader.reset();
+    ShowState(note);
+    return true;
+}
+
+void TSimpleRichDBViewForm::StopReading()
+{
+    ReadTimer->stop();
+    Reader.reset();
+    delete ReadingDocument;
+    ReadingDocument = nullptr;
+}
+
+void TSimpleRichDBViewForm::ShowState(const QString& note)
+{
+    if (note.isEmpty())
+        Note->HideNote();
+    else
+        Note->ShowNote(note);
+    TheRichMemo->setReadOnly(!Editable || !LinkWritable());
+    TheRichMemo->document()->setModified(false);
     Modified = false;
+}
+
+QString TSimpleRichDBViewForm::NoteText() const
+{
+    return Note->Text();
 }
 
 void TSimpleRichDBViewForm::SetDataLink(TFieldLink* link)
@@ -50,22 +162,30 @@ void TSimpleRichDBViewForm::SetDataLink(TFieldLink* link)
 
 bool TSimpleRichDBViewForm::IsModified() const
 {
-    return DataLink && Parsed && !TheRichMemo->isReadOnly() && TheRichMemo->document()->isModified();
+    return DataLink && Editable && !TheRichMemo->isReadOnly() && TheRichMemo->document()->isModified();
 }
 
 void TSimpleRichDBViewForm::SaveToField()
 {
-    if (!DataLink || !Parsed)
+    if (!DataLink || !Editable)
         return;
     DataLink->Edit();
     DataLink->SetBytes(WriteRtf(*TheRichMemo->document()));
     TheRichMemo->document()->setModified(false);
 }
 
+TSimpleRichDBViewForm::~TSimpleRichDBViewForm()
+{
+    StopReading();
+}
+
 void TSimpleRichDBViewForm::ClearView()
 {
+    StopReading();
     TheRichMemo->clear();
     TheRichMemo->document()->setModified(false);
+    Note->HideNote();
+    Editable = false;
 }
 
 void TSimpleRichDBViewForm::LoadFromFile()

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,4 +179,145 @@ TEST(Rtf, WriterOutputRoundTripsStably)
     ASSERT_TRUE(ReadRtf(WriteRtf(empty), emptyBack));
     EXPECT_TRUE(emptyBack.toPlainText().isEmpty());
     EXPECT_EQ(WriteRtf(emptyBack), WriteRtf(empty));
+}
+
+namespace {
+// The document as the view shows and keeps it: per block its alignment, per
+// run of equal format its text, font (the document's default font where the
+// run names none), size, styles and colours.
+QString Describe(const QTextDocument& doc)
+{
+    QString out;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        out += QStringLiteral("[block %1]").arg(int(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            out += QStringLiteral("<%1|%2|%3%4%5%6|%7|%8>")
+                       .arg(format.fontFamilies().toStringList().value(0, doc.defaultFont().family()))
+                       .arg(format.fontPointSize())
+                       .arg(format.fontWeight() >= QFont::DemiBold)
+                       .arg(format.fontItalic())
+                       .arg(format.fontUnderline())
+                       .arg(format.fontStrikeOut())
+                       .arg(format.foreground().style() == Qt::NoBrush ? QString() : format.foreground().color().name())
+                       .arg(format.background().style() == Qt::NoBrush ? QString() : format.background().color().name());
+            for (const QChar ch : it.fragment().text())
+                out += ch.unicode() < 0x20 || ch.unicode() > 0x7E ? QStringLiteral("\\x%1;").arg(ch.unicode(), 0, 16)
+                                                                  : QString(ch);
+        }
+    }
+    return out;
+}
+
+// Reads rtf, writes it, reads that: the two documents must be equal, and
+// writing the second gives the same bytes as writing the first.
+void ExpectRoundTrip(const QByteArray& rtf)
+{
+    QTextDocument first;
+    QString error;
+    if (!ReadRtf(rtf, first, &error))
+        return;  // a refused text has nothing to keep
+    const QByteArray written = WriteRtf(first);
+    QTextDocument second;
+    ASSERT_TRUE(ReadRtf(written, second, &error)) << rtf.toStdString() << " -> " << written.toStdString() << ": "
+                                                  << error.toStdString();
+    EXPECT_EQ(Describe(second).toStdString(), Describe(first).toStdString())
+        << rtf.toStdString() << "\n -> " << written.toStdString();
+    EXPECT_EQ(WriteRtf(second), written) << rtf.toStdString();
+}
+
+// A random document from the pieces the reader understands.
+QByteArray RandomRtf(QRandomGenerator& random)
+{
+    static const char* const Pieces[] = {
+        "a", "Z", " ", "?", ";", "\\\\", "\\{", "\\}", "\\tab ", "\\line ", "\\par\r\n", "\\~", "\\_",
+        "\\emdash ", "\\b ", "\\b0 ", "\\i ", "\\ul ", "\\ulnone ", "\\strike ", "\\plain ", "\\qc ",
+        "\\qr ", "\\pard ", "\\f0 ", "\\f1 ", "\\f2 ", "\\fs1 ", "\\fs40 ", "\\cf1 ", "\\cf2 ",
+        "\\highlight1 ", "\\uc0 ", "\\uc2 ",
+    };
+    QByteArray rtf("{\\rtf1\\ansi\\deff0{\\fonttbl");
+    for (int f = 0; f < 3; ++f) {
+        rtf += "{\\f" + QByteArray::number(f) + "\\fnil ";
+        const int length = random.bounded(4);
+        for (int i = 0; i < length; ++i) {
+            switch (random.bounded(4)) {
+            case 0: rtf += "\\u" + QByteArray::number(random.bounded(-32768, 32768)) + "?"; break;
+            case 1: rtf += "\\'" + QByteArray::number(random.bounded(256), 16).rightJustified(2, '0'); break;
+            case 2: rtf += "\\tab "; break;
+            default: rtf += "F"; break;
+            }
+        }
+        rtf += ";}";
+    }
+    rtf += "}{\\colortbl ;\\red1\\green2\\blue3;\\red200\\green0\\blue9;}";
+    int depth = 0;
+    const int count = random.bounded(40);
+    for (int i = 0; i < count; ++i) {
+        switch (random.bounded(6)) {
+        case 0: rtf += "{"; ++depth; break;
+        case 1:
+            if (depth > 0) {
+                rtf += "}";
+                --depth;
+            }
+            break;
+        case 2: rtf += "\\u" + QByteArray::number(random.bounded(-32768, 32768)) + "?"; break;
+        case 3: rtf += "\\'" + QByteArray::number(random.bounded(256), 16).rightJustified(2, '0'); break;
+        default: rtf += Pieces[random.bounded(int(std::size(Pieces)))]; break;
+        }
+    }
+    rtf += QByteArray(depth, '}') + "}";
+    return rtf;
+}
+}
+
+// Reading what the writer wrote gives back the same document: non-ASCII font
+// names (written as \uN?) and control characters (written as \'hh) included.
+TEST(Rtf, ReadingWhatTheWriterWroteGivesTheSameDocument)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0\\fnil Caf\\u233?;}{\\f1 Gr\\'fc\\u8364?n\\tab x;}}\\f0 a\\f1 b}", doc));
+    EXPECT_EQ(FormatAt(doc, QStringLiteral("a")).fontFamilies().toStringList().value(0), QString::fromUtf8("Café"));
+    EXPECT_EQ(FormatAt(doc, QStringLiteral("b")).fontFamilies().toStringList().value(0), QString::fromUtf8("Grü€n\tx"));
+
+    const char* const documents[] = {
+        "{\\rtf1{\\fonttbl{\\f0\\fnil Caf\\u233?;}}\\f0 x}",
+        "{\\rtf1{\\fonttbl{\\f0 \\u-10179?\\u-8694? Emoji;}}\\f0 x}",
+        "{\\rtf1{\\fonttbl{\\f0 Ctrl\\'01;}}\\f0 x}",
+        "{\\rtf1 a\\'01b\\'1fc\\'00d\\'7fe}",
+        "{\\rtf1 a\\'0db\\'0ac\\'09d}",
+        "{\\rtf1 \\u8233?x\\u8232?y\\u-564?z}",
+        WordProcessorDoc,
+    };
+    for (const char* rtf : documents) {
+        SCOPED_TRACE(rtf);
+        ExpectRoundTrip(QByteArray(rtf));
+    }
+    QTextDocument control;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 a\\'01b}", control));
+    EXPECT_EQ(control.toPlainText(), QString::fromUtf8("a\x01" "b"));
+    EXPECT_TRUE(WriteRtf(control).contains("a\\'01b"));
+
+    // Random documents of the pieces the reader understands.
+    QRandomGenerator random(20261214);
+    for (int i = 0; i < 400 && !testing::Test::HasFailure(); ++i)
+        ExpectRoundTrip(RandomRtf(random));
+}
+
+// The reader names what a document holds that it does not keep.
+TEST(Rtf, ReportsWhatTheDocumentLoses)
+{
+    QTextDocument doc;
+    QStringList dropped;
+    ASSERT_TRUE(ReadRtf(QByteArray(WordProcessorDoc), doc, nullptr, &dropped));
+    EXPECT_EQ(dropped, (QStringList{"a style sheet", "document information", "\\unknowndest content", "a picture"}));
+    ASSERT_TRUE(ReadRtf("{\\rtf1{\\*\\generator X}{\\*\\rsidtbl \\rsid1}\\sa200\\lang9 text}", doc, nullptr, &dropped));
+    EXPECT_TRUE(dropped.isEmpty()) << dropped.join(',').toStdString();
+    ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 Arial{\\*\\panose 0}{\\*\\falt Helv};}}{\\*\\'41}\\b x}", doc, nullptr,
+                        &dropped));
+    EXPECT_TRUE(dropped.isEmpty()) << dropped.join(',').toStdString();
+    ASSERT_TRUE(ReadRtf("{\\rtf1 {\\pict{\\*\\blipuid 1}\\bin1 x}}", doc, nullptr, &dropped));
+    EXPECT_EQ(dropped, QStringList{"a picture"});
+    EXPECT_FALSE(ReadRtf("{\\rtf1 {\\pict", doc, nullptr, &dropped));
+    EXPECT_TRUE(dropped.isEmpty());
 }

@@ -2,14 +2,178 @@
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
 
+#include "ui/fieldeditor/UBlobFieldEditor.h"
+#include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/views/UAlterBinaryHexDBViewForm.h"
+#include "ui/views/UExactText.h"
+#include "ui/views/UJsonDBViewForm.h"
 #include "ui/views/UMemoDBViewForm.h"
 #include "ui/views/USimpleRichDBViewForm.h"
+#include "ui/views/UXmlDBViewForm.h"
 
+#include "ui/views/UQsci.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
+
+namespace {
+// One text view under test, driven as the user drives it.
+struct TTextViewDriver {
+    const char* Name;
+    std::function<TDBViewForm*()> Create;
+    // Types keys at the end of the text.
+    std::function<void(TDBViewForm*, const QString&)> TypeAtEnd;
+    std::function<QString(TDBViewForm*)> Note;
+    std::function<bool(TDBViewForm*)> ReadOnly;
+    // The editor keeps each line's own end (mixed line ends stay editable).
+    bool KeepsLineEnds;
+};
+
+// Keys as the user types them; "\n" is the Return key.
+void TypeKeys(QWidget* editor, const QString& keys)
+{
+    for (const QChar ch : keys) {
+        const bool enter = ch == QLatin1Char('\n');
+        QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : 0, Qt::NoModifier,
+                        enter ? QStringLiteral("\r") : QString(ch));
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, enter ? Qt::Key_Return : 0, Qt::NoModifier,
+                          enter ? QStringLiteral("\r") : QString(ch));
+        QApplication::sendEvent(editor, &release);
+    }
+}
+
+template <typename T>
+TTextViewDriver ScintillaDriver(const char* name)
+{
+    return {name, [] { return new T(); },
+            [](TDBViewForm* view, const QString& keys) {
+                QsciScintilla* editor = static_cast<T*>(view)->Editor();
+                editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+                TypeKeys(editor, keys);
+            },
+            [](TDBViewForm* view) { return static_cast<T*>(view)->NoteText(); },
+            [](TDBViewForm* view) { return static_cast<T*>(view)->Editor()->isReadOnly(); }, true};
+}
+
+std::vector<TTextViewDriver> TextViewDrivers()
+{
+    return {
+        {"Text", [] { return new TMemoDBViewForm(); },
+         [](TDBViewForm* view, const QString& keys) {
+             QPlainTextEdit* memo = static_cast<TMemoDBViewForm*>(view)->Memo();
+             memo->moveCursor(QTextCursor::End);
+             TypeKeys(memo, keys);
+         },
+         [](TDBViewForm* view) { return static_cast<TMemoDBViewForm*>(view)->NoteText(); },
+         [](TDBViewForm* view) { return static_cast<TMemoDBViewForm*>(view)->Memo()->isReadOnly(); }, false},
+        ScintillaDriver<TXmlDBViewForm>("Xml"),
+        ScintillaDriver<TJsonDBViewForm>("JSON"),
+    };
+}
+}
+
+// Load a value, type a line break and one character at its end, save: the
+// bytes come back as they were plus what was typed, with the value's own
+// line end; a value the editor cannot show exactly is read-only with a note.
+TEST(TextViews, ValuesComeBackByteForByte)
+{
+    const struct {
+        const char* Name;
+        QByteArray Value;
+        // "" when the view must refuse to edit; else the line end typed.
+        const char* LineBreak;
+        // For an editor keeping each line's end, when it differs.
+        const char* KeepingLineBreak;
+    } cases[] = {
+        {"no line end", "abc", "\n", nullptr},
+        {"LF", "a\nb\n", "\n", nullptr},
+        {"CR", "a\rb", "\r", nullptr},
+        {"CR LF", "a\r\nb\r\n", "\r\n", nullptr},
+        {"mixed", "a\r\nb\nc\rd", "", "\r\n"},
+        {"byte-order mark", "\xEF\xBB\xBFhello\n", "\n", nullptr},
+        {"no-break space and line separator", "a\xC2\xA0" "b\xE2\x80\xA8" "c", "\n", nullptr},
+        {"paragraph separator", "a\xE2\x80\xA9" "b", "", "\n"},
+        {"invalid UTF-8", "caf\xE9 \xFF", "", ""},
+        {"overlong UTF-8", "a\xC0\xAF", "", ""},
+        {"encoded surrogate", "a\xED\xA0\x80", "", ""},
+        {"NUL", QByteArray("a\0b\n", 4), "", ""},
+    };
+    for (const TTextViewDriver& driver : TextViewDrivers()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(driver.Name) + ": " + c.Name);
+            TLinkedCursor data(ftMemo, {c.Value});
+            std::unique_ptr<TDBViewForm> view(driver.Create());
+            view->SetDataLink(&data.Link);
+            const QByteArray lineBreak(driver.KeepsLineEnds && c.KeepingLineBreak ? c.KeepingLineBreak : c.LineBreak);
+            if (lineBreak.isEmpty()) {
+                EXPECT_TRUE(driver.ReadOnly(view.get()));
+                EXPECT_TRUE(driver.Note(view.get()).contains(QStringLiteral("Hex view"))) << driver.Note(view.get()).toStdString();
+                driver.TypeAtEnd(view.get(), QStringLiteral("x"));
+                EXPECT_FALSE(view->IsModified());
+                view->PostIfModified();
+                EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+                EXPECT_EQ(data.Cursor.GetValue(1), c.Value);
+                continue;
+            }
+            EXPECT_FALSE(driver.ReadOnly(view.get()));
+            EXPECT_TRUE(driver.Note(view.get()).isEmpty());
+            EXPECT_FALSE(view->IsModified());
+            driver.TypeAtEnd(view.get(), QStringLiteral("\nx"));
+            EXPECT_TRUE(view->IsModified());
+            view->PostIfModified();
+            EXPECT_EQ(data.Cursor.GetValue(1).toHex(' ').toStdString(), (c.Value + lineBreak + "x").toHex(' ').toStdString());
+        }
+    }
+}
+
+// A value beyond the size shown at once: its first part, read-only, with a
+// note; "Show all" loads it whole (up to a bound), and only then it edits.
+TEST(TextViews, LargeValuesShowAPartFirst)
+{
+    QByteArray line("0123456789 abcdefghij\n");
+    const QByteArray large = line.repeated(WholeTextLimit / line.size() + 10);
+    const QByteArray huge = line.repeated(ShowAllLimit / line.size() + 10);
+    for (const TTextViewDriver& driver : TextViewDrivers()) {
+        SCOPED_TRACE(driver.Name);
+        TLinkedCursor data(ftMemo, {large, huge});
+        std::unique_ptr<TDBViewForm> view(driver.Create());
+        view->SetDataLink(&data.Link);
+        EXPECT_TRUE(driver.ReadOnly(view.get()));
+        EXPECT_TRUE(driver.Note(view.get()).contains(QStringLiteral("first 256 KiB of 1.0 MiB")))
+            << driver.Note(view.get()).toStdString();
+        auto* showAll = view->findChild<QPushButton*>(QStringLiteral("btnShowAll"));
+        ASSERT_NE(showAll, nullptr);
+        EXPECT_FALSE(showAll->isHidden());
+        driver.TypeAtEnd(view.get(), QStringLiteral("x"));
+        view->PostIfModified();
+        EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+        showAll->click();
+        EXPECT_FALSE(driver.ReadOnly(view.get()));
+        EXPECT_TRUE(driver.Note(view.get()).isEmpty());
+        driver.TypeAtEnd(view.get(), QStringLiteral("x"));
+        view->PostIfModified();
+        EXPECT_EQ(data.Cursor.GetValue(1), large + "x");
+        data.Link.Cancel();
+
+        ASSERT_TRUE(data.Cursor.MoveTo(1));
+        view->SetDataLink(&data.Link);
+        EXPECT_TRUE(driver.ReadOnly(view.get()));
+        EXPECT_TRUE(showAll->isHidden());
+        EXPECT_TRUE(driver.Note(view.get()).contains(QStringLiteral("Hex view shows all"))) << driver.Note(view.get()).toStdString();
+        view->ClearView();
+    }
+}
 
 TEST(TextViews, MemoLoadsLinesAndSavesThemWithCrLf)
 {
@@ -48,6 +212,8 @@ TEST(TextViews, RichViewShowsUnreadableTextReadOnlyAndNeverWritesIt)
     EXPECT_FALSE(rich.IsRichText());
     EXPECT_TRUE(rich.RichMemo()->isReadOnly());
     EXPECT_EQ(rich.RichMemo()->toPlainText(), QStringLiteral("{\\rtf1 broken"));
+    EXPECT_EQ(rich.NoteText(), QStringLiteral("The value is no readable rich text (the document ends inside a group): "
+                                              "shown as plain text, read-only; the Text view edits it."));
     rich.RichMemo()->insertPlainText(QStringLiteral("x"));
     EXPECT_FALSE(rich.IsModified());
     rich.SaveToField();
@@ -125,4 +291,151 @@ TEST(TextViews, FieldLinkAndMemoryCursor)
     TLinkedCursor readOnly(ftMemo, {QByteArray("a")}, false);
     EXPECT_FALSE(readOnly.Link.CanWrite());
     EXPECT_THROW(readOnly.Cursor.SetValue(1, "b"), std::runtime_error);
+}
+
+// The rich view never writes back a document it cannot keep: one that holds
+// what the reader skips is read-only with a note naming what and the Text
+// view; documents the reader keeps whole stay editable.
+TEST(TextViews, RichViewKeepsDocumentsItCannotWriteReadOnly)
+{
+    const struct {
+        const char* Name;
+        const char* Rtf;
+        // The words the note names; nullptr when the document stays editable.
+        const char* Dropped;
+    } cases[] = {
+        {"table", "{\\rtf1 {\\trowd\\cellx1000\\cellx2000 A1\\cell B1\\cell\\row}}", "a table"},
+        {"picture", "{\\rtf1 x{\\pict\\pngblip 89504e470d0a}y}", "a picture"},
+        {"picture in a \\* group", "{\\rtf1 x{\\*\\shppict{\\pict\\pngblip 89}}y}", "a picture"},
+        {"object", "{\\rtf1 x{\\object\\objemb{\\*\\objdata 0102}}}", "an object"},
+        {"field", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}", "a field"},
+        {"header", "{\\rtf1 {\\header Page head}body}", "a header"},
+        {"footer", "{\\rtf1 {\\footer Page foot}body}", "a footer"},
+        {"footnote", "{\\rtf1 body{\\footnote note}}", "a footnote"},
+        {"style sheet", "{\\rtf1 {\\stylesheet{\\s1 heading 1;}}\\s1 body}", "a style sheet"},
+        {"document information", "{\\rtf1 {\\info{\\title T}}body}", "document information"},
+        {"unknown \\* destination", "{\\rtf1 {\\*\\mystery kept}body}", "\\mystery content"},
+        {"bookmark", "{\\rtf1 {\\*\\bkmkstart b}body}", "bookmarks"},
+        {"binary data", "{\\rtf1 a\\bin2 xyb}", "binary data"},
+        {"page break", "{\\rtf1 a\\page b}", "page or section breaks"},
+        {"table and picture", "{\\rtf1 {\\pict 00}\\intbl A\\cell\\row}", "a picture and a table"},
+        {"text, fonts, colours, styles, non-ASCII",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Caf\\u233?;}}"
+         "{\\colortbl ;\\red255\\green0\\blue0;}{\\*\\generator Riched20 10.0}\\viewkind4\\uc1"
+         "\\pard\\sa200\\qc\\f1\\fs28\\b Bold\\b0  {\\cf1 red} caf\\'e9 \\u8364?\\par}",
+         nullptr},
+    };
+    TSimpleRichDBViewForm rich;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLinkedCursor data(ftBlob, {QByteArray(c.Rtf)});
+        rich.SetDataLink(&data.Link);
+        ASSERT_FALSE(rich.IsReading());
+        EXPECT_TRUE(rich.IsRichText());
+        rich.RichMemo()->moveCursor(QTextCursor::End);
+        rich.RichMemo()->insertPlainText(QStringLiteral("!"));
+        rich.PostIfModified();
+        if (!c.Dropped) {
+            EXPECT_FALSE(rich.RichMemo()->isReadOnly());
+            EXPECT_TRUE(rich.NoteText().isEmpty()) << rich.NoteText().toStdString();
+            EXPECT_EQ(data.Cursor.GetState(), TRecordState::Edit);
+            EXPECT_TRUE(data.Cursor.GetValue(1).contains("!"));
+            continue;
+        }
+        EXPECT_TRUE(rich.RichMemo()->isReadOnly());
+        EXPECT_FALSE(rich.IsEditable());
+        const QString note = rich.NoteText();
+        EXPECT_TRUE(note.contains(QString::fromUtf8(c.Dropped))) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("Text view edits it"))) << note.toStdString();
+        EXPECT_FALSE(rich.IsModified());
+        EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+        EXPECT_EQ(data.Cursor.GetValue(1), QByteArray(c.Rtf));
+    }
+}
+
+// A large document is read in steps with the event loop running, read-only
+// meanwhile; a value beyond the limit is not laid out; a large value that is
+// no rich text shows its first part as plain text.
+TEST(TextViews, RichViewReadsLargeDocumentsInSteps)
+{
+    QByteArray document("{\\rtf1 ");
+    while (document.size() < 3 * TSimpleRichDBViewForm::ReadStepSize)
+        document += "\\pard Line of {\\b rich} text.\\par\r\n";
+    document += "}";
+    const QByteArray plain = QByteArray("plain text line\n").repeated(TSimpleRichDBViewForm::PlainTextPart / 8);
+    QByteArray tooLarge(TSimpleRichDBViewForm::RichTextLimit + 1, 'x');
+    tooLarge.replace(0, 6, "{\\rtf1");
+    TLinkedCursor data(ftBlob, {document, plain, tooLarge});
+    TSimpleRichDBViewForm rich;
+    rich.SetDataLink(&data.Link);
+    EXPECT_TRUE(rich.IsReading());
+    EXPECT_TRUE(rich.RichMemo()->isReadOnly());
+    EXPECT_TRUE(rich.NoteText().startsWith(QStringLiteral("Reading the document"))) << rich.NoteText().toStdString();
+    for (int i = 0; i < 1000 && rich.IsReading(); ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(rich.IsReading());
+    EXPECT_FALSE(rich.RichMemo()->isReadOnly());
+    EXPECT_TRUE(rich.NoteText().isEmpty());
+    EXPECT_TRUE(rich.RichMemo()->toPlainText().startsWith(QStringLiteral("Line of rich text.")));
+    EXPECT_FALSE(rich.RichMemo()->document()->isUndoAvailable());
+
+    // Another record while reading: the old reading stops.
+    rich.SetDataLink(&data.Link);
+    ASSERT_TRUE(data.Cursor.MoveTo(1));
+    rich.SetDataLink(&data.Link);
+    EXPECT_FALSE(rich.IsReading());
+    EXPECT_FALSE(rich.IsRichText());
+    EXPECT_TRUE(rich.RichMemo()->isReadOnly());
+    EXPECT_TRUE(rich.NoteText().contains(QStringLiteral("the first 64 KiB of"))) << rich.NoteText().toStdString();
+    EXPECT_LE(rich.RichMemo()->toPlainText().size(), TSimpleRichDBViewForm::PlainTextPart);
+
+    ASSERT_TRUE(data.Cursor.MoveTo(2));
+    rich.SetDataLink(&data.Link);
+    EXPECT_FALSE(rich.IsReading());
+    EXPECT_TRUE(rich.RichMemo()->document()->isEmpty());
+    EXPECT_TRUE(rich.NoteText().contains(QStringLiteral("larger than the Rich view shows"))) << rich.NoteText().toStdString();
+    rich.RichMemo()->insertPlainText(QStringLiteral("x"));
+    rich.PostIfModified();
+    EXPECT_EQ(data.Cursor.GetState(), TRecordState::Browse);
+}
+
+// Escape closes the field editor from each text view, the source editors
+// (which take keys for themselves) included.
+TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
+{
+    TFakeUserServices services{mbNo};
+    TBlobFieldEditor editor;
+    TLinkedCursor data(ftBlob, {QByteArray("{\"a\": 1}")});
+    editor.SetDataField("Value");
+    editor.SetCursor(&data.Cursor);
+    for (const char* name : {"DBMemo", "TheRichMemo", "XmlSynEdit", "JsonSynEdit"}) {
+        SCOPED_TRACE(name);
+        bool escaped = false;
+        bool forced = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            ASSERT_NE(window, nullptr);
+            auto* view = window->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(view, nullptr);
+            auto* pages = window->findChild<QTabWidget*>(QStringLiteral("pgcData"));
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(view))
+                    pages->setCurrentIndex(i);
+            view->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(view, &press);
+            escaped = true;
+        });
+        // Should Escape not close it, the test ends the window itself.
+        QTimer::singleShot(3000, [&] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                forced = true;
+                window->close();
+            }
+        });
+        ASSERT_TRUE(editor.Edit());
+        EXPECT_TRUE(escaped);
+        EXPECT_FALSE(forced);
+        QApplication::processEvents();
+    }
 }

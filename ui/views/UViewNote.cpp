@@ -1,0 +1,54 @@
+#include "ui/views/UViewNote.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+TViewNote::TViewNote(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ViewNote"));
+    setAutoFillBackground(true);
+    QPalette shade = palette();
+    shade.setColor(QPalette::Window, shade.color(QPalette::ToolTipBase));
+    shade.setColor(QPalette::WindowText, shade.color(QPalette::ToolTipText));
+    setPalette(shade);
+    Label = new QLabel(this);
+    Label->setObjectName(QStringLiteral("lblViewNote"));
+    Label->setTextFormat(Qt::PlainText);
+    Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label->setAccessibleName(QStringLiteral("Note"));
+    ShowAllButton = new QPushButton(QStringLiteral("Show &all"), this);
+    ShowAllButton->setObjectName(QStringLiteral("btnShowAll"));
+    ShowAllButton->setAccessibleName(QStringLiteral("Show all"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(Label, 1);
+    layout->addWidget(ShowAllButton);
+    connect(ShowAllButton, &QPushButton::clicked, this, &TViewNote::ShowAllRequested);
+    hide();
+}
+
+void TViewNote::ShowNote(const QString& text, bool showAll)
+{
+    Label->setText(text);
+    setAccessibleDescription(text);
+    ShowAllButton->setVisible(showAll);
+    show();
+}
+
+void TViewNote::HideNote()
+{
+    Label->clear();
+    ShowAllButton->hide();
+    hide();
+}
+
+QString TViewNote::Text() const
+{
+    return isHidden() ? QString() : Label->text();
+}
+
+bool TViewNote::OffersShowAll() const
+{
+    return !isHidden() && !ShowAllButton->isHidden();
+}
