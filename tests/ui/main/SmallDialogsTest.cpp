@@ -1,4 +1,5 @@
 #include "ui/main/MainWindowTestSupport.h"
+#include "ui/common/WindowTitleTestSupport.h"
 #include "db/LogonTestSupport.h"
 
 #include "core/UAppSettings.h"
@@ -94,6 +95,44 @@ TEST(QtUserServices, QuestionsAnswerWithTheButtonPressed)
             },
             [&] { answer = services.Ask("Go on?", c.Buttons, mbYes, TMsgKind::Confirmation, "Question title"); });
         EXPECT_EQ(answer, c.Answer) << (c.Pressed ? c.Pressed : "(closed)");
+    }
+}
+
+// A short message does not make its box too narrow for the title.
+TEST(QtUserServices, MessageBoxesKeepTheirTitlesWhole)
+{
+    TQtUserServices services;
+    const struct {
+        TMsgKind Kind;
+        const char* Caption;
+        bool Question;
+    } cases[] = {
+        {TMsgKind::Information, "", false},
+        {TMsgKind::Warning, "", false},
+        {TMsgKind::Error, "", false},
+        {TMsgKind::Confirmation, "", true},
+        {TMsgKind::Information, "Start a task - SqliteQuillary", false},
+        {TMsgKind::Warning, "Start a task - SqliteQuillary", true},
+    };
+    for (const auto& c : cases) {
+        int width = 0, need = 0;
+        QString title;
+        WithModalDialog(
+            [&](QWidget* box) {
+                ASSERT_NE(box, nullptr);
+                title = box->windowTitle();
+                width = box->width();
+                need = TitleBarNeed(box);
+                box->close();
+            },
+            [&] {
+                if (c.Question)
+                    services.Ask("x", mbOK, mbOK, c.Kind, c.Caption);
+                else
+                    services.ShowMessage("x", c.Kind, c.Caption);
+            });
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_GE(width, need) << title.toStdString();
     }
 }
 
