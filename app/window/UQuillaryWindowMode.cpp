@@ -7,6 +7,7 @@
 #include "app/window/UGuiApplication.h"
 #include "app/window/UQuillaryBatchFiles.h"
 #include "core/UExceptionReport.h"
+#include "ui/common/UProgramIcon.h"
 #include "ui/report/UExceptionReportDlg.h"
 #include "ui/main/URunMainWindow.h"
 #include "ui/logon/USqliteLogonForm.h"
@@ -17,6 +18,7 @@ public:
     std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv) override
     {
         auto application = std::make_unique<TGuiApplication>(argc, argv);
+        QApplication::setWindowIcon(ProgramIcon());
         SetExceptionReportDialog(ShowExceptionReportDialog);
         return application;
     }

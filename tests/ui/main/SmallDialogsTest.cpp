@@ -6,6 +6,7 @@
 #include "core/UAppUtils.h"
 #include "core/ULog.h"
 #include "core/ULogger.h"
+#include "ui/common/UProgramIcon.h"
 #include "ui/main/UAboutBoxDialog.h"
 #include "ui/main/UDBFacade.h"
 #include "ui/main/UMainForm.h"
@@ -14,7 +15,10 @@
 #include "ui/main/UQuillarySettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -220,6 +224,32 @@ TEST(AboutBoxDialog, ShowsProductVersionAndLink)
     EXPECT_TRUE(link->text().contains("https://example.org/q"));
     Q_EMIT link->linkActivated("link");
     EXPECT_EQ(services.Urls, std::vector<std::string>{"https://example.org/q"});
+}
+
+// The program's own icon is drawn (the picture format's plug-in is there)
+// and is what the about box shows, as set for the application or alone.
+TEST(AboutBoxDialog, ShowsTheProgramIcon)
+{
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage picture = icon.pixmap(48, 48).toImage();
+    ASSERT_EQ(picture.size(), QSize(48, 48));
+    int opaque = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            opaque += qAlpha(picture.pixel(x, y)) == 255 ? 1 : 0;
+    EXPECT_GT(opaque, 48 * 48 / 4);
+
+    const QIcon before = QApplication::windowIcon();
+    for (bool applicationIcon : {false, true}) {
+        QApplication::setWindowIcon(applicationIcon ? icon : QIcon());
+        TAboutBoxDialog dialog;
+        const QLabel* shown = dialog.findChild<QLabel*>("ProgramIcon");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                  picture.convertToFormat(QImage::Format_ARGB32));
+    }
+    QApplication::setWindowIcon(before);
 }
 
 TEST(LogViewerForm, ShowsTheInMemoryDebugLog)
