@@ -8,6 +8,7 @@
 #include "app/window/UQuillaryBatchFiles.h"
 #include "core/UExceptionReport.h"
 #include "ui/common/UAccessibleNames.h"
+#include "ui/common/UProgramIcon.h"
 #include "ui/report/UExceptionReportDlg.h"
 #include "ui/main/URunMainWindow.h"
 #include "ui/logon/USqliteLogonForm.h"
@@ -19,6 +20,7 @@ public:
     {
         auto application = std::make_unique<TGuiApplication>(argc, argv);
         InstallAccessibleNames();
+        QApplication::setWindowIcon(ProgramIcon());
         SetExceptionReportDialog(ShowExceptionReportDialog);
         return application;
     }

@@ -46,3 +46,18 @@ void FitComboDropDownWidth(QComboBox* combo)
         width = std::max(width, metrics.horizontalAdvance(combo->itemText(i)));
     combo->view()->setMinimumWidth(width + metrics.horizontalAdvance(QStringLiteral("ok")));
 }
+
+int WindowTitleWidth(const QWidget* window, const QString& title)
+{
+    QFont font = window->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Icon, minimise, maximise and close, each about a line high, and the
+    // gaps around the title take up to eight line heights together.
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
+
+void FitWidthToWindowTitle(QWidget* window)
+{
+    window->setMinimumWidth(std::max(window->minimumWidth(), WindowTitleWidth(window, window->windowTitle())));
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 class QComboBox;
+class QString;
 class QWidget;
 
 // The object of that objectName among the owner's descendants; raises
@@ -22,6 +23,12 @@ void TrySetFocus(QWidget* control);
 // Widens the drop-down list to the larger of its current width and the
 // widest item text (in the combo box's font), plus the width of "ok".
 void FitComboDropDownWidth(QComboBox* combo);
+// The width a top-level window needs for the window manager to show the
+// whole title: the title in a bold face of the window's font, and room for
+// the title bar's icon and its three buttons.
+int WindowTitleWidth(const QWidget* window, const QString& title);
+// Raises the window's minimum width to WindowTitleWidth of its title.
+void FitWidthToWindowTitle(QWidget* window);
 
 [[noreturn]] void RaiseComponentNotFound(const QObject* owner, const std::string& name);
 

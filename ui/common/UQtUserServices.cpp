@@ -1,13 +1,16 @@
 #include "ui/common/UQtUserServices.h"
 
 #include "core/UTextConv.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QUrl>
 
@@ -63,6 +66,21 @@ QString WithoutLeadingDot(const std::string& extension)
     return suffix;
 }
 
+// Messages are plain text: a name or value from a database inside one is
+// never read as markup (an <img> in it would make Qt open the file it names).
+// A message box takes the width of its text and buttons; a row as wide as
+// the title needs keeps a short message from cutting its title.
+void PrepareBox(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(WindowTitleWidth(&box, box.windowTitle()), 0, QSizePolicy::Fixed,
+                                  QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 const struct {
     TMsgButton Button;
     QMessageBox::StandardButton Qt;
@@ -100,6 +118,7 @@ void TQtUserServices::ShowMessage(const std::string& text, TMsgKind kind, const 
 {
     QMessageBox box(IconOf(kind), CaptionOr(caption, DefaultCaption(kind)), ToQ(text), QMessageBox::Ok,
                     DialogParent());
+    PrepareBox(box);
     box.exec();
 }
 
@@ -117,6 +136,7 @@ TMsgButton TQtUserServices::Ask(const std::string& text, int buttons, TMsgButton
     }
     if (box.buttons().isEmpty())
         box.addButton(QMessageBox::Ok);
+    PrepareBox(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& entry : ButtonMap)

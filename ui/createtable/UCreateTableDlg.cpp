@@ -199,7 +199,8 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent)
                             btnInsertIndex, "btnInsertIndex", btnDeleteIndex, "btnDeleteIndex");
     const int columnWidths[] = {105, 115, 75, 65, 80, 105};
     for (int col = 0; col < grdColumns->columnCount(); ++col)
-        grdColumns->setColumnWidth(col, columnWidths[col]);
+        grdColumns->setColumnWidth(
+            col, std::max(columnWidths[col], grdColumns->horizontalHeader()->sectionSizeHint(col)));
     grdIndexes->setColumnWidth(colIndexColumns - 1, 220);
     grdColumns->setAccessibleName(QStringLiteral("Columns"));
     grdIndexes->setAccessibleName(QStringLiteral("Indexes"));

@@ -26,7 +26,9 @@
 TLobJobForm::TLobJobForm(TDBObjectProvider* dbObjects, TLobObjectProvider* lobObjects, QWidget* parent)
     : QDialog(parent), DBObjects(dbObjects), LobObjects(lobObjects)
 {
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A close box only: no help, minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 }
 
 void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
@@ -53,9 +55,11 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
     lblMessage = new QLabel(tsProgress);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setAlignment(Qt::AlignCenter);
-    // Counts and times of a long job do not fit one line of a narrow
-    // dialog: the line wraps, and the pane keeps room for two lines.
+    // The counts and times of a job of a million records fit one line; a
+    // longer line wraps, and the pane keeps room for two lines.
     lblMessage->setWordWrap(true);
+    lblMessage->setMinimumWidth(lblMessage->fontMetrics().horizontalAdvance(
+        QStringLiteral("1000000 records / 1000000 records    Elapsed: 00:00:00    Remaining: 00:00:00")));
     lblMessage->setMinimumHeight(2 * lblMessage->fontMetrics().lineSpacing());
     lblNotify->setWordWrap(true);
     auto* progressLayout = new QVBoxLayout(tsProgress);

@@ -5,6 +5,7 @@
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
 #include "transfer/USessionManager.h"
+#include "ui/common/UControlUtils.h"
 #include "ui/jobs/UJobFormUtils.h"
 
 #include <QCheckBox>
@@ -111,6 +112,7 @@ TStartTaskDlg::TStartTaskDlg(TSessionManager* sessionManager, QWidget* parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(chkNotShow, &QCheckBox::clicked, this, [this] { RunGuarded([this] { NotShowClicked(); }); });
 
+    FitWidthToWindowTitle(this);
     FillTaskMenus();
     chkNotShow->setChecked(!TextToBool(ReadAppSetting(AppSettingShowTaskListOnLaunch), true));
 }

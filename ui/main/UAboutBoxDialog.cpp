@@ -5,6 +5,7 @@
 #include "core/UUserServices.h"
 #include "ui/common/UCommandGuard.h"
 #include "ui/common/UHelpSettings.h"
+#include "ui/common/UProgramIcon.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #ifndef QUILLARY_VERSION
@@ -31,9 +31,10 @@ TAboutBoxDialog::TAboutBoxDialog(QWidget* parent) : QDialog(parent)
 
     auto* programIcon = new QLabel(panel);
     programIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    // The application's icon; the program's own where none was set.
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
+        icon = ProgramIcon();
     programIcon->setPixmap(icon.pixmap(48, 48));
     programIcon->setFixedSize(48, 48);
     programIcon->setScaledContents(true);

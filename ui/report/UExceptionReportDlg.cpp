@@ -22,6 +22,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -96,7 +98,12 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent)
     MemLog->setObjectName(QStringLiteral("MemLog"));
     MemLog->setReadOnly(true);
     MemLog->setAccessibleName(QStringLiteral("Log"));
-    MemLog->setPlainText(ToQ(MaskSecretsInSql(TDebugHelper::GetLog())));
+    QString log = ToQ(MaskSecretsInSql(TDebugHelper::GetLog()));
+    log.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (log.endsWith(QLatin1Char('\n')))
+        log.chop(1);
+    MemLog->setPlainText(log);
+    ShowNewestLogLine();
 
     auto* bevelLayout = new QVBoxLayout(bevel);
     bevelLayout->addWidget(memMessage, 1);
@@ -182,6 +189,14 @@ std::string TExceptionReportDlg::HeadingOf(const std::string& message)
     return message;
 }
 
+std::string TExceptionReportDlg::MemoTextOf(const std::string& message)
+{
+    const std::string heading = HeadingOf(message);
+    if (heading.find(message) != std::string::npos)
+        return heading;
+    return heading + "\r\n\r\n" + message;
+}
+
 int TExceptionReportDlg::Execute()
 {
     LblLink->hide();
@@ -190,7 +205,9 @@ int TExceptionReportDlg::Execute()
         LblLink->setText(QString::fromLatin1(MongoDriverPage));
         LblLink->show();
     }
-    memMessage->setPlainText(ToQ(MaskSecretsInSql(heading)));
+    QString memo = ToQ(MaskSecretsInSql(MemoTextOf(Message)));
+    memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    memMessage->setPlainText(memo);
     FillFormFields();
     return exec();
 }
@@ -268,6 +285,19 @@ void TExceptionReportDlg::OpenScreenshot()
 {
     if (!ScreenshotFile.empty())
         TUserServices::Get().OpenUrl(FromQ(QUrl::fromLocalFile(ToQ(ScreenshotFile)).toString()));
+}
+
+void TExceptionReportDlg::ShowNewestLogLine()
+{
+    MemLog->moveCursor(QTextCursor::End);
+    MemLog->verticalScrollBar()->setValue(MemLog->verticalScrollBar()->maximum());
+}
+
+void TExceptionReportDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The scroll range is known only once the memo has its size.
+    ShowNewestLogLine();
 }
 
 void ShowExceptionReportDialog(const std::string& message)

@@ -32,6 +32,10 @@ public:
     int Execute();
     // The heading for a message (the first rule that holds, case-sensitive).
     static std::string HeadingOf(const std::string& message);
+    // What the message memo shows: the heading on the first line and, where
+    // the heading does not already hold it, the message itself below an
+    // empty line, so that the cause is never only in the log.
+    static std::string MemoTextOf(const std::string& message);
 
     void FillFormFields();
     // Adds the screenshot and log fields as ticked, posts, and on success
@@ -51,6 +55,12 @@ private:
     void AddLogField();
     void PostReport();
     void OpenScreenshot();
+    void ShowNewestLogLine();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
 
     QPlainTextEdit* memMessage;
     TLinkLabel* LblLink;

@@ -86,6 +86,15 @@ void TNotifyUpdateDlg::ShowLatestVersion()
     lblLink->setVisible(!news.empty());
 }
 
+void TNotifyUpdateDlg::ShowNotChecked()
+{
+    lblHeader->setText(QStringLiteral("No version server is set (\"VersionCheckServer\" in conf.ini), so the version "
+                                      "was not checked."));
+    lblNotify->setText(ToQ("This is version " + TUpdateChecker::ShortVersion() + " of SqliteQuillary."));
+    lblLink->clear();
+    lblLink->setVisible(false);
+}
+
 void TNotifyUpdateDlg::OpenLink()
 {
     if (!lblLink->text().isEmpty())
@@ -117,6 +126,8 @@ void TNotifyUpdateDlg::ShowCheckUpdate(QWidget* parent)
     dialog.setWindowTitle(QStringLiteral("Check Update"));
     if (checker.IsUpdateAvailable())
         dialog.ShowUpdateAvailable();
+    else if (!checker.WasRequested())
+        dialog.ShowNotChecked();
     else
         dialog.ShowLatestVersion();
     dialog.exec();

@@ -22,6 +22,8 @@ public:
     // Fill the labels (the dialog is then shown by the caller).
     void ShowUpdateAvailable();
     void ShowLatestVersion();
+    // No version-check server is set: says that nothing was checked.
+    void ShowNotChecked();
 
     // The address of the update-news page; empty without a news server.
     static std::string UpdateNewsUrl();

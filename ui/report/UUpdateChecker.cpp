@@ -116,7 +116,8 @@ void TUpdateChecker::FetchLatestVersion()
 {
     LatestVersion = CurrentVersion;
     const std::string url = VersionCheckUrl();
-    if (url.empty())
+    Requested = !url.empty();
+    if (!Requested)
         return;
     const THttpResult result = HttpGet(url);
     if (result.Error.empty())

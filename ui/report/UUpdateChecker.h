@@ -27,6 +27,9 @@ public:
     void Check();
 
     bool IsUpdateAvailable() const { return UpdateAvailable; }
+    // Whether the last check asked a server at all (false without a
+    // version-check server in the settings).
+    bool WasRequested() const { return Requested; }
     bool IsFirstRun() const { return FirstRun; }
     bool GetNotNotify() const { return NotNotify; }
     const std::string& GetCurrentVersion() const { return CurrentVersion; }
@@ -48,6 +51,7 @@ private:
     void FetchLatestVersion();
 
     bool UpdateAvailable = false;
+    bool Requested = false;
     bool NotNotify = false;
     bool FirstRun = false;
     std::string CurrentVersion;

@@ -37,6 +37,16 @@ QIcon NodeIcon(const QWidget* widget, TNodeImage image)
     return widget->style()->standardIcon(pixmaps[image]);
 }
 
+// A node whose text is its tool tip: a long database path is cut in a
+// narrow panel.
+QTreeWidgetItem* NewNode(QTreeWidgetItem* parent, const QString& text, const QIcon& icon)
+{
+    auto* node = new QTreeWidgetItem(parent, QStringList(text));
+    node->setToolTip(0, text);
+    node->setIcon(0, icon);
+    return node;
+}
+
 // The wait cursor on a widget for the life of the object.
 class TWaitCursor {
 public:
@@ -89,7 +99,9 @@ TDBObjectView::TDBObjectView(QWidget* parent) : QWidget(parent)
     layout->addWidget(tvDB, 1);
 
     connect(cbbSchema, &QComboBox::activated, this, [this] { RunGuarded([this] { SchemaChanged(); }); });
-    connect(tvDB, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
+    // The selection, not the current item: the tree makes its first node
+    // current when it gets the focus, which chooses nothing.
+    connect(tvDB, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(tvDB, &QTreeWidget::itemDoubleClicked, this, [this] { Q_EMIT ViewDataRequested(); });
     connect(tvDB, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { pmTree->popup(tvDB->viewport()->mapToGlobal(position)); });
@@ -204,8 +216,10 @@ void TDBObjectView::LoadSchemas()
 void TDBObjectView::SchemaChanged()
 {
     const QString schema = cbbSchema->currentText();
-    if (QTreeWidgetItem* root = tvDB->topLevelItem(0))
+    if (QTreeWidgetItem* root = tvDB->topLevelItem(0)) {
         root->setText(0, schema);
+        root->setToolTip(0, schema);
+    }
     if (Provider && Provider->GetLogon())
         Provider->GetLogon()->ChangeDatabase(FromQ(schema));
     LoadObjects();
@@ -216,12 +230,12 @@ void TDBObjectView::BuildRootNodes()
 {
     TDBDictionary& dictionary = RequireDictionary(Provider);
     tvDB->clear();
-    auto* root = new QTreeWidgetItem(tvDB, QStringList(ToQ(dictionary.GetDatabaseName())));
+    const QString database = ToQ(dictionary.GetDatabaseName());
+    auto* root = new QTreeWidgetItem(tvDB, QStringList(database));
+    root->setToolTip(0, database);
     root->setIcon(0, NodeIcon(this, niRoot));
-    auto* tables = new QTreeWidgetItem(root, QStringList(TablesFolder));
-    tables->setIcon(0, NodeIcon(this, niTables));
-    auto* views = new QTreeWidgetItem(root, QStringList(ViewsFolder));
-    views->setIcon(0, NodeIcon(this, niViews));
+    auto* tables = NewNode(root, TablesFolder, NodeIcon(this, niTables));
+    auto* views = NewNode(root, ViewsFolder, NodeIcon(this, niViews));
     for (QTreeWidgetItem* folder : {tables, views})
         folder->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
@@ -246,10 +260,8 @@ void TDBObjectView::LoadFolder(const QString& folderName, bool views, const std:
     folder->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     TDBDictionary& dictionary = RequireDictionary(Provider);
     const TStringList names = views ? dictionary.GetViews(schema) : dictionary.GetTables(schema);
-    for (const std::string& name : names) {
-        auto* node = new QTreeWidgetItem(folder, QStringList(ToQ(name)));
-        node->setIcon(0, NodeIcon(this, views ? niView : niTable));
-    }
+    for (const std::string& name : names)
+        NewNode(folder, ToQ(name), NodeIcon(this, views ? niView : niTable));
     root->setExpanded(true);
     folder->setExpanded(true);
 }
@@ -268,9 +280,15 @@ std::string TDBObjectView::GetSchema() const
     return FromQ(cbbSchema->currentText());
 }
 
+const QTreeWidgetItem* TDBObjectView::SelectedNode() const
+{
+    const QList<QTreeWidgetItem*> selected = tvDB->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.constFirst();
+}
+
 std::string TDBObjectView::GetSelectedTable() const
 {
-    const QTreeWidgetItem* node = tvDB->currentItem();
+    const QTreeWidgetItem* node = SelectedNode();
     if (!node || !node->parent() || !node->parent()->parent() || node->parent()->parent()->parent())
         return std::string();
     return node->parent()->text(0) == TablesFolder ? FromQ(node->text(0)) : std::string();
@@ -278,7 +296,7 @@ std::string TDBObjectView::GetSelectedTable() const
 
 std::string TDBObjectView::GetSelectedObject() const
 {
-    const QTreeWidgetItem* node = tvDB->currentItem();
+    const QTreeWidgetItem* node = SelectedNode();
     if (!node || !node->parent() || !node->parent()->parent() || node->parent()->parent()->parent())
         return std::string();
     return FromQ(node->text(0));

@@ -3,7 +3,9 @@
 // the schema label and combo box ("lblSchema", "cbbSchema"; shown only for
 // kinds with schemas, so never for SQLite) above the tree "tvDB". The tree
 // holds a root named after the database, the folders "Tables" and "Views",
-// and one node per table and view, as the dictionary lists them.
+// and one node per table and view, as the dictionary lists them; each
+// node's text is also its tool tip. The selection is what the user
+// selected, not the current node the tree sets when it gets the focus.
 //
 // The pop-up menu "pmTree" starts with the tree's own commands, made once
 // per view whatever the number of logons: "Refresh", "Create Table", "Drop
@@ -86,6 +88,8 @@ private:
     void BuildRootNodes();
     void LoadFolder(const QString& folder, bool views, const std::string& schema);
     QTreeWidgetItem* FindChildNode(QTreeWidgetItem* parent, const QString& text) const;
+    // The node the user selected (not merely the current one), or none.
+    const QTreeWidgetItem* SelectedNode() const;
     void SchemaChanged();
     void SelectionChanged();
     void UpdateTableDialogCommands(bool connected);

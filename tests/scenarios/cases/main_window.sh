@@ -16,6 +16,9 @@ window_exists "Quillary" || fail "the caption changed after a cancelled logon"
 activate "$main"
 shot "$main" main_window
 
+step "the main window carries the program's icon"
+xprop -id "$main" _NET_WM_ICON | grep -q "Icon (" || fail "the main window has no icon"
+
 step "Help > About"
 activate "$main"
 menu h Up Return

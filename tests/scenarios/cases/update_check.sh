@@ -1,5 +1,5 @@
 # Help > Check Latest Version without a version server: no request is made
-# and the dialog says this is the latest version.
+# and the dialog says that the version was not checked.
 
 step "start; cancel the first logon"
 start_program

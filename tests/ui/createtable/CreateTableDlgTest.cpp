@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -524,4 +525,14 @@ TEST_F(CreateTableDbTest, ViewTableStructIsReadOnly)
     ShowTableStruct(nullptr, &Provider, "my \"t\"");
     EXPECT_TRUE(Services.Messages.empty());
     EXPECT_THROW(ShowTableStruct(nullptr, nullptr, "parts"), std::runtime_error);
+}
+
+// Every column of the design grid is at least as wide as its header needs
+// for its whole title ("Primary Key" was cut).
+TEST_F(CreateTableDlgTest, ColumnTitlesFitTheirColumns)
+{
+    auto* columns = Find<QTableWidget>(&Dialog, "grdColumns");
+    for (int col = 0; col < columns->columnCount(); ++col)
+        EXPECT_GE(columns->columnWidth(col), columns->horizontalHeader()->sectionSizeHint(col))
+            << columns->horizontalHeaderItem(col)->text().toStdString();
 }

@@ -5,6 +5,7 @@
 #include "transfer/ULobExportSession.h"
 #include "transfer/USessionManager.h"
 #include "ui/jobs/ULobExportForm.h"
+#include "ui/jobs/ULobImportForm.h"
 #include "ui/jobs/ULobMergeForm.h"
 
 #include <QComboBox>
@@ -268,6 +269,38 @@ TEST_F(MergeFormTest, ALongProgressLineIsShownWhole)
     EXPECT_TRUE(message->wordWrap());
     EXPECT_GE(message->height(), message->heightForWidth(message->width()));
     EXPECT_LE(message->geometry().bottom(), message->parentWidget()->contentsRect().bottom());
+}
+
+// The line of a job of a million records fits the progress page on one
+// line ("Remaining:" went to a second line).
+TEST_F(MergeFormTest, AMillionRecordsLineStaysOnOneLine)
+{
+    QLabel* message = Find<QLabel>("lblMessage");
+    const QString line = QStringLiteral("1000000 records / 1000000 records    Elapsed: 00:00:01    Remaining: 00:00:01");
+    message->setText(line);
+    QCoreApplication::processEvents();
+    EXPECT_GE(message->contentsRect().width(), message->fontMetrics().horizontalAdvance(line));
+    const QRect wrapped = message->fontMetrics().boundingRect(QRect(0, 0, message->contentsRect().width(), 1000),
+                                                              Qt::TextWordWrap | Qt::AlignCenter, line);
+    EXPECT_LT(wrapped.height(), 2 * message->fontMetrics().lineSpacing());
+}
+
+// Each job dialog asks for a close box only.
+TEST_F(MergeFormTest, JobDialogsHaveACloseBoxOnly)
+{
+    TLobImportForm import(Db.get(), Lob.get(), &Manager);
+    TLobExportForm exportForm(Db.get(), Lob.get(), &Manager);
+    for (const QWidget* dialog : {static_cast<QWidget*>(Form.get()), static_cast<QWidget*>(&import),
+                                  static_cast<QWidget*>(&exportForm)}) {
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        for (Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                      Qt::WindowContextHelpButtonHint})
+            EXPECT_FALSE(flags.testFlag(button)) << dialog->windowTitle().toStdString();
+    }
 }
 
 TEST_F(MergeFormTest, ValidationAndStopWhenIdle)

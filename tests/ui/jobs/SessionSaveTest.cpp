@@ -1,4 +1,5 @@
 #include "ui/jobs/JobFormTestSupport.h"
+#include "ui/common/WindowTitleTestSupport.h"
 
 #include "core/UAppSettings.h"
 #include "core/UAppUtils.h"
@@ -186,6 +187,15 @@ TEST_F(StartTaskDlgTest, ListsSavedTasksByKindNewestFirstAndHandsTheChoiceBack)
     TStartTaskDlg second(Manager.get());
     second.findChild<QPushButton*>("alblNewImportLob")->click();
     EXPECT_EQ(second.GetChoice().Kind, TStartTaskChoice::TKind::NewImport);
+}
+
+TEST_F(StartTaskDlgTest, TheDialogIsWideEnoughForItsTitle)
+{
+    TStartTaskDlg dialog(Manager.get());
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(dialog.width(), TitleBarNeed(&dialog));
+    dialog.hide();
 }
 
 TEST_F(StartTaskDlgTest, MissingTaskIsReportedAndMayBeRemoved)

@@ -1,10 +1,12 @@
 #include "ui/main/MainWindowTestSupport.h"
+#include "ui/common/WindowTitleTestSupport.h"
 #include "db/LogonTestSupport.h"
 
 #include "core/UAppSettings.h"
 #include "core/UAppUtils.h"
 #include "core/ULog.h"
 #include "core/ULogger.h"
+#include "ui/common/UProgramIcon.h"
 #include "ui/main/UAboutBoxDialog.h"
 #include "ui/main/UDBFacade.h"
 #include "ui/main/UMainForm.h"
@@ -13,7 +15,11 @@
 #include "ui/main/UQuillarySettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -94,6 +100,72 @@ TEST(QtUserServices, QuestionsAnswerWithTheButtonPressed)
             },
             [&] { answer = services.Ask("Go on?", c.Buttons, mbYes, TMsgKind::Confirmation, "Question title"); });
         EXPECT_EQ(answer, c.Answer) << (c.Pressed ? c.Pressed : "(closed)");
+    }
+}
+
+// A short message does not make its box too narrow for the title.
+TEST(QtUserServices, MessageBoxesKeepTheirTitlesWhole)
+{
+    TQtUserServices services;
+    const struct {
+        TMsgKind Kind;
+        const char* Caption;
+        bool Question;
+    } cases[] = {
+        {TMsgKind::Information, "", false},
+        {TMsgKind::Warning, "", false},
+        {TMsgKind::Error, "", false},
+        {TMsgKind::Confirmation, "", true},
+        {TMsgKind::Information, "Start a task - SqliteQuillary", false},
+        {TMsgKind::Warning, "Start a task - SqliteQuillary", true},
+    };
+    for (const auto& c : cases) {
+        int width = 0, need = 0;
+        QString title;
+        WithModalDialog(
+            [&](QWidget* box) {
+                ASSERT_NE(box, nullptr);
+                title = box->windowTitle();
+                width = box->width();
+                need = TitleBarNeed(box);
+                box->close();
+            },
+            [&] {
+                if (c.Question)
+                    services.Ask("x", mbOK, mbOK, c.Kind, c.Caption);
+                else
+                    services.ShowMessage("x", c.Kind, c.Caption);
+            });
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_GE(width, need) << title.toStdString();
+    }
+}
+
+TEST(QtUserServices, MessagesAreShownAsPlainText)
+{
+    // A table name such as "<img src='/dev/zero'>" in a database error must
+    // show as it is written, never as markup that loads what it names.
+    TQtUserServices services;
+    const std::string text = "no such table: <img src='/dev/zero'><b>x</b>";
+    for (const bool question : {false, true}) {
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        WithModalDialog(
+            [&](QWidget* widget) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                ASSERT_NE(box, nullptr);
+                shown = box->text();
+                format = box->textFormat();
+                box->close();
+            },
+            [&] {
+                if (question)
+                    services.Ask(text, mbOK, mbOK, TMsgKind::Error, "");
+                else
+                    services.ShowMessage(text, TMsgKind::Error, "");
+            });
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(shown.toStdString(), text);
     }
 }
 
@@ -181,6 +253,32 @@ TEST(AboutBoxDialog, ShowsProductVersionAndLink)
     EXPECT_TRUE(link->text().contains("https://example.org/q"));
     Q_EMIT link->linkActivated("link");
     EXPECT_EQ(services.Urls, std::vector<std::string>{"https://example.org/q"});
+}
+
+// The program's own icon is drawn (the picture format's plug-in is there)
+// and is what the about box shows, as set for the application or alone.
+TEST(AboutBoxDialog, ShowsTheProgramIcon)
+{
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage picture = icon.pixmap(48, 48).toImage();
+    ASSERT_EQ(picture.size(), QSize(48, 48));
+    int opaque = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            opaque += qAlpha(picture.pixel(x, y)) == 255 ? 1 : 0;
+    EXPECT_GT(opaque, 48 * 48 / 4);
+
+    const QIcon before = QApplication::windowIcon();
+    for (bool applicationIcon : {false, true}) {
+        QApplication::setWindowIcon(applicationIcon ? icon : QIcon());
+        TAboutBoxDialog dialog;
+        const QLabel* shown = dialog.findChild<QLabel*>("ProgramIcon");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                  picture.convertToFormat(QImage::Format_ARGB32));
+    }
+    QApplication::setWindowIcon(before);
 }
 
 TEST(LogViewerForm, ShowsTheInMemoryDebugLog)

@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -70,6 +72,46 @@ TEST(ExceptionReportHeading, FirstRuleThatHolds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TExceptionReportDlg::HeadingOf(c.Message), c.Heading) << c.Message;
+}
+
+// A short heading alone does not say what went wrong: the message follows
+// it in the memo (a wrong password, a read-only file, a CHECK constraint).
+TEST(ExceptionReportHeading, TheMemoShowsTheHeadingThenTheMessage)
+{
+    const struct {
+        const char* Message;
+        const char* Memo;
+    } cases[] = {
+        {"data-access: file is not a database", "Database Error\r\n\r\ndata-access: file is not a database"},
+        {"data-access: attempt to write a readonly database",
+         "Database Error\r\n\r\ndata-access: attempt to write a readonly database"},
+        {"data-access: CHECK constraint failed: n > 0", "Database Error\r\n\r\ndata-access: CHECK constraint failed: n > 0"},
+        {"Access violation at address 0040", "Memory Error\r\n\r\nAccess violation at address 0040"},
+        {"Assertion failure", "Assertion failure"},
+        {"Cannot load client library libmongoc-1.0",
+         "Cannot load client library libmongoc-1.0\r\n\r\nYou need to install the MongoDB C Driver."},
+        {"plain message", "plain message"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TExceptionReportDlg::MemoTextOf(c.Message), c.Memo) << c.Message;
+}
+
+TEST_F(ExceptionReport, TheLogOpensAtItsNewestLine)
+{
+    for (int i = 0; i < 200; ++i)
+        TLog::Global()->Debug("log line " + std::to_string(i));
+    TExceptionReportDlg dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* log = dialog.findChild<QPlainTextEdit*>(QStringLiteral("MemLog"));
+    ASSERT_NE(log, nullptr);
+    const QScrollBar* bar = log->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QTextBlock lastShown = log->cursorForPosition(QPoint(4, log->viewport()->height() - 4)).block();
+    EXPECT_TRUE(lastShown.text().contains(QStringLiteral("log line 199"))) << lastShown.text().toStdString();
+    dialog.hide();
 }
 
 TEST_F(ExceptionReport, SendPostsTheFieldsThenTheScreenshotAndClearsTheLog)
@@ -166,9 +208,9 @@ TEST_F(ExceptionReport, TheReportShowsTheHeadingAndAScreenshotOfTheWindow)
         screenshotTicked = dialog->findChild<QCheckBox*>(QStringLiteral("ChkScreenshot"))->isChecked();
         dialog->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
     });
-    ShowExceptionReportDialog("data-access: no such table: t");
+    ShowExceptionReportDialog("data-access: no such table: t; PRAGMA key = 'TopSecret'");
 
-    EXPECT_EQ(heading, "Database Error");
+    EXPECT_EQ(heading, "Database Error\n\ndata-access: no such table: t; PRAGMA key = '***'");
     EXPECT_TRUE(screenshotTicked);
     EXPECT_TRUE(QImage(QString::fromStdString(GetAppDataDir() + "screenshot.jpg")).width() > 0);
     ASSERT_EQ(Server.Requests.size(), 1);

@@ -6,9 +6,11 @@
 #include "ui/report/UNotifyUpdateDlg.h"
 #include "ui/report/UUpdateChecker.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,43 @@ TEST_F(UpdateCheck, NoServerNoRequestNoUpdate)
     EXPECT_TRUE(Server.Requests.isEmpty());
     EXPECT_FALSE(Checker.IsUpdateAvailable());
     EXPECT_EQ(Checker.GetLatestVersion(), Checker.GetCurrentVersion());
+}
+
+// The manual check tells a real answer from no request at all.
+TEST_F(UpdateCheck, TheManualCheckSaysWhatWasChecked)
+{
+    const struct {
+        bool Server;
+        std::string Header;
+        bool Requested;
+    } cases[] = {
+        {false,
+         "No version server is set (\"VersionCheckServer\" in conf.ini), so the version was not checked.", false},
+        {true, "This is the latest version (" + TUpdateChecker::ShortVersion() + ") of SqliteQuillary", true},
+    };
+    Server.Answer = QByteArray::fromStdString(TUpdateChecker::ShortVersion());
+    for (const auto& c : cases) {
+        Server.Requests.clear();
+        WriteAppSetting(AppSettingVersionCheckServer, c.Server ? Server.Address() : "");
+        std::string title, header;
+        // The request runs its own event loop: wait for the dialog itself.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TNotifyUpdateDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            title = dialog->windowTitle().toStdString();
+            header = dialog->findChild<QLabel*>(QStringLiteral("lblHeader"))->text().toStdString();
+            dialog->close();
+        });
+        poll.start(10);
+        TNotifyUpdateDlg::ShowCheckUpdate();
+        EXPECT_EQ(title, "Check Update");
+        EXPECT_EQ(header, c.Header);
+        EXPECT_EQ(Checker.WasRequested(), c.Requested);
+        EXPECT_EQ(Server.Requests.size(), c.Requested ? 1 : 0);
+    }
 }
 
 TEST_F(UpdateCheck, AnUnreachableOrSilentServerReportsNoUpdate)

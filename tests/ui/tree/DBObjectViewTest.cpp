@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
@@ -161,6 +163,35 @@ TEST_F(DBObjectView, SelectionDecidesWhatIsEnabled)
         Q_EMIT View.GetPopupMenu()->aboutToShow();
         EXPECT_FALSE(Item("pmiEditData")->isVisible());
     }
+}
+
+// The tree makes its first node current when it gets the focus after the
+// logon; that chooses nothing, so "Drop Table" stays on and asks for a table.
+TEST_F(DBObjectView, FocusAfterLogonChoosesNoNode)
+{
+    LogOn("create table a(x);");
+    View.show();
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(View.GetTree(), &focusIn);
+    EXPECT_EQ(View.GetTree()->currentItem(), Root());
+    EXPECT_EQ(View.GetSelectedObject(), "");
+    EXPECT_TRUE(Item("DropTableItem")->isEnabled());
+    Item("DropTableItem")->trigger();
+    EXPECT_EQ(Services.Messages, std::vector<std::string>{"Please select a table."});
+
+    Select(0, "a");
+    EXPECT_EQ(View.GetSelectedTable(), "a");
+    EXPECT_TRUE(Item("DropTableItem")->isEnabled());
+    View.hide();
+}
+
+// A node's text is its tool tip: the database path is cut in a narrow panel.
+TEST_F(DBObjectView, EveryNodeShowsItsTextAsToolTip)
+{
+    LogOn("create table a(x); create view v as select * from a;");
+    EXPECT_EQ(Root()->toolTip(0).toStdString(), File());
+    for (QTreeWidgetItem* node : {Folder(0), Folder(1), Folder(0)->child(0), Folder(1)->child(0)})
+        EXPECT_EQ(node->toolTip(0), node->text(0));
 }
 
 TEST_F(DBObjectView, CommandsForTheMainWindowAreSignals)
