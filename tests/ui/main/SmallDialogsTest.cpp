@@ -16,11 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
 #include <QCheckBox>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
