@@ -217,3 +217,19 @@ grid_first_cell() {
   click "$1" 358 310
   keys ctrl+Home
 }
+
+# open_first_table_data FILE
+# Starts the program, logs on to FILE, opens "View/Edit Data" of its first
+# table and puts the focus on the last column of the grid's first row. Sets
+# main to the main window's id.
+open_first_table_data() {
+  start_program
+  main=$(log_on "$1") || exit 1
+  close_start_task_dialog
+  activate "$main"
+  focus_tree "$main"
+  keys Home Down Down
+  menu t Down Return
+  grid_first_cell "$main"
+  keys End
+}

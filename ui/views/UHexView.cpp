@@ -31,23 +31,19 @@ THexView::THexView(QWidget* parent) : QAbstractScrollArea(parent)
 
 void THexView::SetData(const QByteArray& data)
 {
-    Reader = nullptr;
-    Size = data.size();
-    Window = data;
-    WindowStart = 0;
-    Reads = 0;
-    Anchor = Caret = -1;
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
-    UpdateScrollBars();
-    viewport()->update();
+    Show(nullptr, data.size(), data);
 }
 
 void THexView::SetSource(qint64 size, TReader reader)
 {
+    Show(std::move(reader), std::max<qint64>(0, size), QByteArray());
+}
+
+void THexView::Show(TReader reader, qint64 size, const QByteArray& window)
+{
     Reader = std::move(reader);
-    Size = std::max<qint64>(0, size);
-    Window = QByteArray();
+    Size = size;
+    Window = window;
     WindowStart = 0;
     Reads = 0;
     Anchor = Caret = -1;

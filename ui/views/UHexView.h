@@ -56,6 +56,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Shows a value: whole (window holds all of it) or read through the reader.
+    void Show(TReader reader, qint64 size, const QByteArray& window);
     void UpdateScrollBars();
     qint64 ByteAt(const QPoint& point) const;
     int RowHeight() const;

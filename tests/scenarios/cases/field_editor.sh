@@ -65,15 +65,7 @@ insert into samples(kind, data) values('binary', x'$(hex "$samples/binary")');
 SQL
 
 step "log on and open the table's data"
-start_program
-main=$(log_on "$WORK/samples.db") || exit 1
-close_start_task_dialog
-activate "$main"
-focus_tree "$main"
-keys Home Down Down
-menu t Down Return
-grid_first_cell "$main"
-keys End
+open_first_table_data "$WORK/samples.db"
 shot "$main" grid
 
 step "open the editor on each row: the text column for the first five, the"

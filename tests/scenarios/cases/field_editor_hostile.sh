@@ -31,15 +31,7 @@ insert into pages(doc) values(cast(x'$(hex "$WORK/hostile.html")' as text));
 SQL
 
 step "log on and open the table's data"
-start_program
-main=$(log_on "$WORK/hostile.db") || exit 1
-close_start_task_dialog
-activate "$main"
-focus_tree "$main"
-keys Home Down Down
-menu t Down Return
-grid_first_cell "$main"
-keys End
+open_first_table_data "$WORK/hostile.db"
 
 step "open the editor on the value: it shows the Html tab at once"
 keys space

@@ -30,15 +30,7 @@ insert into docs(doc) values('<?xml version="1.0"?><a/>');
 SQL
 
 step "log on and open the table's data"
-start_program
-main=$(log_on "$WORK/docs.db") || exit 1
-close_start_task_dialog
-activate "$main"
-focus_tree "$main"
-keys Home Down Down
-menu t Down Return
-grid_first_cell "$main"
-keys End
+open_first_table_data "$WORK/docs.db"
 
 step "open the editor on the document: the Rich tab, read-only, with its note"
 keys space
