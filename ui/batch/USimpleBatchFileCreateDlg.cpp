@@ -24,6 +24,7 @@ namespace {
 QLabel* NewLabel(const char* name, const QString& text, TPathEdit* buddy, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     SetLabelBuddy(label, buddy->Edit());
     return label;

@@ -61,3 +61,10 @@ void FitWidthToWindowTitle(QWidget* window)
 {
     window->setMinimumWidth(std::max(window->minimumWidth(), WindowTitleWidth(window, window->windowTitle())));
 }
+
+QString PlainToolTip(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}

@@ -29,6 +29,10 @@ void FitComboDropDownWidth(QComboBox* combo);
 int WindowTitleWidth(const QWidget* window, const QString& title);
 // Raises the window's minimum width to WindowTitleWidth of its title.
 void FitWidthToWindowTitle(QWidget* window);
+// The text as a tool tip shown literally, line breaks and spaces kept: Qt
+// renders a tip that looks like markup as rich text and loads the pictures
+// it names, so a tip holding a name, a path or an error goes through this.
+QString PlainToolTip(const QString& text);
 
 [[noreturn]] void RaiseComponentNotFound(const QObject* owner, const std::string& name);
 

@@ -3,6 +3,7 @@
 #include "core/UTextConv.h"
 #include "core/UTimeFormatUtils.h"
 #include "transfer/UConvertStatus.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -17,7 +18,7 @@ void SetLabel(QLabel* label, const std::string& text, bool withHint)
         return;
     label->setText(ToQ(text));
     if (withHint)
-        label->setToolTip(ToQ(text));
+        label->setToolTip(PlainToolTip(ToQ(text)));
     label->repaint();
 }
 }

@@ -40,6 +40,7 @@ std::string OneLine(const QString& text)
 QLabel* NewLabel(const QString& caption, QWidget* buddy, QWidget* parent, const QString& name = QString())
 {
     auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     SetLabelBuddy(label, buddy);
     return label;
@@ -99,6 +100,7 @@ void TLobExportForm::BuildControls()
     cbNameField->setObjectName(QStringLiteral("cbNameField"));
     cbNameField->setAccessibleName(QStringLiteral("File name field"));
     auto* lblSerial = new QLabel(QStringLiteral("1, 2, 3 ..."), p);
+    lblSerial->setTextFormat(Qt::PlainText);
     rgExt = new TRadioGroup(QStringLiteral("rgExt"), QStringLiteral("File Extension:"),
                             {QStringLiteral("By Field"), QStringLiteral("Custom")}, 1, p);
     rgExt->SetItemIndex(1);
@@ -121,6 +123,7 @@ void TLobExportForm::BuildControls()
     seSubCount->setValue(100);
     seSubCount->setAccessibleName(QStringLiteral("Files per sub folder"));
     auto* lblFiles = new QLabel(QStringLiteral("Files"), p);
+    lblFiles->setTextFormat(Qt::PlainText);
     cbSubFolderField = new QComboBox(p);
     cbSubFolderField->setObjectName(QStringLiteral("cbSubFolderField"));
     cbSubFolderField->setAccessibleName(QStringLiteral("Sub folder field"));

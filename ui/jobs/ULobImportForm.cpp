@@ -24,6 +24,7 @@ namespace {
 QLabel* AddLabel(QGridLayout* grid, int row, const QString& caption, QWidget* buddy, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setBuddy(buddy);
     grid->addWidget(label, row, 0);
     grid->addWidget(buddy, row, 1);

@@ -44,15 +44,18 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
     tsProgress = new QWidget;
     tsProgress->setObjectName(QStringLiteral("tsProgress"));
     lblNotify = new QLabel(tsProgress);
+    lblNotify->setTextFormat(Qt::PlainText);
     lblNotify->setObjectName(QStringLiteral("lblNotify"));
     pbSave = new QProgressBar(tsProgress);
     pbSave->setObjectName(QStringLiteral("pbSave"));
     pbSave->setTextVisible(false);
     pbSave->setAccessibleName(QStringLiteral("Progress"));
     lblPercent = new QLabel(tsProgress);
+    lblPercent->setTextFormat(Qt::PlainText);
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
     lblPercent->setAlignment(Qt::AlignCenter);
     lblMessage = new QLabel(tsProgress);
+    lblMessage->setTextFormat(Qt::PlainText);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setAlignment(Qt::AlignCenter);
     // The counts and times of a job of a million records fit one line; a
@@ -102,11 +105,13 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
 void TLobJobForm::CreateTableCombos(const QString& tableCaption, bool tableEditable)
 {
     lblSchema = new QLabel(QStringLiteral("S&chema"), pnlControls);
+    lblSchema->setTextFormat(Qt::PlainText);
     lblSchema->setObjectName(QStringLiteral("lblSchema"));
     cbbSchema = new QComboBox(pnlControls);
     cbbSchema->setObjectName(QStringLiteral("cbbSchema"));
     lblSchema->setBuddy(cbbSchema);
     lblTable = new QLabel(tableCaption, pnlControls);
+    lblTable->setTextFormat(Qt::PlainText);
     lblTable->setObjectName(QStringLiteral("lblTable"));
     cbTable = new QComboBox(pnlControls);
     cbTable->setObjectName(QStringLiteral("cbTable"));

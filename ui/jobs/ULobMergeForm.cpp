@@ -42,6 +42,7 @@ void TLobMergeForm::BuildControls()
     cbLobField->setEditable(true);
     cbLobField->setInsertPolicy(QComboBox::NoInsert);
     auto* lblLobField = new QLabel(QStringLiteral("&Lob Field: "), p);
+    lblLobField->setTextFormat(Qt::PlainText);
     lblLobField->setBuddy(cbLobField);
     memWhere = new QPlainTextEdit(p);
     memWhere->setObjectName(QStringLiteral("memWhere"));
@@ -49,10 +50,12 @@ void TLobMergeForm::BuildControls()
     memWhere->setToolTip(QStringLiteral("For example: where rownum<=100, \nor: where filetype='pdf'"));
     memWhere->setTabChangesFocus(true);
     auto* lblWhere = new QLabel(QStringLiteral("&Where clause:"), p);
+    lblWhere->setTextFormat(Qt::PlainText);
     lblWhere->setBuddy(memWhere);
     edtSaveFile = new TPathEdit(QStringLiteral("edtSaveFile"), TPathEdit::TKind::SaveFile, p);
     edtSaveFile->SetFilter("All files (*)|*", std::string());
     auto* lblSaveFile = new QLabel(QStringLiteral("Save t&o file: "), p);
+    lblSaveFile->setTextFormat(Qt::PlainText);
     SetLabelBuddy(lblSaveFile, edtSaveFile->Edit());
     btnSave = new QPushButton(QStringLiteral("&Save"), p);
     btnSave->setObjectName(QStringLiteral("btnSave"));

@@ -27,9 +27,11 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent)
     setPalette(cream);
 
     LblSessionDesc = new QLabel(this);
+    LblSessionDesc->setTextFormat(Qt::PlainText);
     LblSessionDesc->setObjectName(QStringLiteral("LblSessionDesc"));
     LblSessionDesc->setWordWrap(true);
     lblSessionFile = new QLabel(QStringLiteral("Session &File"), this);
+    lblSessionFile->setTextFormat(Qt::PlainText);
     lblSessionFile->setObjectName(QStringLiteral("lblSessionFile"));
     edtSessionFile = new TPathEdit(QStringLiteral("edtSessionFile"), TPathEdit::TKind::SaveFile, this);
     edtSessionFile->SetInitialFolder(GetDocumentsDir());

@@ -22,6 +22,7 @@ namespace {
 QLabel* BoldLabel(const QString& caption, const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     QFont font = label->font();
     font.setBold(true);

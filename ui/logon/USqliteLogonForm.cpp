@@ -41,6 +41,7 @@ bool FileExists(const std::string& fileName)
 QLabel* AddRow(QFormLayout* form, const char* labelName, const QString& caption, QWidget* field)
 {
     auto* label = new QLabel(caption);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(labelName);
     label->setBuddy(field);
     form->addRow(label, field);
@@ -133,6 +134,7 @@ void TSqliteLogonForm::BuildLayout()
     pages->addTab(sshPage, "SSH");
 
     auto* status = new QLabel("Not Connected");
+    status->setTextFormat(Qt::PlainText);
     status->setObjectName("lblConnect");
     auto* connectButton = new QPushButton("Connect");
     connectButton->setObjectName("btnConnect");

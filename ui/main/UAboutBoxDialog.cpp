@@ -30,6 +30,7 @@ TAboutBoxDialog::TAboutBoxDialog(QWidget* parent) : QDialog(parent)
     panel->setFrameShadow(QFrame::Raised);
 
     auto* programIcon = new QLabel(panel);
+    programIcon->setTextFormat(Qt::PlainText);
     programIcon->setObjectName(QStringLiteral("ProgramIcon"));
     // The application's icon; the program's own where none was set.
     QIcon icon = QApplication::windowIcon();
@@ -40,12 +41,16 @@ TAboutBoxDialog::TAboutBoxDialog(QWidget* parent) : QDialog(parent)
     programIcon->setScaledContents(true);
 
     ProductName = new QLabel(QStringLiteral("SqliteQuillary (") + ToQ(GetOSName()) + QStringLiteral(")"), panel);
+    ProductName->setTextFormat(Qt::PlainText);
     ProductName->setObjectName(QStringLiteral("ProductName"));
     VersionLabel = new QLabel(FormatVersion(QUILLARY_VERSION), panel);
+    VersionLabel->setTextFormat(Qt::PlainText);
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
     auto* hyperType = new QLabel(QStringLiteral("HomePage:"), panel);
+    hyperType->setTextFormat(Qt::PlainText);
     hyperType->setObjectName(QStringLiteral("HyperType"));
     HyperLink = new QLabel(panel);
+    HyperLink->setTextFormat(Qt::RichText);
     HyperLink->setObjectName(QStringLiteral("HyperLink"));
     const QString address = ToQ(GetHomePageAddress());
     if (address.isEmpty()) {

@@ -244,6 +244,7 @@ void TMainForm::CreatePanels()
     pnlSchema->setObjectName(QStringLiteral("pnlSchema"));
     pnlSchema->setFixedHeight(24);
     lblSchema = new QLabel(QStringLiteral("&Schema"), pnlSchema);
+    lblSchema->setTextFormat(Qt::PlainText);
     lblSchema->setObjectName(QStringLiteral("lblSchema"));
     cbbSchema = new QComboBox(pnlSchema);
     cbbSchema->setObjectName(QStringLiteral("cbbSchema"));

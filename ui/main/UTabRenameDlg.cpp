@@ -17,9 +17,12 @@ TTabRenameDlg::TTabRenameDlg(QWidget* parent) : QDialog(parent)
     bevel->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(bevel);
     auto* currentCaption = new QLabel(QStringLiteral("Current Tab name: "), bevel);
+    currentCaption->setTextFormat(Qt::PlainText);
     lblCurrentName = new QLabel(bevel);
+    lblCurrentName->setTextFormat(Qt::PlainText);
     lblCurrentName->setObjectName(QStringLiteral("lblCurrentName"));
     auto* newCaption = new QLabel(QStringLiteral("&New Tab name: "), bevel);
+    newCaption->setTextFormat(Qt::PlainText);
     edtNewName = new QLineEdit(bevel);
     edtNewName->setObjectName(QStringLiteral("edtNewName"));
     newCaption->setBuddy(edtNewName);

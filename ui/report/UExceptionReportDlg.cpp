@@ -37,7 +37,7 @@ const char* const MongoDriverPage = "https://mongoc.org/libmongoc/current/instal
 // A label showing a picture that reports a click.
 class TClickableImage : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit TClickableImage(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
     std::function<void()> OnClick;
 
 protected:

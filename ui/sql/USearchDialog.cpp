@@ -11,10 +11,12 @@ TSearchDialog::TSearchDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("SearchDialog"));
     auto* layout = new QGridLayout(this);
     auto* lblFindText = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    lblFindText->setTextFormat(Qt::PlainText);
     edtFindText = new QLineEdit(this);
     edtFindText->setObjectName(QStringLiteral("edtFindText"));
     lblFindText->setBuddy(edtFindText);
     lblReplaceText = new QLabel(QStringLiteral("Re&place with:"), this);
+    lblReplaceText->setTextFormat(Qt::PlainText);
     edtReplaceText = new QLineEdit(this);
     edtReplaceText->setObjectName(QStringLiteral("edtReplaceText"));
     lblReplaceText->setBuddy(edtReplaceText);

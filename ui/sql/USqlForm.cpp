@@ -600,9 +600,22 @@ void TSqlForm::ShowInfo()
     pnlInfo->show();
 }
 
+// A paragraph of plain text at the end, in the memo's current colour; the
+// memo follows the end when it was there. QTextEdit::append would take a
+// message that looks like markup (an error naming a table) for rich text.
 void TSqlForm::AddInfo(const QString& text)
 {
-    memInfo->append(text);
+    QScrollBar* bar = memInfo->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    QTextCursor cursor(memInfo->document());
+    cursor.movePosition(QTextCursor::End);
+    if (memInfo->document()->isEmpty())
+        cursor.setCharFormat(memInfo->currentCharFormat());
+    else
+        cursor.insertBlock(memInfo->textCursor().blockFormat(), memInfo->currentCharFormat());
+    cursor.insertText(text);
+    if (atBottom)
+        bar->setValue(bar->maximum());
 }
 
 void TSqlForm::SetInfoRed()

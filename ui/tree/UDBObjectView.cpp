@@ -42,7 +42,7 @@ QIcon NodeIcon(const QWidget* widget, TNodeImage image)
 QTreeWidgetItem* NewNode(QTreeWidgetItem* parent, const QString& text, const QIcon& icon)
 {
     auto* node = new QTreeWidgetItem(parent, QStringList(text));
-    node->setToolTip(0, text);
+    node->setToolTip(0, PlainToolTip(text));
     node->setIcon(0, icon);
     return node;
 }
@@ -72,6 +72,7 @@ TDBObjectView::TDBObjectView(QWidget* parent) : QWidget(parent)
 {
     setObjectName("DBObjectView");
     lblSchema = new QLabel("Schema");
+    lblSchema->setTextFormat(Qt::PlainText);
     lblSchema->setObjectName("lblSchema");
     cbbSchema = new QComboBox;
     cbbSchema->setObjectName("cbbSchema");
@@ -218,7 +219,7 @@ void TDBObjectView::SchemaChanged()
     const QString schema = cbbSchema->currentText();
     if (QTreeWidgetItem* root = tvDB->topLevelItem(0)) {
         root->setText(0, schema);
-        root->setToolTip(0, schema);
+        root->setToolTip(0, PlainToolTip(schema));
     }
     if (Provider && Provider->GetLogon())
         Provider->GetLogon()->ChangeDatabase(FromQ(schema));
@@ -232,7 +233,7 @@ void TDBObjectView::BuildRootNodes()
     tvDB->clear();
     const QString database = ToQ(dictionary.GetDatabaseName());
     auto* root = new QTreeWidgetItem(tvDB, QStringList(database));
-    root->setToolTip(0, database);
+    root->setToolTip(0, PlainToolTip(database));
     root->setIcon(0, NodeIcon(this, niRoot));
     auto* tables = NewNode(root, TablesFolder, NodeIcon(this, niTables));
     auto* views = NewNode(root, ViewsFolder, NodeIcon(this, niViews));

@@ -71,6 +71,7 @@ TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget* parent) : TDBViewForm(pare
     Box->SetFitOnlyBig(false);
     Box->SetCenter(true);
     lblImageNote = new QLabel(panel);
+    lblImageNote->setTextFormat(Qt::PlainText);
     lblImageNote->setObjectName(QStringLiteral("lblImageNote"));
     lblImageNote->setWordWrap(true);
     lblImageNote->setMargin(6);

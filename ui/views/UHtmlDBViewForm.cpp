@@ -25,6 +25,7 @@ THtmlDBViewForm::THtmlDBViewForm(QWidget* parent) : TDBViewForm(parent)
     auto* noteLayout = new QHBoxLayout(noteBar);
     noteLayout->setContentsMargins(6, 4, 6, 4);
     lblNote = new QLabel(noteBar);
+    lblNote->setTextFormat(Qt::PlainText);
     lblNote->setObjectName(QStringLiteral("lblHtmlNote"));
     lblNote->setWordWrap(true);
     btnShowAll = new QPushButton(QStringLiteral("Show all"), noteBar);

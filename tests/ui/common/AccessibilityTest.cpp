@@ -1,7 +1,8 @@
 // Every window and dialog, opened offscreen: each control that takes the
 // keyboard focus must have an accessible name, as the accessibility bridge
 // reports it, that is neither empty nor just the control's current value
-// (a screen reader would announce "id" instead of "File name field").
+// (a screen reader would announce "id" instead of "File name field"); and
+// each label must say how its text is shown.
 #include "ui/common/FakeUserServices.h"
 #include "ui/jobs/JobFormTestSupport.h"
 #include "ui/main/MainWindowTestSupport.h"
@@ -40,6 +41,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QWidget>
@@ -156,6 +158,78 @@ public:
         return std::unique_ptr<QWidget>(window);
     }
 
+    // The windows of the program, each as a user would see it.
+    using TMake = std::function<std::unique_ptr<QWidget>(AccessibilityTest&)>;
+    struct TWindowCase {
+        const char* Window;
+        TMake Make;
+    };
+    static const std::vector<TWindowCase>& Windows()
+    {
+        static const std::vector<TWindowCase> cases = {
+            {"main window", [](AccessibilityTest& t) { return t.MainWindow(); }},
+            {"logon", [](AccessibilityTest&) { return std::make_unique<TSqliteLogonForm>(); }},
+            {"object tree", [](AccessibilityTest&) { return std::make_unique<TDBObjectView>(); }},
+            {"SQL window",
+             [](AccessibilityTest& t) {
+                 auto form = std::make_unique<TSqlForm>(t.Db.get());
+                 form->SetSqlText("select * from docs");
+                 form->actRunSqlExecute();
+                 return form;
+             }},
+            {"SQL window, messages",
+             [](AccessibilityTest& t) {
+                 auto form = std::make_unique<TSqlForm>(t.Db.get());
+                 form->SetSqlText("delete from docs where 0");
+                 form->actRunSqlExecute();
+                 EXPECT_TRUE(form->findChild<QWidget*>("memInfo")->isVisibleTo(form.get()));
+                 return form;
+             }},
+            {"field editor, text", [](AccessibilityTest& t) { return t.FieldEditor(std::make_unique<TStringEditor>()); }},
+            {"field editor, bytes", [](AccessibilityTest& t) { return t.FieldEditor(std::make_unique<TBinaryEditor>()); }},
+            {"field editor, large object",
+             [](AccessibilityTest& t) { return t.FieldEditor(std::make_unique<TBlobFieldEditor>()); }},
+            {"import",
+             [](AccessibilityTest& t) {
+                 return t.JobForm(std::make_unique<TLobImportForm>(t.Db.get(), t.Lob.get(), &t.Manager));
+             }},
+            {"export",
+             [](AccessibilityTest& t) {
+                 return t.JobForm(std::make_unique<TLobExportForm>(t.Db.get(), t.Lob.get(), &t.Manager));
+             }},
+            {"export, from a query",
+             [](AccessibilityTest& t) {
+                 std::unique_ptr<QWidget> form =
+                     t.JobForm(std::make_unique<TLobExportForm>(t.Db.get(), t.Lob.get(), &t.Manager));
+                 auto* fromType = form->findChild<QWidget*>("rgFromType");
+                 fromType->findChildren<QRadioButton*>().at(1)->click();
+                 EXPECT_TRUE(form->findChild<QWidget*>("edtQuery")->isVisibleTo(form.get()));
+                 return form;
+             }},
+            {"merge",
+             [](AccessibilityTest& t) { return t.JobForm(std::make_unique<TLobMergeForm>(t.Db.get(), t.Lob.get())); }},
+            {"start task", [](AccessibilityTest& t) { return std::make_unique<TStartTaskDlg>(&t.Manager); }},
+            {"session save", [](AccessibilityTest&) { return std::make_unique<TSessionSaveDlg>(); }},
+            {"simple batch file", [](AccessibilityTest&) { return std::make_unique<TSimpleBatchFileCreateDlg>(); }},
+            {"create table", [](AccessibilityTest&) { return std::make_unique<TCreateTableDlg>(); }},
+            {"create table run", [](AccessibilityTest&) { return std::make_unique<TTableCreateExecuteForm>(); }},
+            {"about", [](AccessibilityTest&) { return std::make_unique<TAboutBoxDialog>(); }},
+            {"options", [](AccessibilityTest&) { return std::make_unique<TQuillaryOptionDlg>(); }},
+            {"exception report", [](AccessibilityTest&) { return std::make_unique<TExceptionReportDlg>(); }},
+            {"update notice",
+             [](AccessibilityTest&) {
+                 auto dialog = std::make_unique<TNotifyUpdateDlg>();
+                 dialog->ShowUpdateAvailable();
+                 return dialog;
+             }},
+            {"search", [](AccessibilityTest&) { return std::make_unique<TSearchDialog>(); }},
+            {"tab rename", [](AccessibilityTest&) { return std::make_unique<TTabRenameDlg>(); }},
+            {"text viewer", [](AccessibilityTest&) { return std::make_unique<TTextViewerForm>(); }},
+            {"log viewer", [](AccessibilityTest&) { return std::make_unique<TLogViewerForm>(); }},
+        };
+        return cases;
+    }
+
     TTempDir Dir;
     TFakeUserServices User{mbNo};
     TFakeSaveDialog SaveDialog;
@@ -168,76 +242,31 @@ public:
 
 TEST_F(AccessibilityTest, EveryFocusableControlHasANameOtherThanItsValue)
 {
-    using TMake = std::function<std::unique_ptr<QWidget>(AccessibilityTest&)>;
-    const struct {
-        const char* Window;
-        TMake Make;
-    } cases[] = {
-        {"main window", [](AccessibilityTest& t) { return t.MainWindow(); }},
-        {"logon", [](AccessibilityTest&) { return std::make_unique<TSqliteLogonForm>(); }},
-        {"object tree", [](AccessibilityTest&) { return std::make_unique<TDBObjectView>(); }},
-        {"SQL window",
-         [](AccessibilityTest& t) {
-             auto form = std::make_unique<TSqlForm>(t.Db.get());
-             form->SetSqlText("select * from docs");
-             form->actRunSqlExecute();
-             return form;
-         }},
-        {"SQL window, messages",
-         [](AccessibilityTest& t) {
-             auto form = std::make_unique<TSqlForm>(t.Db.get());
-             form->SetSqlText("delete from docs where 0");
-             form->actRunSqlExecute();
-             EXPECT_TRUE(form->findChild<QWidget*>("memInfo")->isVisibleTo(form.get()));
-             return form;
-         }},
-        {"field editor, text", [](AccessibilityTest& t) { return t.FieldEditor(std::make_unique<TStringEditor>()); }},
-        {"field editor, bytes", [](AccessibilityTest& t) { return t.FieldEditor(std::make_unique<TBinaryEditor>()); }},
-        {"field editor, large object",
-         [](AccessibilityTest& t) { return t.FieldEditor(std::make_unique<TBlobFieldEditor>()); }},
-        {"import",
-         [](AccessibilityTest& t) {
-             return t.JobForm(std::make_unique<TLobImportForm>(t.Db.get(), t.Lob.get(), &t.Manager));
-         }},
-        {"export",
-         [](AccessibilityTest& t) {
-             return t.JobForm(std::make_unique<TLobExportForm>(t.Db.get(), t.Lob.get(), &t.Manager));
-         }},
-        {"export, from a query",
-         [](AccessibilityTest& t) {
-             std::unique_ptr<QWidget> form =
-                 t.JobForm(std::make_unique<TLobExportForm>(t.Db.get(), t.Lob.get(), &t.Manager));
-             auto* fromType = form->findChild<QWidget*>("rgFromType");
-             fromType->findChildren<QRadioButton*>().at(1)->click();
-             EXPECT_TRUE(form->findChild<QWidget*>("edtQuery")->isVisibleTo(form.get()));
-             return form;
-         }},
-        {"merge",
-         [](AccessibilityTest& t) { return t.JobForm(std::make_unique<TLobMergeForm>(t.Db.get(), t.Lob.get())); }},
-        {"start task", [](AccessibilityTest& t) { return std::make_unique<TStartTaskDlg>(&t.Manager); }},
-        {"session save", [](AccessibilityTest&) { return std::make_unique<TSessionSaveDlg>(); }},
-        {"simple batch file", [](AccessibilityTest&) { return std::make_unique<TSimpleBatchFileCreateDlg>(); }},
-        {"create table", [](AccessibilityTest&) { return std::make_unique<TCreateTableDlg>(); }},
-        {"create table run", [](AccessibilityTest&) { return std::make_unique<TTableCreateExecuteForm>(); }},
-        {"about", [](AccessibilityTest&) { return std::make_unique<TAboutBoxDialog>(); }},
-        {"options", [](AccessibilityTest&) { return std::make_unique<TQuillaryOptionDlg>(); }},
-        {"exception report", [](AccessibilityTest&) { return std::make_unique<TExceptionReportDlg>(); }},
-        {"update notice",
-         [](AccessibilityTest&) {
-             auto dialog = std::make_unique<TNotifyUpdateDlg>();
-             dialog->ShowUpdateAvailable();
-             return dialog;
-         }},
-        {"search", [](AccessibilityTest&) { return std::make_unique<TSearchDialog>(); }},
-        {"tab rename", [](AccessibilityTest&) { return std::make_unique<TTabRenameDlg>(); }},
-        {"text viewer", [](AccessibilityTest&) { return std::make_unique<TTextViewerForm>(); }},
-        {"log viewer", [](AccessibilityTest&) { return std::make_unique<TLogViewerForm>(); }},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : Windows()) {
         std::unique_ptr<QWidget> window = c.Make(*this);
         window->show();
         const QStringList faults = UnnamedControls(window.get());
         EXPECT_TRUE(faults.isEmpty()) << c.Window << ":\n  " << faults.join("\n  ").toStdString();
+        window->hide();
+        if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
+            (void)window.release();  // the field editor frees its window
+    }
+}
+
+// A label left to guess its format shows text that looks like markup as
+// rich text, loading the pictures it names: a label that may show a name, a
+// path, a value or an error shows plain text, and every label of the program
+// says which it is, so that a new one cannot guess.
+TEST_F(AccessibilityTest, EveryLabelChoosesPlainOrRichText)
+{
+    for (const auto& c : Windows()) {
+        std::unique_ptr<QWidget> window = c.Make(*this);
+        window->show();
+        QStringList guessing;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->textFormat() == Qt::AutoText)
+                guessing << Describe(label);
+        EXPECT_TRUE(guessing.isEmpty()) << c.Window << ":\n  " << guessing.join("\n  ").toStdString();
         window->hide();
         if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
             (void)window.release();  // the field editor frees its window

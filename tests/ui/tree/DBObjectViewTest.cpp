@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTextDocumentFragment>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -186,12 +187,18 @@ TEST_F(DBObjectView, FocusAfterLogonChoosesNoNode)
 }
 
 // A node's text is its tool tip: the database path is cut in a narrow panel.
+// The tip is read as Qt shows it (a tip that looks like markup is rendered).
 TEST_F(DBObjectView, EveryNodeShowsItsTextAsToolTip)
 {
-    LogOn("create table a(x); create view v as select * from a;");
-    EXPECT_EQ(Root()->toolTip(0).toStdString(), File());
-    for (QTreeWidgetItem* node : {Folder(0), Folder(1), Folder(0)->child(0), Folder(1)->child(0)})
-        EXPECT_EQ(node->toolTip(0), node->text(0));
+    LogOn("create table a(x); create view v as select * from a; create table [<b>x</b>  y](x);");
+    const auto shown = [](const QString& tip) {
+        return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    };
+    EXPECT_EQ(shown(Root()->toolTip(0)).toStdString(), File());
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"<b>x</b>  y", "a"}));
+    for (QTreeWidgetItem* node :
+         {Folder(0), Folder(1), Folder(0)->child(0), Folder(0)->child(1), Folder(1)->child(0)})
+        EXPECT_EQ(shown(node->toolTip(0)), node->text(0));
 }
 
 TEST_F(DBObjectView, CommandsForTheMainWindowAreSignals)

@@ -1,4 +1,5 @@
 #include "ui/common/FakeUserServices.h"
+#include "FifoWatch.h"
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
 
@@ -318,38 +319,6 @@ public:
 private:
     int Fd;
     int Watch;
-};
-
-// A fifo that notes a reader: it opens the writing end whenever a reader
-// waits and closes it at once, so that the reader ends instead of hanging.
-class TFifoWatch {
-public:
-    explicit TFifoWatch(std::string path) : Path(std::move(path))
-    {
-        EXPECT_EQ(mkfifo(Path.c_str(), 0600), 0);
-        Thread = std::thread([this] {
-            while (!Stop) {
-                const int fd = open(Path.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) {
-                    Opened = true;
-                    close(fd);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    ~TFifoWatch()
-    {
-        Stop = true;
-        Thread.join();
-    }
-    bool WasOpened() const { return Opened; }
-
-private:
-    std::string Path;
-    std::atomic<bool> Stop{false};
-    std::atomic<bool> Opened{false};
-    std::thread Thread;
 };
 
 QString DataUrl(const char* type, const QByteArray& bytes)
