@@ -93,33 +93,37 @@ QString TAlterImageDBViewForm::PictureFilter()
 
 TPictureStatus TAlterImageDBViewForm::ShowBytes(const QByteArray& bytes, QSize* fullSize)
 {
-    // Decoded at once at the size Normal Size shows (what every load ends
-    // with), within the box's pixel cap; later scales decode again.
+    // Only the header here: the box asks for the pixels it shows.
     const qint64 limit = ReadPictureMemoryLimit();
     const TDecodedPicture probe = ProbePicture(bytes, limit);
     if (fullSize)
         *fullSize = probe.FullSize;
     if (probe.Status != TPictureStatus::Ok)
         return probe.Status;
-    const QSize target = PictureSizeWithin(probe.FullSize, TImageBox::MaxShownPixels);
-    const TDecodedPicture picture = DecodePicture(bytes, target, limit);
-    if (picture.Status != TPictureStatus::Ok)
-        return picture.Status;
     Bytes = bytes;
-    Format = picture.Format;
+    Format = probe.Format;
     Limit = limit;
     lblImageNote->hide();
-    Box->SetPicture(picture.Image, picture.FullSize);
+    Box->SetPending(probe.FullSize);
     return TPictureStatus::Ok;
 }
 
-void TAlterImageDBViewForm::DecodeAt(QSize size)
+void TAlterImageDBViewForm::DecodeShown()
+{
+    const QSize full = Box->FullSize();
+    if (Box->isVisible() || qint64(full.width()) * full.height() <= TImageBox::MaxWholePixels)
+        Box->FlushDecode();
+}
+
+void TAlterImageDBViewForm::DecodeAt(QRect region, QSize size)
 {
     if (Bytes.isEmpty())
         return;
-    const TDecodedPicture picture = DecodePicture(Bytes, size, Limit);
+    const TDecodedPicture picture = DecodePicture(Bytes, size, Limit, region);
     if (picture.Status == TPictureStatus::Ok)
-        Box->SetPicture(picture.Image, picture.FullSize);
+        Box->SetPicture(picture.Image, picture.FullSize, picture.Region);
+    else
+        Box->Clear();  // a header without readable pixels: nothing to wait for
 }
 
 void TAlterImageDBViewForm::ShowNote(const QString& text)
@@ -143,6 +147,7 @@ void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
                  QStringLiteral("; the Hex view shows its bytes."));
     Modified = false;
     NormalSize();
+    DecodeShown();
 }
 
 void TAlterImageDBViewForm::ClearView()
@@ -173,6 +178,7 @@ void TAlterImageDBViewForm::LoadFromFile()
         throw std::runtime_error("File " + fileName + " holds no picture that can be read.");
     ImageLoaded = true;
     NormalSize();
+    DecodeShown();
     Modified = true;
 }
 

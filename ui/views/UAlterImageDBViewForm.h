@@ -4,9 +4,12 @@
 // storing a picture loaded from a file writes that file's bytes, never a
 // re-encoded copy. Fit height, fit width, normal size, zoom in and out
 // (100 percent steps, clamped as UImageScale.h says). The picture is
-// decoded at the size shown (UPictureDecoder.h), again when the scale
+// decoded at the size shown, and a large one only in the part in sight
+// (UImageBox.h, UPictureDecoder.h), again when the scale or the part
 // changes; one larger than conf.ini's "ImageMemoryLimit" is not decoded:
-// a note gives its size.
+// a note gives its size. A picture of at most TImageBox::MaxWholePixels, or
+// one loaded into a box in sight, is decoded at once; a larger one into a
+// box not yet shown waits until the box has its size (once per showing).
 #include "ui/fieldeditor/UDBViewForm.h"
 #include "ui/views/UPictureDecoder.h"
 
@@ -45,7 +48,9 @@ public:
 
 private:
     TPictureStatus ShowBytes(const QByteArray& bytes, QSize* fullSize);
-    void DecodeAt(QSize size);
+    void DecodeAt(QRect region, QSize size);
+    // Decodes now what the box asks for, unless it should wait for its size.
+    void DecodeShown();
     void ShowNote(const QString& text);
 
     TImageBox* Box;

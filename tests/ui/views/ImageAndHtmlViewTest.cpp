@@ -14,17 +14,22 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -291,6 +296,119 @@ TEST(ImageView, DecodesAtTheSizeShown)
     view.ZoomOut();  // from the fitted scale to the smallest
     box->FlushDecode();
     EXPECT_EQ(box->Image().size(), QSize(800, 800));
+}
+
+namespace {
+// Runs the event loop until done() or the time is up.
+bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// A 3000 x 3000 picture (more than the box decodes whole) in four
+// quadrants: red, green / blue, black.
+QByteArray QuadrantsJpeg()
+{
+    QImage image(3000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 1500, 1500, Qt::red);
+    painter.fillRect(1500, 0, 1500, 1500, Qt::green);
+    painter.fillRect(0, 1500, 1500, 1500, Qt::blue);
+    painter.fillRect(1500, 1500, 1500, 1500, Qt::black);
+    painter.end();
+    return EncodedPicture(image, "jpg");
+}
+
+bool Near(QRgb pixel, QColor colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
+           std::abs(qBlue(pixel) - colour.blue()) < 40;
+}
+}
+
+TEST(ImageView, DecodesAPartOfAPicture)
+{
+    const QByteArray jpeg = QuadrantsJpeg();
+    const struct {
+        QRect Region;
+        QSize Target;
+        QRect Decoded;
+        QSize Size;
+        QColor First, Last;
+    } cases[] = {
+        {QRect(), QSize(300, 300), QRect(0, 0, 3000, 3000), QSize(300, 300), Qt::red, Qt::black},
+        {QRect(1400, 100, 200, 100), QSize(), QRect(1400, 100, 200, 100), QSize(200, 100), Qt::red, Qt::green},
+        {QRect(2900, 2950, 400, 400), QSize(), QRect(2900, 2950, 100, 50), QSize(100, 50), Qt::black, Qt::black},
+        {QRect(0, 1000, 1000, 1000), QSize(100, 100), QRect(0, 1000, 1000, 1000), QSize(100, 100), Qt::red, Qt::blue},
+    };
+    for (const auto& c : cases) {
+        const TDecodedPicture picture = DecodePicture(jpeg, c.Target, 100000000, c.Region);
+        ASSERT_EQ(picture.Status, TPictureStatus::Ok);
+        EXPECT_EQ(picture.Region, c.Decoded) << c.Region.x();
+        EXPECT_EQ(picture.Image.size(), c.Size) << c.Region.x();
+        EXPECT_TRUE(Near(picture.Image.pixel(0, 0), c.First)) << c.Region.x();
+        EXPECT_TRUE(Near(picture.Image.pixel(picture.Image.width() - 1, picture.Image.height() - 1), c.Last))
+            << c.Region.x();
+    }
+}
+
+TEST(ImageView, LargePictureDecodesThePartInSightOncePerShowing)
+{
+    TLinkedCursor data(ftBlob, {QuadrantsJpeg()});
+    TAlterImageDBViewForm view;
+    view.resize(400, 300);
+    TImageBox* box = view.ImageBox();
+    int decodes = 0;
+    QObject::connect(box, &TImageBox::DecodeWanted, [&] { ++decodes; });
+
+    // Loaded while out of sight: nothing is decoded until the box has its
+    // size, then once, only the part in sight at full size.
+    view.SetDataLink(&data.Link);
+    EXPECT_TRUE(view.IsImageLoaded());
+    EXPECT_TRUE(box->IsPending());
+    EXPECT_EQ(decodes, 0);
+    view.show();
+    ASSERT_TRUE(SpinUntil([&] { return !box->IsPending(); }));
+    SpinUntil([] { return false; }, 300);
+    EXPECT_EQ(decodes, 1);
+    const QSize area = box->viewport()->size();
+    EXPECT_EQ(box->ImageRegion(), QRect(QPoint(0, 0), area));
+    EXPECT_EQ(box->Image().size(), area);
+    EXPECT_TRUE(Near(box->Image().pixel(0, 0), Qt::red));
+
+    // Scrolled to the far corner: that part.
+    box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum());
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    ASSERT_TRUE(SpinUntil([&] { return box->ImageRegion().bottomRight() == QPoint(2999, 2999); }));
+    EXPECT_EQ(box->Image().size(), area);
+    EXPECT_TRUE(Near(box->Image().pixel(area.width() - 1, area.height() - 1), Qt::black));
+
+    // Fitted to the window: the whole picture at the box's size, again when
+    // the box grows.
+    view.ResetFit();
+    ASSERT_TRUE(SpinUntil([&] { return box->ImageRegion() == QRect(0, 0, 3000, 3000); }));
+    const int side = std::min(box->viewport()->width(), box->viewport()->height());
+    EXPECT_EQ(box->Image().size(), QSize(side, side));
+    view.resize(600, 500);
+    ASSERT_TRUE(SpinUntil([&] { return box->Image().width() > side; }));
+    EXPECT_EQ(box->Image().width(), std::min(box->viewport()->width(), box->viewport()->height()));
+
+    // Shown again (another record, or back on the tab): decoded at once
+    // at the box's size, once.
+    view.ClearView();
+    decodes = 0;
+    view.SetDataLink(&data.Link);
+    EXPECT_FALSE(box->IsPending());
+    SpinUntil([] { return false; }, 300);
+    EXPECT_EQ(decodes, 1);
+    EXPECT_TRUE(box->ImageRegion().contains(box->NeededRegion()));
+    EXPECT_EQ(box->Image().size(), box->ImageRegion().size());
+    EXPECT_LE(box->Image().width(), box->width());
+    EXPECT_LE(box->Image().height(), box->height());
 }
 
 namespace {
