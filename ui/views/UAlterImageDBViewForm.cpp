@@ -100,6 +100,7 @@ TPictureStatus TAlterImageDBViewForm::ShowBytes(const QByteArray& bytes, QSize* 
         *fullSize = probe.FullSize;
     if (probe.Status != TPictureStatus::Ok)
         return probe.Status;
+    ++Generation;
     Bytes = bytes;
     Format = probe.Format;
     Limit = limit;
@@ -115,15 +116,51 @@ void TAlterImageDBViewForm::DecodeShown()
         Box->FlushDecode();
 }
 
+TAlterImageDBViewForm::~TAlterImageDBViewForm()
+{
+    // The worker posts to this view: it ends before the view does.
+    if (Worker.joinable())
+        Worker.join();
+}
+
 void TAlterImageDBViewForm::DecodeAt(QRect region, QSize size)
 {
     if (Bytes.isEmpty())
         return;
-    const TDecodedPicture picture = DecodePicture(Bytes, size, Limit, region);
-    if (picture.Status == TPictureStatus::Ok)
-        Box->SetPicture(picture.Image, picture.FullSize, picture.Region);
-    else
-        Box->Clear();  // a header without readable pixels: nothing to wait for
+    const QSize full = Box->FullSize();
+    if (qint64(full.width()) * full.height() <= TImageBox::MaxWholePixels) {
+        Decoded(DecodePicture(Bytes, size, Limit, region), Generation, false);
+        return;
+    }
+    if (Busy) {
+        Asked = true;
+        return;
+    }
+    if (Worker.joinable())
+        Worker.join();  // done already: it posted its result
+    Busy = true;
+    Worker = std::thread([this, bytes = Bytes, size, region, limit = Limit, generation = Generation] {
+        TDecodedPicture picture = DecodePicture(bytes, size, limit, region);
+        QMetaObject::invokeMethod(
+            this, [this, picture = std::move(picture), generation] { Decoded(picture, generation, true); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TAlterImageDBViewForm::Decoded(const TDecodedPicture& picture, int generation, bool fromWorker)
+{
+    if (fromWorker)
+        Busy = false;
+    if (generation == Generation && !Bytes.isEmpty()) {
+        if (picture.Status == TPictureStatus::Ok)
+            Box->SetPicture(picture.Image, picture.FullSize, picture.Region);
+        else
+            Box->Clear();  // a header without readable pixels: nothing to wait for
+    }
+    if (fromWorker && Asked) {
+        Asked = false;
+        Box->CheckDecode();
+    }
 }
 
 void TAlterImageDBViewForm::ShowNote(const QString& text)
@@ -135,6 +172,7 @@ void TAlterImageDBViewForm::ShowNote(const QString& text)
 void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
 {
     TDBViewForm::SetDataLink(link);
+    ++Generation;
     Bytes = QByteArray();
     Format = QByteArray();
     Box->Clear();
@@ -152,6 +190,7 @@ void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
 
 void TAlterImageDBViewForm::ClearView()
 {
+    ++Generation;
     Box->Clear();
     ShowNote(QString());
     Bytes = QByteArray();

@@ -7,11 +7,15 @@
 // decoded at the size shown, and a large one only in the part in sight
 // (UImageBox.h, UPictureDecoder.h), again when the scale or the part
 // changes; one larger than conf.ini's "ImageMemoryLimit" is not decoded:
-// a note gives its size. A picture of at most TImageBox::MaxWholePixels, or
-// one loaded into a box in sight, is decoded at once; a larger one into a
-// box not yet shown waits until the box has its size (once per showing).
+// a note gives its size. A picture of at most TImageBox::MaxWholePixels
+// (full size) is decoded at once, on the spot; a larger one is decoded on a
+// worker thread, the box saying "Decoding the picture..." (or showing the
+// pixels it had) meanwhile, and in a box not yet shown only once the box
+// has its size (once per showing).
 #include "ui/fieldeditor/UDBViewForm.h"
 #include "ui/views/UPictureDecoder.h"
+
+#include <thread>
 
 class QLabel;
 class QToolBar;
@@ -22,6 +26,7 @@ class TAlterImageDBViewForm : public TDBViewForm {
     Q_OBJECT
 public:
     explicit TAlterImageDBViewForm(QWidget* parent = nullptr);
+    ~TAlterImageDBViewForm() override;
 
     void SaveToField() override;
     void SetDataLink(TFieldLink* link) override;
@@ -49,6 +54,7 @@ public:
 private:
     TPictureStatus ShowBytes(const QByteArray& bytes, QSize* fullSize);
     void DecodeAt(QRect region, QSize size);
+    void Decoded(const TDecodedPicture& picture, int generation, bool fromWorker);
     // Decodes now what the box asks for, unless it should wait for its size.
     void DecodeShown();
     void ShowNote(const QString& text);
@@ -60,4 +66,11 @@ private:
     QByteArray Bytes;
     QByteArray Format;
     bool ImageLoaded = false;
+    // The worker decoding a large picture; one at a time. Generation counts
+    // the pictures shown, so that a result for one no longer shown is
+    // dropped; Asked tells that the box asked again meanwhile.
+    std::thread Worker;
+    bool Busy = false;
+    bool Asked = false;
+    int Generation = 0;
 };

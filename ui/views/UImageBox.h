@@ -51,6 +51,9 @@ public:
     QSize NeededSize() const;
     // Sends a pending DecodeWanted now.
     void FlushDecode();
+    // Asks again (once the changes have settled) when the pixels held do
+    // not serve.
+    void CheckDecode();
 
     // Fitting: window fitting wins over width and height.
     bool FitToWindow() const { return FitWindow; }
@@ -82,7 +85,6 @@ private:
     void Relayout();
     void AskDecode();
     bool NeedsDecode() const;
-    void CheckDecode();
 
     QImage Picture;
     QSize Full;

@@ -38,6 +38,16 @@
 #include <zlib.h>
 
 namespace {
+// Runs the event loop until done() or the time is up.
+bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
 QByteArray Encoded(const char* format)
 {
     QImage image(6, 5, QImage::Format_ARGB32);
@@ -289,26 +299,20 @@ TEST(ImageView, DecodesAtTheSizeShown)
     ASSERT_TRUE(view.IsImageLoaded());
     EXPECT_EQ(box->FullSize(), QSize(8000, 8000));
     EXPECT_LE(qint64(box->Image().width()) * box->Image().height(), TImageBox::MaxShownPixels);
+    // (A picture this large decodes on a worker thread.)
+    ASSERT_TRUE(SpinUntil([&] { return !box->IsPending(); }));
     view.FitWidth();
     box->FlushDecode();
+    SpinUntil([&] { return box->Image().size() == box->NeededSize(); });
     EXPECT_EQ(box->Image().width(), box->viewport()->width());
     EXPECT_EQ(box->Image().size(), box->NeededSize());
     view.ZoomOut();  // from the fitted scale to the smallest
     box->FlushDecode();
+    SpinUntil([&] { return box->Image().size() == QSize(800, 800); });
     EXPECT_EQ(box->Image().size(), QSize(800, 800));
 }
 
 namespace {
-// Runs the event loop until done() or the time is up.
-bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 // A 3000 x 3000 picture (more than the box decodes whole) in four
 // quadrants: red, green / blue, black.
 QByteArray QuadrantsJpeg()
@@ -397,12 +401,15 @@ TEST(ImageView, LargePictureDecodesThePartInSightOncePerShowing)
     ASSERT_TRUE(SpinUntil([&] { return box->Image().width() > side; }));
     EXPECT_EQ(box->Image().width(), std::min(box->viewport()->width(), box->viewport()->height()));
 
-    // Shown again (another record, or back on the tab): decoded at once
-    // at the box's size, once.
+    // Shown again (another record, or back on the tab): asked for at once
+    // at the box's size, once, and decoded on a worker thread while the
+    // window goes on.
     view.ClearView();
     decodes = 0;
     view.SetDataLink(&data.Link);
-    EXPECT_FALSE(box->IsPending());
+    EXPECT_EQ(decodes, 1);
+    EXPECT_TRUE(box->IsPending());
+    ASSERT_TRUE(SpinUntil([&] { return !box->IsPending(); }));
     SpinUntil([] { return false; }, 300);
     EXPECT_EQ(decodes, 1);
     EXPECT_TRUE(box->ImageRegion().contains(box->NeededRegion()));
