@@ -16,6 +16,9 @@
 #include <stdexcept>
 
 namespace {
+// The first bytes that tell whether a value may be a picture at all.
+constexpr qint64 PictureHeadBytes = 64 * 1024;
+
 QByteArray SameFormat(const QByteArray& format)
 {
     if (format == "jpeg")
@@ -178,7 +181,12 @@ void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
     Box->Clear();
     ShowNote(QString());
     QSize fullSize;
-    const TPictureStatus status = ShowBytes(link ? link->GetBytes() : QByteArray(), &fullSize);
+    // A large value whose first bytes are no picture is not read whole.
+    qint64 size = 0;
+    const QByteArray head = ReadValueOrHead(PictureHeadBytes, PictureHeadBytes, size);
+    const bool picture = size <= PictureHeadBytes || HasPictureFormat(head);
+    const TPictureStatus status =
+        ShowBytes(!picture ? QByteArray() : size <= PictureHeadBytes ? head : link->GetBytes(), &fullSize);
     ImageLoaded = status == TPictureStatus::Ok;
     if (status == TPictureStatus::TooLarge)
         ShowNote(QStringLiteral("The picture is ") + PictureTooLargeText(fullSize, ReadPictureMemoryLimit()) +

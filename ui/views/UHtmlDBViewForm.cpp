@@ -60,8 +60,10 @@ void THtmlDBViewForm::ShowText(const QByteArray& bytes)
 
 void THtmlDBViewForm::ShowHtml()
 {
-    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
-    Choice = ChooseHtmlShow(bytes.size());
+    // Read whole only when it may all be laid out; else its first part.
+    qint64 size = 0;
+    const QByteArray bytes = ReadValueOrHead(HtmlShowAllLimit, HtmlPartBytes + 1, size);
+    Choice = ChooseHtmlShow(size);
     lblNote->setText(Choice.Note);
     btnShowAll->setVisible(Choice.Mode == THtmlShowMode::PartWithShowAll);
     lblNote->parentWidget()->setVisible(Choice.Mode != THtmlShowMode::Whole);

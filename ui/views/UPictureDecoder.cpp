@@ -123,6 +123,14 @@ TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes
     return device ? DecodePicture(device->readAll(), target, limitBytes) : TDecodedPicture();
 }
 
+bool HasPictureFormat(const QByteArray& head)
+{
+    QByteArray bytes = head;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return !bytes.isEmpty() && !QImageReader(&buffer).format().isEmpty();
+}
+
 TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes)
 {
     return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, QSize(), limitBytes, false, QRect());

@@ -48,6 +48,9 @@ inline constexpr qint64 MaxWholeDecodePixels = 16 * 1024 * 1024;
 TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes, QRect region = QRect());
 // The same from a device open for reading; reads it from its position.
 TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes);
+// True when a picture reader knows the format of bytes that begin a value
+// (from their first bytes only; their size is not looked at).
+bool HasPictureFormat(const QByteArray& head);
 // Only the format and full size (or TooLarge / NotPicture); no pixel is decoded.
 TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes);
 
