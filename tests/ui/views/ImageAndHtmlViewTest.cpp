@@ -685,6 +685,30 @@ TEST(HtmlView, LargeValuesShowTheirFirstPart)
     TLinkedCursor large(ftMemo, {value});
     view.SetDataLink(&large.Link);
     EXPECT_EQ(view.ShowChoice().Mode, THtmlShowMode::PartOnly);
+    EXPECT_EQ(view.ShowChoice().ShownBytes, HtmlPartBytes);
     EXPECT_TRUE(showAll->isHidden());
     EXPECT_FALSE(note->isHidden());
+
+    // Bytes that are no text lay out far slower: a smaller first part. Text
+    // in another encoding (UTF-16 here) is text.
+    QByteArray binary(HtmlShowAllLimit + 1, '\0');
+    for (qsizetype i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) >> 3);
+    const struct {
+        QByteArray Value;
+        qint64 Shown;
+    } kinds[] = {
+        {binary, HtmlNoTextPartBytes},
+        {QByteArray("\xff\xfe") +
+             QByteArray(reinterpret_cast<const char*>(QString::fromLatin1(value).utf16()), value.size() * 2),
+         HtmlPartBytes},
+    };
+    for (const auto& k : kinds) {
+        TLinkedCursor cursor(ftMemo, {k.Value});
+        view.SetDataLink(&cursor.Link);
+        EXPECT_EQ(view.ShowChoice().ShownBytes, k.Shown);
+        EXPECT_NE(note->text().indexOf(SizeText(k.Shown)), -1) << note->text().toStdString();
+    }
+    EXPECT_TRUE(LooksLikeBinaryText(QString::fromUtf8(binary.left(1000))));
+    EXPECT_FALSE(LooksLikeBinaryText(QStringLiteral("<p>a\tb\r\nc\x1b</p>")));
 }
