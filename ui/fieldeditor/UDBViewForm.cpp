@@ -79,6 +79,21 @@ bool TDBViewForm::SaveFieldToFile()
     return true;
 }
 
+QByteArray TDBViewForm::ReadValueOrHead(qint64 wholeLimit, qint64 headBytes, qint64& size) const
+{
+    size = 0;
+    if (!DataLink)
+        return QByteArray();
+    if (!DataLink->HoldsValue()) {
+        size = std::max<qint64>(0, DataLink->GetSize());
+        if (size > wholeLimit)
+            return DataLink->ReadPart(0, headBytes);
+    }
+    const QByteArray bytes = DataLink->GetBytes();
+    size = bytes.size();
+    return bytes;
+}
+
 void TDBViewForm::WriteFieldToFile(const std::string& fileName)
 {
     if (DataLink->IsNull() || DataLink->HoldsValue()) {

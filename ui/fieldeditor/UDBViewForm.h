@@ -62,6 +62,10 @@ protected:
     bool LoadTextFromFile();
 
     bool LinkWritable() const { return DataLink && DataLink->CanWrite(); }
+    // The value whole when it is at most wholeLimit bytes (or the link holds
+    // it already), else only its first headBytes, read by parts; size gets
+    // the value's size (0 for NULL or without a link).
+    QByteArray ReadValueOrHead(qint64 wholeLimit, qint64 headBytes, qint64& size) const;
 
     TFieldLink* DataLink = nullptr;
     bool Modified = false;

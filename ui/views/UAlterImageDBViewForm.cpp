@@ -16,6 +16,9 @@
 #include <stdexcept>
 
 namespace {
+// The first bytes that tell whether a value may be a picture at all.
+constexpr qint64 PictureHeadBytes = 64 * 1024;
+
 QByteArray SameFormat(const QByteArray& format)
 {
     if (format == "jpeg")
@@ -94,33 +97,74 @@ QString TAlterImageDBViewForm::PictureFilter()
 
 TPictureStatus TAlterImageDBViewForm::ShowBytes(const QByteArray& bytes, QSize* fullSize)
 {
-    // Decoded at once at the size Normal Size shows (what every load ends
-    // with), within the box's pixel cap; later scales decode again.
+    // Only the header here: the box asks for the pixels it shows.
     const qint64 limit = ReadPictureMemoryLimit();
     const TDecodedPicture probe = ProbePicture(bytes, limit);
     if (fullSize)
         *fullSize = probe.FullSize;
     if (probe.Status != TPictureStatus::Ok)
         return probe.Status;
-    const QSize target = PictureSizeWithin(probe.FullSize, TImageBox::MaxShownPixels);
-    const TDecodedPicture picture = DecodePicture(bytes, target, limit);
-    if (picture.Status != TPictureStatus::Ok)
-        return picture.Status;
+    ++Generation;
     Bytes = bytes;
-    Format = picture.Format;
+    Format = probe.Format;
     Limit = limit;
     lblImageNote->hide();
-    Box->SetPicture(picture.Image, picture.FullSize);
+    Box->SetPending(probe.FullSize);
     return TPictureStatus::Ok;
 }
 
-void TAlterImageDBViewForm::DecodeAt(QSize size)
+void TAlterImageDBViewForm::DecodeShown()
+{
+    const QSize full = Box->FullSize();
+    if (Box->isVisible() || qint64(full.width()) * full.height() <= TImageBox::MaxWholePixels)
+        Box->FlushDecode();
+}
+
+TAlterImageDBViewForm::~TAlterImageDBViewForm()
+{
+    // The worker posts to this view: it ends before the view does.
+    if (Worker.joinable())
+        Worker.join();
+}
+
+void TAlterImageDBViewForm::DecodeAt(QRect region, QSize size)
 {
     if (Bytes.isEmpty())
         return;
-    const TDecodedPicture picture = DecodePicture(Bytes, size, Limit);
-    if (picture.Status == TPictureStatus::Ok)
-        Box->SetPicture(picture.Image, picture.FullSize);
+    const QSize full = Box->FullSize();
+    if (qint64(full.width()) * full.height() <= TImageBox::MaxWholePixels) {
+        Decoded(DecodePicture(Bytes, size, Limit, region), Generation, false);
+        return;
+    }
+    if (Busy) {
+        Asked = true;
+        return;
+    }
+    if (Worker.joinable())
+        Worker.join();  // done already: it posted its result
+    Busy = true;
+    Worker = std::thread([this, bytes = Bytes, size, region, limit = Limit, generation = Generation] {
+        TDecodedPicture picture = DecodePicture(bytes, size, limit, region);
+        QMetaObject::invokeMethod(
+            this, [this, picture = std::move(picture), generation] { Decoded(picture, generation, true); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TAlterImageDBViewForm::Decoded(const TDecodedPicture& picture, int generation, bool fromWorker)
+{
+    if (fromWorker)
+        Busy = false;
+    if (generation == Generation && !Bytes.isEmpty()) {
+        if (picture.Status == TPictureStatus::Ok)
+            Box->SetPicture(picture.Image, picture.FullSize, picture.Region);
+        else
+            Box->Clear();  // a header without readable pixels: nothing to wait for
+    }
+    if (fromWorker && Asked) {
+        Asked = false;
+        Box->CheckDecode();
+    }
 }
 
 void TAlterImageDBViewForm::ShowNote(const QString& text)
@@ -132,22 +176,30 @@ void TAlterImageDBViewForm::ShowNote(const QString& text)
 void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
 {
     TDBViewForm::SetDataLink(link);
+    ++Generation;
     Bytes = QByteArray();
     Format = QByteArray();
     Box->Clear();
     ShowNote(QString());
     QSize fullSize;
-    const TPictureStatus status = ShowBytes(link ? link->GetBytes() : QByteArray(), &fullSize);
+    // A large value whose first bytes are no picture is not read whole.
+    qint64 size = 0;
+    const QByteArray head = ReadValueOrHead(PictureHeadBytes, PictureHeadBytes, size);
+    const bool picture = size <= PictureHeadBytes || HasPictureFormat(head);
+    const TPictureStatus status =
+        ShowBytes(!picture ? QByteArray() : size <= PictureHeadBytes ? head : link->GetBytes(), &fullSize);
     ImageLoaded = status == TPictureStatus::Ok;
     if (status == TPictureStatus::TooLarge)
         ShowNote(QStringLiteral("The picture is ") + PictureTooLargeText(fullSize, ReadPictureMemoryLimit()) +
                  QStringLiteral("; the Hex view shows its bytes."));
     Modified = false;
     NormalSize();
+    DecodeShown();
 }
 
 void TAlterImageDBViewForm::ClearView()
 {
+    ++Generation;
     Box->Clear();
     ShowNote(QString());
     Bytes = QByteArray();
@@ -174,6 +226,7 @@ void TAlterImageDBViewForm::LoadFromFile()
         throw std::runtime_error("File " + fileName + " holds no picture that can be read.");
     ImageLoaded = true;
     NormalSize();
+    DecodeShown();
     Modified = true;
 }
 

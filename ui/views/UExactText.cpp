@@ -109,16 +109,18 @@ QString SizeText(qint64 bytes)
     return QStringLiteral("%1 MiB").arg(QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1));
 }
 
-TTextShowing PlanTextShowing(const QByteArray& bytes, bool showAll, const QString& viewName, bool keepsLineEnds)
+TTextShowing PlanTextShowing(const QByteArray& bytes, bool showAll, const QString& viewName, bool keepsLineEnds,
+                             qint64 valueSize)
 {
     TTextShowing showing;
-    if (bytes.size() > WholeTextLimit && !(showAll && bytes.size() <= ShowAllLimit)) {
+    const qint64 size = valueSize < 0 ? bytes.size() : valueSize;
+    if (size > WholeTextLimit && !(showAll && size <= ShowAllLimit)) {
         const QByteArray part = LeadingPart(bytes, PartTextSize);
         showing.Text = QString::fromUtf8(part);
         showing.Part = true;
-        showing.OfferShowAll = bytes.size() <= ShowAllLimit;
+        showing.OfferShowAll = size <= ShowAllLimit;
         showing.Note = QStringLiteral("The %1 view shows the first %2 of %3, read-only; ")
-                           .arg(viewName, SizeText(part.size()), SizeText(bytes.size())) +
+                           .arg(viewName, SizeText(part.size()), SizeText(size)) +
                        (showing.OfferShowAll ? QStringLiteral("Show all loads the whole value.")
                                              : QStringLiteral("the Hex view shows all of it."));
         return showing;

@@ -67,5 +67,10 @@ struct TTextShowing {
 };
 // showAll: the user asked for the whole of a large value. viewName names the
 // view in the note ("Text", "Xml", ...). keepsLineEnds: the editor keeps each
-// line's own end, so mixed line ends are no problem for it.
-TTextShowing PlanTextShowing(const QByteArray& bytes, bool showAll, const QString& viewName, bool keepsLineEnds);
+// line's own end, so mixed line ends are no problem for it. valueSize: the
+// size of the whole value when bytes are only its first bytes (at least
+// PartTextSize + 4 of them); -1 when bytes are the whole value.
+TTextShowing PlanTextShowing(const QByteArray& bytes, bool showAll, const QString& viewName, bool keepsLineEnds,
+                             qint64 valueSize = -1);
+// How many of a value's first bytes PlanTextShowing needs when it shows a part.
+constexpr qsizetype TextHeadBytes = PartTextSize + 4;

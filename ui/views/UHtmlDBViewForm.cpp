@@ -48,25 +48,43 @@ QString THtmlDBViewForm::GetFilter() const
     return QStringLiteral("Html file (*.htm;*.html)|*.htm;*.html|Text file (*.txt)|*.txt|All (*.*)|*.*");
 }
 
+namespace {
+QString DecodeHtml(const QByteArray& bytes)
+{
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    return decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
+}
+}
+
 void THtmlDBViewForm::ShowText(const QByteArray& bytes)
+{
+    ShowDecoded(DecodeHtml(bytes));
+}
+
+void THtmlDBViewForm::ShowDecoded(const QString& text)
 {
     THtmlDocument* document = Panel->HtmlDocument();
     Panel->clear();
     document->ResetResources();
     document->SetFullSizeLimit(ReadPictureMemoryLimit());
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-    const QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
     Panel->setHtml(text);
 }
 
 void THtmlDBViewForm::ShowHtml()
 {
-    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
-    Choice = ChooseHtmlShow(bytes.size());
+    // Read whole only when it may all be laid out; else its first part.
+    qint64 size = 0;
+    const QByteArray bytes = ReadValueOrHead(HtmlShowAllLimit, HtmlPartBytes + 1, size);
+    Choice = ChooseHtmlShow(size);
+    QString text = DecodeHtml(HtmlPartToShow(bytes, Choice));
+    if (Choice.Mode != THtmlShowMode::Whole && LooksLikeBinaryText(text)) {
+        Choice = ChooseHtmlShow(size, HtmlNoTextPartBytes);
+        text = DecodeHtml(HtmlPartToShow(bytes, Choice));
+    }
     lblNote->setText(Choice.Note);
     btnShowAll->setVisible(Choice.Mode == THtmlShowMode::PartWithShowAll);
     lblNote->parentWidget()->setVisible(Choice.Mode != THtmlShowMode::Whole);
-    ShowText(HtmlPartToShow(bytes, Choice));
+    ShowDecoded(text);
     // Kept for "Show all" (a few MiB at most), so the field is read once.
     Whole = Choice.Mode == THtmlShowMode::PartWithShowAll ? bytes : QByteArray();
     Modified = false;

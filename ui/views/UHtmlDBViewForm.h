@@ -2,8 +2,8 @@
 // The HTML view ("Html"): the field's bytes rendered (encoding from a byte
 // mark or a meta charset, UTF-8 otherwise), read-only; only inline pictures
 // are loaded and links are not followed. A large value shows its first part
-// with a note (UHtmlShowChoice.h); what is shown is never written back, the
-// field keeps its own bytes.
+// with a note (UHtmlShowChoice.h), a smaller one when it is no text; what is
+// shown is never written back, the field keeps its own bytes.
 #include "ui/fieldeditor/UDBViewForm.h"
 #include "ui/views/UHtmlShowChoice.h"
 
@@ -30,6 +30,7 @@ public:
 private:
     void ShowHtml();
     void ShowText(const QByteArray& bytes);
+    void ShowDecoded(const QString& text);
 
     THtmlBrowser* Panel;
     QLabel* lblNote;

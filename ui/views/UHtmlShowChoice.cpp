@@ -1,15 +1,15 @@
 #include "ui/views/UHtmlShowChoice.h"
 
-THtmlShowChoice ChooseHtmlShow(qint64 size)
+THtmlShowChoice ChooseHtmlShow(qint64 size, qint64 partBytes)
 {
     THtmlShowChoice choice;
     if (size <= HtmlWholeLimit) {
         choice.ShownBytes = size;
         return choice;
     }
-    choice.ShownBytes = HtmlPartBytes;
+    choice.ShownBytes = partBytes;
     const QString head = QStringLiteral("Only the first %1 of this %2 value are shown.")
-                             .arg(SizeText(HtmlPartBytes), SizeText(size));
+                             .arg(SizeText(partBytes), SizeText(size));
     if (size <= HtmlShowAllLimit) {
         choice.Mode = THtmlShowMode::PartWithShowAll;
         choice.Note = head + QStringLiteral(" \"Show all\" lays out the whole value, which takes a while;"
@@ -20,6 +20,17 @@ THtmlShowChoice ChooseHtmlShow(qint64 size)
                                             " show all of it.");
     }
     return choice;
+}
+
+bool LooksLikeBinaryText(const QString& text)
+{
+    qsizetype controls = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && !(u >= '\t' && u <= '\r') && u != 0x1B)
+            ++controls;
+    }
+    return controls * 100 > text.size();
 }
 
 QByteArray HtmlPartToShow(const QByteArray& bytes, const THtmlShowChoice& choice)

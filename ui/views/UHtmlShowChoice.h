@@ -11,6 +11,9 @@
 inline constexpr qint64 HtmlWholeLimit = 256 * 1024;         // shown whole up to this
 inline constexpr qint64 HtmlPartBytes = 256 * 1024;          // the first part shown above it
 inline constexpr qint64 HtmlShowAllLimit = 2 * 1024 * 1024;  // "Show all" offered up to this
+// The first part shown of a large value that is no text (binary bytes lay
+// out as one long paragraph of odd characters, several times slower).
+inline constexpr qint64 HtmlNoTextPartBytes = 64 * 1024;
 
 enum class THtmlShowMode { Whole, PartWithShowAll, PartOnly };
 
@@ -20,7 +23,11 @@ struct THtmlShowChoice {
     QString Note;           // empty when the whole value is shown
 };
 
-THtmlShowChoice ChooseHtmlShow(qint64 size);
+// partBytes: the first part shown above HtmlWholeLimit.
+THtmlShowChoice ChooseHtmlShow(qint64 size, qint64 partBytes = HtmlPartBytes);
+// True when decoded text holds more than one control character (other than
+// TAB, LF, VT, FF, CR and ESC) in a hundred: binary bytes, no markup.
+bool LooksLikeBinaryText(const QString& text);
 // The part of the bytes to lay out: all of them, or the first ShownBytes,
 // cut before the last "<" of its second half so that no tag is cut.
 QByteArray HtmlPartToShow(const QByteArray& bytes, const THtmlShowChoice& choice);

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 TImageBox::TImageBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -13,23 +15,93 @@ TImageBox::TImageBox(QWidget* parent) : QAbstractScrollArea(parent)
     DecodeTimer.setSingleShot(true);
     DecodeTimer.setInterval(80);
     connect(&DecodeTimer, &QTimer::timeout, this, &TImageBox::AskDecode);
+    // Scrolling brings other parts of a picture held only in part.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TImageBox::CheckDecode);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TImageBox::CheckDecode);
     Relayout();
 }
 
-void TImageBox::SetPicture(const QImage& decoded, QSize fullSize)
+void TImageBox::SetPicture(const QImage& decoded, QSize fullSize, QRect region)
 {
     Picture = decoded;
     Full = decoded.isNull() ? QSize() : fullSize;
+    Region = decoded.isNull() ? QRect() : region.isEmpty() ? QRect(QPoint(0, 0), fullSize) : region;
     Relayout();
+}
+
+void TImageBox::SetPending(QSize fullSize)
+{
+    Picture = QImage();
+    Full = fullSize;
+    Region = QRect();
+    Relayout();
+}
+
+namespace {
+// The full-size pixels [first, last) that the shown pixels
+// [offset, offset + length) cover, within [0, full).
+std::pair<int, int> SpanInFull(int offset, int length, double scale, int full)
+{
+    const int first = std::clamp(int(std::floor(offset / scale)), 0, full - 1);
+    const int last = std::clamp(int(std::ceil((offset + length) / scale)), first + 1, full);
+    return {first, last};
+}
+}
+
+QRect TImageBox::NeededRegion() const
+{
+    if (Full.isEmpty())
+        return QRect();
+    const double scale = EffectiveScale() / 100.0;
+    const double fine = std::min(1.0, scale);
+    const QRect whole(QPoint(0, 0), Full);
+    if (std::ceil(Full.width() * fine) * std::ceil(Full.height() * fine) <= double(MaxWholePixels))
+        return whole;
+    const int shownWidth = int(std::ceil(Full.width() * scale));
+    const int shownHeight = int(std::ceil(Full.height() * scale));
+    const QSize area = viewport()->size().expandedTo(QSize(1, 1));
+    const auto [left, right] = SpanInFull(shownWidth <= area.width() ? 0 : horizontalScrollBar()->value(),
+                                          std::min(area.width(), shownWidth), scale, Full.width());
+    const auto [top, bottom] = SpanInFull(shownHeight <= area.height() ? 0 : verticalScrollBar()->value(),
+                                          std::min(area.height(), shownHeight), scale, Full.height());
+    return QRect(left, top, right - left, bottom - top);
 }
 
 QSize TImageBox::NeededSize() const
 {
-    if (Full.isEmpty())
+    const QRect region = NeededRegion();
+    if (region.isEmpty())
         return QSize();
-    const double scale = std::min(1.0, EffectiveScale() / 100.0);
-    QSize size(std::max(1, int(std::ceil(Full.width() * scale))), std::max(1, int(std::ceil(Full.height() * scale))));
+    const double fine = std::min(1.0, EffectiveScale() / 100.0);
+    const QSize size(std::max(1, int(std::ceil(region.width() * fine))), std::max(1, int(std::ceil(region.height() * fine))));
     return PictureSizeWithin(size, MaxShownPixels);
+}
+
+bool TImageBox::NeedsDecode() const
+{
+    if (Full.isEmpty())
+        return false;
+    const QRect region = NeededRegion();
+    const QSize size = NeededSize();
+    if (Picture.isNull() || !Region.contains(region))
+        return true;
+    // The held part at the fineness needed (within the cap: a picture that
+    // could only be decoded whole is not asked for again and again).
+    const QSize want = PictureSizeWithin(
+        QSize(std::max(1, int(std::ceil(double(size.width()) / region.width() * Region.width()))),
+              std::max(1, int(std::ceil(double(size.height()) / region.height() * Region.height())))),
+        MaxShownPixels);
+    const bool tooCoarse = want.width() > Picture.width() + 1 || want.height() > Picture.height() + 1;
+    const bool tooFine = qint64(Picture.width()) * Picture.height() > 4 * qint64(want.width()) * want.height();
+    return tooCoarse || tooFine;
+}
+
+void TImageBox::CheckDecode()
+{
+    if (NeedsDecode())
+        DecodeTimer.start();
+    else
+        DecodeTimer.stop();
 }
 
 void TImageBox::FlushDecode()
@@ -42,9 +114,8 @@ void TImageBox::FlushDecode()
 
 void TImageBox::AskDecode()
 {
-    const QSize needed = NeededSize();
-    if (!needed.isEmpty() && needed != Picture.size())
-        Q_EMIT DecodeWanted(needed);
+    if (NeedsDecode())
+        Q_EMIT DecodeWanted(NeededRegion(), NeededSize());
 }
 
 void TImageBox::SetFitToWindow(bool on)
@@ -120,13 +191,7 @@ void TImageBox::Relayout()
     horizontalScrollBar()->setSingleStep(16);
     verticalScrollBar()->setSingleStep(16);
     viewport()->update();
-    const QSize needed = NeededSize();
-    const bool tooSmall = needed.width() > Picture.width() + 1 || needed.height() > Picture.height() + 1;
-    const bool tooLarge = qint64(Picture.width()) * Picture.height() > 4 * qint64(needed.width()) * needed.height();
-    if (!Picture.isNull() && (tooSmall || tooLarge))
-        DecodeTimer.start();
-    else
-        DecodeTimer.stop();
+    CheckDecode();
 }
 
 void TImageBox::resizeEvent(QResizeEvent* event)
@@ -139,6 +204,8 @@ void TImageBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Window));
+    if (IsPending())
+        painter.drawText(viewport()->rect(), Qt::AlignCenter, QStringLiteral("Decoding the picture..."));
     if (Picture.isNull())
         return;
     const double scale = EffectiveScale() / 100.0;
@@ -150,6 +217,8 @@ void TImageBox::paintEvent(QPaintEvent*)
         x = (viewport()->width() - width) / 2;
     if (Centered && height < viewport()->height())
         y = (viewport()->height() - height) / 2;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, width < Picture.width() || Picture.size() != Full);
-    painter.drawImage(QRectF(x, y, width, height), Picture);
+    const QRectF target(x + Region.x() * scale, y + Region.y() * scale, Region.width() * scale,
+                        Region.height() * scale);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != QSizeF(Picture.size()));
+    painter.drawImage(target, Picture);
 }

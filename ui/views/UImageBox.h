@@ -3,12 +3,16 @@
 // a scale in percent, with scroll bars when it is larger than the area.
 // Only the part in sight is painted.
 //
-// The box may hold the picture decoded smaller than its full size: scales
-// and fitting count in full-size pixels, and the decoded pixels are drawn
-// into that place. When the size shown changes so that the decoded picture
-// is too small for it (or more than twice too large), the box asks for the
-// picture again at the size it needs (DecodeWanted, once the changes have
-// settled), never above its full size nor above MaxShownPixels.
+// The box may hold the picture decoded smaller than its full size, and only
+// a part of it: scales and fitting count in full-size pixels, and the
+// decoded pixels are drawn into their place. A picture that takes more than
+// MaxWholePixels at the scale shown is asked for only in the part in sight.
+// When the scale, the size or the scrolling change so that the decoded
+// pixels do not cover the part in sight, or are too coarse for it (or more
+// than twice too fine), the box asks for the picture again (DecodeWanted,
+// once the changes have settled), never above its full size nor above
+// MaxShownPixels. Until the first pixels come it says "Decoding the
+// picture...".
 #include "ui/views/UImageScale.h"
 
 #include <QAbstractScrollArea>
@@ -23,19 +27,33 @@ public:
     // Pixels the box asks for at most, whatever the scale: twice a 4K
     // screen (64 MiB); a larger picture at a larger scale is drawn enlarged.
     static constexpr qint64 MaxShownPixels = 16 * 1024 * 1024;
+    // Pixels at the scale shown up to which the whole picture is asked for
+    // (scrolling then needs no decoding); 16 MiB.
+    static constexpr qint64 MaxWholePixels = 4 * 1024 * 1024;
 
     // A picture decoded at its full size.
     void SetImage(const QImage& image) { SetPicture(image, image.size()); }
-    // A picture decoded at any size, of the full size given.
-    void SetPicture(const QImage& decoded, QSize fullSize);
-    // The decoded pixels held.
+    // A picture decoded at any size, of the full size given; region: the
+    // part of the full picture it holds (an empty one: the whole).
+    void SetPicture(const QImage& decoded, QSize fullSize, QRect region = QRect());
+    // A picture of the full size given whose pixels are still to come: the
+    // box asks for them (DecodeWanted) once its size has settled.
+    void SetPending(QSize fullSize);
+    // The decoded pixels held, and the part of the full picture they hold.
     const QImage& Image() const { return Picture; }
+    QRect ImageRegion() const { return Region; }
     QSize FullSize() const { return Full; }
+    bool IsPending() const { return Picture.isNull() && !Full.isEmpty(); }
     void Clear() { SetImage(QImage()); }
-    // The decoded size the current scale needs.
+    // The part of the full picture the box needs decoded, and the decoded
+    // size of that part at the current scale.
+    QRect NeededRegion() const;
     QSize NeededSize() const;
     // Sends a pending DecodeWanted now.
     void FlushDecode();
+    // Asks again (once the changes have settled) when the pixels held do
+    // not serve.
+    void CheckDecode();
 
     // Fitting: window fitting wins over width and height.
     bool FitToWindow() const { return FitWindow; }
@@ -55,7 +73,7 @@ public:
     void SetScale(int percent);
 
 Q_SIGNALS:
-    void DecodeWanted(QSize size);
+    void DecodeWanted(QRect region, QSize size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,9 +84,11 @@ private:
     double EffectiveScale() const;
     void Relayout();
     void AskDecode();
+    bool NeedsDecode() const;
 
     QImage Picture;
     QSize Full;
+    QRect Region;
     QTimer DecodeTimer;
     bool FitWindow = true;
     bool FitW = false;

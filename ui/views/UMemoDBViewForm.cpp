@@ -108,8 +108,10 @@ bool TMemoDBViewForm::IsModified() const
 
 void TMemoDBViewForm::LoadValue(bool showAll)
 {
-    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
-    TTextShowing showing = PlanTextShowing(bytes, showAll, windowTitle(), false);
+    // A large value is read only as far as its part in sight.
+    qint64 size = 0;
+    const QByteArray bytes = ReadValueOrHead(showAll ? ShowAllLimit : WholeTextLimit, TextHeadBytes, size);
+    TTextShowing showing = PlanTextShowing(bytes, showAll, windowTitle(), false, size);
     DBMemo->setPlainText(showing.Text);
     LineBreak = showing.LineBreak;
     Exact = showing.Exact;

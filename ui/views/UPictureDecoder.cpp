@@ -28,7 +28,7 @@ QByteArray SafeSvgText(const QByteArray& bytes, const QByteArray& format, qint64
     return text.isEmpty() ? QByteArray() : SvgWithoutExternalReferences(text, limitBytes / BytesPerPixel);
 }
 
-TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool pixels)
+TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool pixels, QRect region)
 {
     TDecodedPicture result;
     QBuffer buffer(&bytes);
@@ -66,8 +66,26 @@ TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool p
     result.Status = TPictureStatus::Ok;
     if (!pixels)
         return result;
-    const QSize shown = FitPictureSize(full, target);
-    if (shown != full) {
+    const QRect whole(QPoint(0, 0), full);
+    region = region.isValid() ? region.intersected(whole) : whole;
+    if (region.isEmpty())
+        region = whole;
+    if (region != whole && reader.transformation() != QImageIOHandler::TransformationNone) {
+        // The reader's clip counts in the unturned picture: decode it all,
+        // as finely as the part asked for would have been.
+        if (!target.isEmpty()) {
+            const QSize part = FitPictureSize(region.size(), target);
+            const double factor = double(part.width()) / region.width();
+            target = PictureSizeWithin(QSize(std::max(1, int(std::ceil(full.width() * factor))),
+                                             std::max(1, int(std::ceil(full.height() * factor)))),
+                                       MaxWholeDecodePixels);
+        }
+        region = whole;
+    }
+    if (region != whole)
+        reader.setClipRect(region);
+    const QSize shown = FitPictureSize(region.size(), target);
+    if (shown != region.size()) {
         QSize scaled = shown;
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
             scaled.transpose();
@@ -78,6 +96,7 @@ TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool p
         result = TDecodedPicture();
         return result;
     }
+    result.Region = region;
     return result;
 }
 }
@@ -94,9 +113,9 @@ qint64 ReadPictureMemoryLimit()
     return mib * MiB;
 }
 
-TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes)
+TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes, QRect region)
 {
-    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, target, limitBytes, true);
+    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, target, limitBytes, true, region);
 }
 
 TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes)
@@ -104,9 +123,17 @@ TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes
     return device ? DecodePicture(device->readAll(), target, limitBytes) : TDecodedPicture();
 }
 
+bool HasPictureFormat(const QByteArray& head)
+{
+    QByteArray bytes = head;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return !bytes.isEmpty() && !QImageReader(&buffer).format().isEmpty();
+}
+
 TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes)
 {
-    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, QSize(), limitBytes, false);
+    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, QSize(), limitBytes, false, QRect());
 }
 
 QSize FitPictureSize(QSize full, QSize target)

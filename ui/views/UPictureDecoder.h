@@ -6,6 +6,7 @@
 // without its references out of the document (USvgSanitizer.h).
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -28,14 +29,28 @@ struct TDecodedPicture {
     QImage Image;       // at the size asked for (or the full size)
     QSize FullSize;     // the picture's own size, known unless NotPicture
     QByteArray Format;  // the reader's name ("png", "jpeg", "svg", ...)
+    QRect Region;       // the part of the full picture that Image holds
 };
+
+// The most pixels a decoded picture takes when a part of it was asked for
+// but the whole had to be decoded.
+inline constexpr qint64 MaxWholeDecodePixels = 16 * 1024 * 1024;
 
 // The picture in the bytes, decoded to fit within target (keeping its
 // aspect; never larger than its full size); an empty target means the full
 // size. limitBytes: see above.
-TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes);
+//
+// With a region (in full-size pixels, as the picture shows), only that part
+// is decoded, fitted within target: readers that can (JPEG) skip the rest.
+// A picture turned by its orientation mark is decoded whole instead, at the
+// scale the region would have had (within MaxWholeDecodePixels); Region
+// tells which was done.
+TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes, QRect region = QRect());
 // The same from a device open for reading; reads it from its position.
 TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes);
+// True when a picture reader knows the format of bytes that begin a value
+// (from their first bytes only; their size is not looked at).
+bool HasPictureFormat(const QByteArray& head);
 // Only the format and full size (or TooLarge / NotPicture); no pixel is decoded.
 TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes);
 

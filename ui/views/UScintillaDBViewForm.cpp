@@ -50,8 +50,10 @@ void TScintillaDBViewForm::ReloadFromField()
 
 void TScintillaDBViewForm::ShowValue(bool showAll)
 {
-    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
-    TTextShowing showing = PlanTextShowing(bytes, showAll, windowTitle(), true);
+    // A large value is read only as far as its part in sight.
+    qint64 size = 0;
+    const QByteArray bytes = ReadValueOrHead(showAll ? ShowAllLimit : WholeTextLimit, TextHeadBytes, size);
+    TTextShowing showing = PlanTextShowing(bytes, showAll, windowTitle(), true, size);
     Loading = true;
     SynEdit->setReadOnly(false);
     SynEdit->setEolMode(showing.LineBreak == "\r\n" ? QsciScintilla::EolWindows

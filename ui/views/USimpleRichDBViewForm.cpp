@@ -49,21 +49,23 @@ QString JoinInWords(const QStringList& items)
 void TSimpleRichDBViewForm::LoadRtf()
 {
     StopReading();
-    const QByteArray bytes = DataLink ? DataLink->GetBytes() : QByteArray();
+    // A value above the limit is not read at all.
+    qint64 size = 0;
+    const QByteArray bytes = ReadValueOrHead(RichTextLimit, 0, size);
     Parsed = true;
     Editable = false;
-    if (bytes.isEmpty()) {
+    if (size == 0) {
         TheRichMemo->document()->clear();
         Editable = true;
         ShowState(QString());
         return;
     }
-    if (bytes.size() > RichTextLimit) {
+    if (size > RichTextLimit) {
         TheRichMemo->document()->clear();
         Parsed = false;
         ShowState(QStringLiteral("The value (%1) is larger than the Rich view shows (%2 at most); "
                                  "the Text and Hex views show it.")
-                      .arg(SizeText(bytes.size()), SizeText(RichTextLimit)));
+                      .arg(SizeText(size), SizeText(RichTextLimit)));
         return;
     }
     // The document is read apart from the editor, which would lay out every

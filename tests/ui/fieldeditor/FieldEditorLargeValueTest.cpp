@@ -7,6 +7,7 @@
 #include "ui/sql/USqlDataSet.h"
 #include "ui/views/UAlterBlobHexDBViewForm.h"
 #include "ui/views/UHexView.h"
+#include "ui/views/UMemoDBViewForm.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -82,6 +83,29 @@ TEST(FieldEditorLargeValue, AValueIsReadOncePerShowing)
         EXPECT_EQ(data.Cursor.WholeReadCount(), 3);
         form->FinishClose();
     }
+}
+
+// A value larger than any view shows whole, and no picture: every view
+// reads only the first part it shows (or its size), never the whole value.
+TEST(FieldEditorLargeValue, ViewsShowingAPartReadOnlyThatPart)
+{
+    TFakeUserServices services{mbYes};
+    const QByteArray value = SomeBytes(17 * 1024 * 1024);
+    TBlobFieldEditor editor;
+    TLinkedCursor data(ftBlob, {value});
+    data.Cursor.SetValueParts(true);
+    editor.SetDataField("Value");
+    editor.SetCursor(&data.Cursor);
+    TFieldEditForm* form = editor.GetEditForm();
+    form->PrepareShow();
+    Pages(editor)->setCurrentIndex(0);
+    auto* text = editor.GetEditForm()->findChild<TMemoDBViewForm*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->NoteText().indexOf(QStringLiteral("of 17.0 MiB")), -1) << text->NoteText().toStdString();
+    VisitEveryTab(editor);
+    EXPECT_EQ(data.Cursor.WholeReadCount(), 0);
+    EXPECT_FALSE(form->GetDataLink()->HoldsValue());
+    form->FinishClose();
 }
 
 class FieldEditorOnADatabase : public TDbFileTest {

@@ -15,17 +15,22 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -34,6 +39,16 @@
 #include <zlib.h>
 
 namespace {
+// Runs the event loop until done() or the time is up.
+bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
 QByteArray Encoded(const char* format)
 {
     QImage image(6, 5, QImage::Format_ARGB32);
@@ -285,13 +300,123 @@ TEST(ImageView, DecodesAtTheSizeShown)
     ASSERT_TRUE(view.IsImageLoaded());
     EXPECT_EQ(box->FullSize(), QSize(8000, 8000));
     EXPECT_LE(qint64(box->Image().width()) * box->Image().height(), TImageBox::MaxShownPixels);
+    // (A picture this large decodes on a worker thread.)
+    ASSERT_TRUE(SpinUntil([&] { return !box->IsPending(); }));
     view.FitWidth();
     box->FlushDecode();
+    SpinUntil([&] { return box->Image().size() == box->NeededSize(); });
     EXPECT_EQ(box->Image().width(), box->viewport()->width());
     EXPECT_EQ(box->Image().size(), box->NeededSize());
     view.ZoomOut();  // from the fitted scale to the smallest
     box->FlushDecode();
+    SpinUntil([&] { return box->Image().size() == QSize(800, 800); });
     EXPECT_EQ(box->Image().size(), QSize(800, 800));
+}
+
+namespace {
+// A 3000 x 3000 picture (more than the box decodes whole) in four
+// quadrants: red, green / blue, black.
+QByteArray QuadrantsJpeg()
+{
+    QImage image(3000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 1500, 1500, Qt::red);
+    painter.fillRect(1500, 0, 1500, 1500, Qt::green);
+    painter.fillRect(0, 1500, 1500, 1500, Qt::blue);
+    painter.fillRect(1500, 1500, 1500, 1500, Qt::black);
+    painter.end();
+    return EncodedPicture(image, "jpg");
+}
+
+bool Near(QRgb pixel, QColor colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
+           std::abs(qBlue(pixel) - colour.blue()) < 40;
+}
+}
+
+TEST(ImageView, DecodesAPartOfAPicture)
+{
+    const QByteArray jpeg = QuadrantsJpeg();
+    const struct {
+        QRect Region;
+        QSize Target;
+        QRect Decoded;
+        QSize Size;
+        QColor First, Last;
+    } cases[] = {
+        {QRect(), QSize(300, 300), QRect(0, 0, 3000, 3000), QSize(300, 300), Qt::red, Qt::black},
+        {QRect(1400, 100, 200, 100), QSize(), QRect(1400, 100, 200, 100), QSize(200, 100), Qt::red, Qt::green},
+        {QRect(2900, 2950, 400, 400), QSize(), QRect(2900, 2950, 100, 50), QSize(100, 50), Qt::black, Qt::black},
+        {QRect(0, 1000, 1000, 1000), QSize(100, 100), QRect(0, 1000, 1000, 1000), QSize(100, 100), Qt::red, Qt::blue},
+    };
+    for (const auto& c : cases) {
+        const TDecodedPicture picture = DecodePicture(jpeg, c.Target, 100000000, c.Region);
+        ASSERT_EQ(picture.Status, TPictureStatus::Ok);
+        EXPECT_EQ(picture.Region, c.Decoded) << c.Region.x();
+        EXPECT_EQ(picture.Image.size(), c.Size) << c.Region.x();
+        EXPECT_TRUE(Near(picture.Image.pixel(0, 0), c.First)) << c.Region.x();
+        EXPECT_TRUE(Near(picture.Image.pixel(picture.Image.width() - 1, picture.Image.height() - 1), c.Last))
+            << c.Region.x();
+    }
+}
+
+TEST(ImageView, LargePictureDecodesThePartInSightOncePerShowing)
+{
+    TLinkedCursor data(ftBlob, {QuadrantsJpeg()});
+    TAlterImageDBViewForm view;
+    view.resize(400, 300);
+    TImageBox* box = view.ImageBox();
+    int decodes = 0;
+    QObject::connect(box, &TImageBox::DecodeWanted, [&] { ++decodes; });
+
+    // Loaded while out of sight: nothing is decoded until the box has its
+    // size, then once, only the part in sight at full size.
+    view.SetDataLink(&data.Link);
+    EXPECT_TRUE(view.IsImageLoaded());
+    EXPECT_TRUE(box->IsPending());
+    EXPECT_EQ(decodes, 0);
+    view.show();
+    ASSERT_TRUE(SpinUntil([&] { return !box->IsPending(); }));
+    SpinUntil([] { return false; }, 300);
+    EXPECT_EQ(decodes, 1);
+    const QSize area = box->viewport()->size();
+    EXPECT_EQ(box->ImageRegion(), QRect(QPoint(0, 0), area));
+    EXPECT_EQ(box->Image().size(), area);
+    EXPECT_TRUE(Near(box->Image().pixel(0, 0), Qt::red));
+
+    // Scrolled to the far corner: that part.
+    box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum());
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    ASSERT_TRUE(SpinUntil([&] { return box->ImageRegion().bottomRight() == QPoint(2999, 2999); }));
+    EXPECT_EQ(box->Image().size(), area);
+    EXPECT_TRUE(Near(box->Image().pixel(area.width() - 1, area.height() - 1), Qt::black));
+
+    // Fitted to the window: the whole picture at the box's size, again when
+    // the box grows.
+    view.ResetFit();
+    ASSERT_TRUE(SpinUntil([&] { return box->ImageRegion() == QRect(0, 0, 3000, 3000); }));
+    const int side = std::min(box->viewport()->width(), box->viewport()->height());
+    EXPECT_EQ(box->Image().size(), QSize(side, side));
+    view.resize(600, 500);
+    ASSERT_TRUE(SpinUntil([&] { return box->Image().width() > side; }));
+    EXPECT_EQ(box->Image().width(), std::min(box->viewport()->width(), box->viewport()->height()));
+
+    // Shown again (another record, or back on the tab): asked for at once
+    // at the box's size, once, and decoded on a worker thread while the
+    // window goes on.
+    view.ClearView();
+    decodes = 0;
+    view.SetDataLink(&data.Link);
+    EXPECT_EQ(decodes, 1);
+    EXPECT_TRUE(box->IsPending());
+    ASSERT_TRUE(SpinUntil([&] { return !box->IsPending(); }));
+    SpinUntil([] { return false; }, 300);
+    EXPECT_EQ(decodes, 1);
+    EXPECT_TRUE(box->ImageRegion().contains(box->NeededRegion()));
+    EXPECT_EQ(box->Image().size(), box->ImageRegion().size());
+    EXPECT_LE(box->Image().width(), box->width());
+    EXPECT_LE(box->Image().height(), box->height());
 }
 
 namespace {
@@ -529,6 +654,30 @@ TEST(HtmlView, LargeValuesShowTheirFirstPart)
     TLinkedCursor large(ftMemo, {value});
     view.SetDataLink(&large.Link);
     EXPECT_EQ(view.ShowChoice().Mode, THtmlShowMode::PartOnly);
+    EXPECT_EQ(view.ShowChoice().ShownBytes, HtmlPartBytes);
     EXPECT_TRUE(showAll->isHidden());
     EXPECT_FALSE(note->isHidden());
+
+    // Bytes that are no text lay out far slower: a smaller first part. Text
+    // in another encoding (UTF-16 here) is text.
+    QByteArray binary(HtmlShowAllLimit + 1, '\0');
+    for (qsizetype i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) >> 3);
+    const struct {
+        QByteArray Value;
+        qint64 Shown;
+    } kinds[] = {
+        {binary, HtmlNoTextPartBytes},
+        {QByteArray("\xff\xfe") +
+             QByteArray(reinterpret_cast<const char*>(QString::fromLatin1(value).utf16()), value.size() * 2),
+         HtmlPartBytes},
+    };
+    for (const auto& k : kinds) {
+        TLinkedCursor cursor(ftMemo, {k.Value});
+        view.SetDataLink(&cursor.Link);
+        EXPECT_EQ(view.ShowChoice().ShownBytes, k.Shown);
+        EXPECT_NE(note->text().indexOf(SizeText(k.Shown)), -1) << note->text().toStdString();
+    }
+    EXPECT_TRUE(LooksLikeBinaryText(QString::fromUtf8(binary.left(1000))));
+    EXPECT_FALSE(LooksLikeBinaryText(QStringLiteral("<p>a\tb\r\nc\x1b</p>")));
 }
