@@ -115,6 +115,10 @@ protected:
     // Set once linking a file by its descriptor was refused (it needs a
     // capability): from then on files are linked through /proc.
     static std::atomic<bool> DescriptorLinkRefused;
+    // Set once an unnamed file has been linked in: from then on the job's
+    // thread writes a value handed to the writer threads into an unnamed
+    // file itself, and the writers link it in.
+    static std::atomic<bool> UnnamedFilesLinked;
 
     void Prepare() override;
     void AfterLoop() override;
@@ -189,12 +193,22 @@ private:
     // Reports the files done so far (wait: every file given).
     void TakeFileWrites(bool wait);
     void ReportFileWrite(TFileWrite& write);
+    // Keeps the unnamed file the writer opened ahead, then reports.
+    void TakeBackFileWrite(TFileWrite& write);
+    void CloseSpareFiles();
+    // The message of a failed file for WriteLobFile's error.
+    std::string SaveErrorText(const std::string& path, int error) const;
     // Writes the content to the open file; false with error set on failure.
     bool WriteContent(int fd, const TLobContent& content, int& error) const;
     // The two ways WriteLobFile writes; error := the errno of a failure.
     // WriteUnnamedFile answers false when the file system cannot do it.
     bool WriteUnnamedFile(const TOpenFolder& folder, const std::string& fileName, const std::string& path,
                           const TLobContent& content, int& error) const;
+    // Its steps. OpenUnnamedFile: -1 with error 0 when the file system
+    // cannot. LinkUnnamedFile closes fd; false when it cannot link.
+    int OpenUnnamedFile(const TOpenFolder& folder, int& error) const;
+    bool LinkUnnamedFile(int fd, const TOpenFolder& folder, const std::string& fileName, const std::string& path,
+                         int& error) const;
     void WriteNamedTempFile(const std::string& folder, const std::string& fileName, const std::string& path,
                             const TLobContent& content, int& error) const;
 
@@ -215,6 +229,9 @@ private:
     // The folder files are being made in, held open while rows keep going
     // there: each file is made and linked relative to it.
     TFolderHandle CurrentFolder;
+    // Unnamed files the writers opened ahead in CurrentFolder, for the next
+    // values.
+    std::vector<int> SpareFiles;
     TFolderHandle OpenFolder(const std::string& folder);
     int WriterThreads = DefaultWriterThreads();
     std::unique_ptr<TOrderedWorkers> Writers;
