@@ -342,8 +342,8 @@ void TLobExporter::GiveFileWrite(TFolderHandle folder, const std::string& fileNa
                                  std::string claimKey, std::string notice)
 {
     if (!Writers)
-        Writers = std::make_unique<TOrderedWorkers>(bytes.size() >= LargeFileBytes ? std::min(WriterThreads, 2)
-                                                                                    : WriterThreads);
+        Writers = std::make_unique<TOrderedWorkers>(
+            bytes.size() >= LargeFileBytes ? std::min(WriterThreads, 1) : WriterThreads, WriterWakeBatch);
     auto write = std::make_unique<TFileWrite>();
     write->Exporter = this;
     write->Folder = std::move(folder);

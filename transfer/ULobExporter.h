@@ -95,10 +95,14 @@ public:
     static constexpr size_t MaxOutstandingBytes = 16 << 20;
     static constexpr size_t MaxOutstandingFiles = 64;
     // A run whose first file for the writer threads has at least this many
-    // bytes uses at most two of them (measured: files of 16 and 64 KiB were
-    // written faster by two threads than by four, files of 1 and 4 KiB
-    // faster by four).
+    // bytes uses one of them: the job's thread writes such values itself
+    // and is the slower side; the writer only links the files in (measured:
+    // files of 64 KiB were exported faster with one writer than with two,
+    // files of 1 and 4 KiB faster with four).
     static constexpr size_t LargeFileBytes = 16 << 10;
+    // A sleeping writer thread is woken once this many files wait for it
+    // (measured: a wake-up per file cost more than linking the file).
+    static constexpr size_t WriterWakeBatch = 8;
 
     // The name cleaning rules above, one part at a time.
     static std::string CleanFileName(const std::string& name);
