@@ -351,11 +351,12 @@ void TLobExporter::GiveFileWrite(TFolderHandle folder, const std::string& fileNa
     write->Serial = GetSerial();
     write->ClaimKey = std::move(claimKey);
     write->Notice = std::move(notice);
-    // Once unnamed files are known to work, this thread writes the value
-    // (from SQLite's copy, still in this processor's cache) into one and the
-    // writer only links it in; else the writer gets a copy of the value.
+    // Once unnamed files are known to work, this thread writes a value of
+    // LargeFileBytes or more (from SQLite's copy, still in this processor's
+    // cache) into one and the writer only links it in; else the writer gets
+    // a copy of the value (cheap for a small one, and this thread goes on).
     int error = 0;
-    if (UnnamedFilesLinked && !UnnamedFilesUnsupported) {
+    if (bytes.size() >= LargeFileBytes && UnnamedFilesLinked && !UnnamedFilesUnsupported) {
         int fd = -1;
         if (!SpareFiles.empty() && write->Folder == CurrentFolder) {
             fd = SpareFiles.back();

@@ -31,8 +31,10 @@
 //   notice (so a repeated run writes the same files again).
 // Notices reach the outputers through the status's record-error event with
 //   the row's "Serial: " prefix, but do not fail the row.
-// Files of values up to ParallelWriteLimit bytes are written by a few writer
-// threads (from a copy of the value) while the cursor goes on; their results
+// Files of values up to ParallelWriteLimit bytes are finished by a few writer
+// threads while the cursor goes on (written from a copy of the value, or, for
+// a value of LargeFileBytes or more, written by the job's thread into an
+// unnamed file that a writer links in and opens the next one); their results
 // (record errors, notices, the counts) are reported in the order of the
 // rows, as if written one after another: a row whose name an earlier row
 // still being written has claimed waits for that row, and with an error limit
