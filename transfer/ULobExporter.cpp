@@ -341,9 +341,11 @@ int TLobExporter::DefaultWriterThreads()
 void TLobExporter::GiveFileWrite(TFolderHandle folder, const std::string& fileName, std::string_view bytes,
                                  std::string claimKey, std::string notice)
 {
-    if (!Writers)
-        Writers = std::make_unique<TOrderedWorkers>(
-            bytes.size() >= LargeFileBytes ? std::min(WriterThreads, 1) : WriterThreads, WriterWakeBatch);
+    if (!Writers) {
+        const bool large = bytes.size() >= LargeFileBytes;
+        Writers = std::make_unique<TOrderedWorkers>(large ? std::min(WriterThreads, 1) : WriterThreads,
+                                                    large ? WriterWakeBatch : 1);
+    }
     auto write = std::make_unique<TFileWrite>();
     write->Exporter = this;
     write->Folder = std::move(folder);

@@ -102,8 +102,9 @@ public:
     // files of 64 KiB were exported faster with one writer than with two,
     // files of 1 and 4 KiB faster with four).
     static constexpr size_t LargeFileBytes = 16 << 10;
-    // A sleeping writer thread is woken once this many files wait for it
-    // (measured: a wake-up per file cost more than linking the file).
+    // In such a run, a sleeping writer thread is woken once this many files
+    // wait for it (measured: a wake-up per file cost more than linking the
+    // file); with smaller files, the busier side, every file wakes one.
     static constexpr size_t WriterWakeBatch = 8;
 
     // The name cleaning rules above, one part at a time.
