@@ -2,9 +2,12 @@
 # Bulk-job benchmark: the program's import, export and merge against the
 # sqlite3 shell's fsdir/readfile/writefile on the same seeded data, each job in
 # one transaction. Runs every case several times, alternating which side runs
-# first, and prints the medians, their ratio and the peak memory of both
-# sides. The last case is the start-up: an export of an empty table against
-# the shell's same statement on it.
+# first, and prints the medians, their ratio, the peak memory of both sides
+# and the medians of their processor time (user and system: unlike the
+# elapsed time, hardly moved by other work on the machine, but a program
+# with several threads may use more of it and still finish sooner). The last
+# case is the start-up: an export of an empty table against the shell's same
+# statement on it.
 #
 # Every export is measured twice, on two rows of the table:
 #   "export NAME": both sides export from the database the program's import
@@ -67,45 +70,49 @@ fi
 schema="CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, data BLOB);"
 failures=0
 results=()
+pc=""; bc=""
 
 now() { echo "$EPOCHREALTIME"; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
-# Runs the program (or a bench tool) under /usr/bin/time; sets run_time and
-# run_mem (KiB).
+# Runs the program (or a bench tool) under /usr/bin/time; sets run_time,
+# run_mem (KiB) and run_cpu (processor time, user and system, in seconds).
 run_measured() {
-  local start end
+  local start end user sys
   start=$(now)
-  if ! /usr/bin/time -f "%M" -o "$work/mem.txt" "$@" >"$work/out.txt" 2>&1; then
+  if ! /usr/bin/time -f "%M %U %S" -o "$work/mem.txt" "$@" >"$work/out.txt" 2>&1; then
     fail "$* (see below)"; cat "$work/out.txt" >&2
   fi
   end=$(now)
   run_time=$(elapsed "$start" "$end")
-  run_mem=$(tail -n 1 "$work/mem.txt")
+  read -r run_mem user sys < <(tail -n 1 "$work/mem.txt")
+  run_cpu=$(awk -v a="$user" -v b="$sys" 'BEGIN { printf "%.3f", a + b }')
 }
 
 run_baseline() {
-  local start end
+  local start end user sys
   start=$(now)
-  /usr/bin/time -f "%M" -o "$work/mem.txt" sqlite3 "$1" "$2" >/dev/null || fail "sqlite3 $2"
+  /usr/bin/time -f "%M %U %S" -o "$work/mem.txt" sqlite3 "$1" "$2" >/dev/null || fail "sqlite3 $2"
   end=$(now)
   run_time=$(elapsed "$start" "$end")
-  run_mem=$(tail -n 1 "$work/mem.txt")
+  read -r run_mem user sys < <(tail -n 1 "$work/mem.txt")
+  run_cpu=$(awk -v a="$user" -v b="$sys" 'BEGIN { printf "%.3f", a + b }')
 }
 
 # Runs both sides of one round of a case, the program first in odd rounds and
 # the baseline first in even ones; the functions program_side and
 # baseline_side do the work (their setup included) and set run_time and
-# run_mem. Appends to pt, bt, pmem and bmem.
+# run_mem. Appends to pt, bt, pmem and bmem (and the processor times to pc
+# and bc, which report empties).
 round() {
   if [ $(($1 % 2)) -eq 1 ]; then
-    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"
-    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"
+    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"; pc="$pc $run_cpu"
+    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"; bc="$bc $run_cpu"
   else
-    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"
-    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"
+    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"; bc="$bc $run_cpu"
+    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"; pc="$pc $run_cpu"
   fi
 }
 
@@ -115,7 +122,9 @@ report() {  # case, program times, baseline times, program peak KiB list, baseli
   ratio=$(awk -v a="$pm" -v b="$bm" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   peak=$(printf '%s\n' $m | sort -n | tail -n 1)
   bpeak=$(printf '%s\n' $bmm | sort -n | tail -n 1)
-  results+=("$(printf '| %-20s | %12s | %13s | %5s | %14s | %16s |' "$name" "$pm" "$bm" "$ratio" "$((peak / 1024))" "$((bpeak / 1024))")")
+  results+=("$(printf '| %-20s | %12s | %13s | %5s | %14s | %16s | %11s | %9s |' "$name" "$pm" "$bm" "$ratio" \
+    "$((peak / 1024))" "$((bpeak / 1024))" "$(median $pc)" "$(median $bc)")")
+  pc=""; bc=""
 }
 
 # Removes the databases of the last round and waits for the disk, so that
@@ -251,7 +260,7 @@ fi
 
 echo
 echo "runs per case: $runs$([ "$tiny" -eq 1 ] && echo ' (tiny data)')"
-echo "| case                 | program (s)  | baseline (s)  | ratio | peak mem (MiB) | shell peak (MiB) |"
-echo "|----------------------|--------------|---------------|-------|----------------|------------------|"
+echo "| case                 | program (s)  | baseline (s)  | ratio | peak mem (MiB) | shell peak (MiB) | cpu (s)     | shell cpu |"
+echo "|----------------------|--------------|---------------|-------|----------------|------------------|-------------|-----------|"
 printf '%s\n' "${results[@]}"
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
