@@ -2,13 +2,28 @@
 # Bulk-job benchmark: the program's import, export and merge against the
 # sqlite3 shell's fsdir/readfile/writefile on the same seeded data, each job in
 # one transaction. Runs every case several times, alternating which side runs
-# first, and prints the medians, their ratio and the peak memory of both
-# sides. The last case is the start-up: an export of an empty table against
-# the shell's same statement on it.
+# first, and prints the medians, their ratio, the peak memory of both sides
+# and the medians of their processor time (user and system: unlike the
+# elapsed time, hardly moved by other work on the machine, but a program
+# with several threads may use more of it and still finish sooner). The last
+# case is the start-up: an export of an empty table against the shell's same
+# statement on it.
 #
-#   bench/run.sh [--runs N] [--tiny] [--build DIR] [--work DIR]
+# Every export is measured twice, on two rows of the table:
+#   "export NAME": both sides export from the database the program's import
+#     filled (rows in the order of the file names), each into its own output
+#     folder, emptied and synced before each run;
+#   "export NAME fsdir": as a user would measure it: both sides export from a
+#     database the shell filled with fsdir (rows in the order the folder
+#     lists its files), each run into a new output folder (the folders of the
+#     round before are deleted and the disk synced first).
+# Both time the whole process, start-up included.
+#
+#   bench/run.sh [--runs N] [--tiny] [--build DIR] [--work DIR] [--cases "NAME..."]
 #
 # --tiny runs every case once on a few small files (a smoke test, no targets).
+# --cases runs only the named data sets (64k 50m 1k 1k-many 900m) and no
+# start-up case.
 set -euo pipefail
 
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,12 +31,14 @@ build="$top/build"
 runs=5
 tiny=0
 work=""
+cases=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --tiny) tiny=1; runs=1; shift ;;
     --build) build="$2"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
+    --cases) cases="$2"; shift 2 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -53,45 +70,49 @@ fi
 schema="CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, data BLOB);"
 failures=0
 results=()
+pc=""; bc=""
 
 now() { echo "$EPOCHREALTIME"; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
-# Runs the program (or a bench tool) under /usr/bin/time; sets run_time and
-# run_mem (KiB).
+# Runs the program (or a bench tool) under /usr/bin/time; sets run_time,
+# run_mem (KiB) and run_cpu (processor time, user and system, in seconds).
 run_measured() {
-  local start end
+  local start end user sys
   start=$(now)
-  if ! /usr/bin/time -f "%M" -o "$work/mem.txt" "$@" >"$work/out.txt" 2>&1; then
+  if ! /usr/bin/time -f "%M %U %S" -o "$work/mem.txt" "$@" >"$work/out.txt" 2>&1; then
     fail "$* (see below)"; cat "$work/out.txt" >&2
   fi
   end=$(now)
   run_time=$(elapsed "$start" "$end")
-  run_mem=$(tail -n 1 "$work/mem.txt")
+  read -r run_mem user sys < <(tail -n 1 "$work/mem.txt")
+  run_cpu=$(awk -v a="$user" -v b="$sys" 'BEGIN { printf "%.3f", a + b }')
 }
 
 run_baseline() {
-  local start end
+  local start end user sys
   start=$(now)
-  /usr/bin/time -f "%M" -o "$work/mem.txt" sqlite3 "$1" "$2" >/dev/null || fail "sqlite3 $2"
+  /usr/bin/time -f "%M %U %S" -o "$work/mem.txt" sqlite3 "$1" "$2" >/dev/null || fail "sqlite3 $2"
   end=$(now)
   run_time=$(elapsed "$start" "$end")
-  run_mem=$(tail -n 1 "$work/mem.txt")
+  read -r run_mem user sys < <(tail -n 1 "$work/mem.txt")
+  run_cpu=$(awk -v a="$user" -v b="$sys" 'BEGIN { printf "%.3f", a + b }')
 }
 
 # Runs both sides of one round of a case, the program first in odd rounds and
 # the baseline first in even ones; the functions program_side and
 # baseline_side do the work (their setup included) and set run_time and
-# run_mem. Appends to pt, bt, pmem and bmem.
+# run_mem. Appends to pt, bt, pmem and bmem (and the processor times to pc
+# and bc, which report empties).
 round() {
   if [ $(($1 % 2)) -eq 1 ]; then
-    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"
-    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"
+    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"; pc="$pc $run_cpu"
+    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"; bc="$bc $run_cpu"
   else
-    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"
-    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"
+    baseline_side; bt="$bt $run_time"; bmem="$bmem $run_mem"; bc="$bc $run_cpu"
+    program_side; pt="$pt $run_time"; pmem="$pmem $run_mem"; pc="$pc $run_cpu"
   fi
 }
 
@@ -101,7 +122,9 @@ report() {  # case, program times, baseline times, program peak KiB list, baseli
   ratio=$(awk -v a="$pm" -v b="$bm" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   peak=$(printf '%s\n' $m | sort -n | tail -n 1)
   bpeak=$(printf '%s\n' $bmm | sort -n | tail -n 1)
-  results+=("$(printf '| %-16s | %12s | %13s | %5s | %14s | %16s |' "$name" "$pm" "$bm" "$ratio" "$((peak / 1024))" "$((bpeak / 1024))")")
+  results+=("$(printf '| %-20s | %12s | %13s | %5s | %14s | %16s | %11s | %9s |' "$name" "$pm" "$bm" "$ratio" \
+    "$((peak / 1024))" "$((bpeak / 1024))" "$(median $pc)" "$(median $bc)")")
+  pc=""; bc=""
 }
 
 # Removes the databases of the last round and waits for the disk, so that
@@ -114,6 +137,10 @@ clear_databases() {
 seed=1
 for set in "${sets[@]}"; do
   read -r name count size <<<"$set"
+  if [ -n "$cases" ] && [[ " $cases " != *" $name "* ]]; then
+    seed=$((seed + 1))
+    continue
+  fi
   src="$work/src-$name"
   mkdir -p "$src"
   "$gen" "$src" "$count" "$size" "$seed"
@@ -159,6 +186,35 @@ for set in "${sets[@]}"; do
   done
   diff -r -q "$src" "$work/out" >/dev/null || fail "export $name: the files differ from the imported ones"
   report "export $name" "$pt" "$bt" "$pmem" "$bmem"
+  rm -rf "$work/out" "$work/base"
+
+  # Export as a user would measure it: from a database the shell filled with
+  # fsdir (not timed; the names without the folder and the ".bin"), each run
+  # into a new folder.
+  rm -f "$work/u.db"
+  sqlite3 "$work/u.db" "$schema BEGIN; INSERT INTO t(name, data) SELECT substr(name, ${#src} + 2, length(name) - ${#src} - 5), data FROM fsdir('$src') WHERE mode & 61440 = 32768; COMMIT;"
+  program_side() {
+    mkdir "$work/user-$i-p"; sync
+    printf '[Export]\nFromType=0\nTable=t\nLobField=data\nNameType=0\nNameField=name\nExtType=1\nExt=bin\nUnloadFolder=%s\nSubFolderCreateType=0\n' \
+      "$work/user-$i-p" >"$work/export-user.elt"
+    run_measured "$exe" "task=$work/export-user.elt" "logfile=$work/export.log" "database=$work/u.db"
+  }
+  baseline_side() {
+    mkdir "$work/user-$i-b"; sync
+    run_baseline "$work/u.db" "BEGIN; SELECT writefile('$work/user-$i-b/' || name || '.bin', data) FROM t; COMMIT;"
+  }
+  pt=""; bt=""; pmem=""; bmem=""
+  for i in $(seq "$runs"); do
+    if [ "$i" -gt 1 ]; then
+      rm -rf "$work/user-$((i - 1))-p" "$work/user-$((i - 1))-b"
+      sync
+    fi
+    round "$i"
+  done
+  diff -r -q "$src" "$work/user-$runs-p" >/dev/null || fail "export $name fsdir: the files differ from the imported ones"
+  report "export $name fsdir" "$pt" "$bt" "$pmem" "$bmem"
+  rm -rf "$work"/user-* "$work/u.db"
+  sync
 
   # Merge of the 64 KiB objects into one file.
   if [ "$name" = "64k" ]; then
@@ -183,26 +239,28 @@ done
 
 # Start-up: a run that does almost nothing (an export of an empty table),
 # more rounds than the others as each is short.
-sqlite3 "$work/p.db" "$schema"
-printf '[Export]\nFromType=0\nTable=t\nLobField=data\nNameType=0\nNameField=name\nExtType=1\nExt=bin\nUnloadFolder=%s\nSubFolderCreateType=0\n' \
-  "$work/out" >"$work/export.elt"
-mkdir -p "$work/out"
-program_side() {
-  run_measured "$exe" "task=$work/export.elt" "logfile=$work/export.log" "database=$work/p.db"
-}
-baseline_side() {
-  run_baseline "$work/p.db" "BEGIN; SELECT writefile('$work/out/' || name || '.bin', data) FROM t; COMMIT;"
-}
-pt=""; bt=""; pmem=""; bmem=""
-for i in $(seq $((runs * 4))); do
-  round "$i"
-done
-report "start-up (no-op)" "$pt" "$bt" "$pmem" "$bmem"
-rm -rf "$work/out" "$work/p.db"
+if [ -z "$cases" ]; then
+  sqlite3 "$work/p.db" "$schema"
+  printf '[Export]\nFromType=0\nTable=t\nLobField=data\nNameType=0\nNameField=name\nExtType=1\nExt=bin\nUnloadFolder=%s\nSubFolderCreateType=0\n' \
+    "$work/out" >"$work/export.elt"
+  mkdir -p "$work/out"
+  program_side() {
+    run_measured "$exe" "task=$work/export.elt" "logfile=$work/export.log" "database=$work/p.db"
+  }
+  baseline_side() {
+    run_baseline "$work/p.db" "BEGIN; SELECT writefile('$work/out/' || name || '.bin', data) FROM t; COMMIT;"
+  }
+  pt=""; bt=""; pmem=""; bmem=""
+  for i in $(seq $((runs * 4))); do
+    round "$i"
+  done
+  report "start-up (no-op)" "$pt" "$bt" "$pmem" "$bmem"
+  rm -rf "$work/out" "$work/p.db"
+fi
 
 echo
 echo "runs per case: $runs$([ "$tiny" -eq 1 ] && echo ' (tiny data)')"
-echo "| case             | program (s)  | baseline (s)  | ratio | peak mem (MiB) | shell peak (MiB) |"
-echo "|------------------|--------------|---------------|-------|----------------|------------------|"
+echo "| case                 | program (s)  | baseline (s)  | ratio | peak mem (MiB) | shell peak (MiB) | cpu (s)     | shell cpu |"
+echo "|----------------------|--------------|---------------|-------|----------------|------------------|-------------|-----------|"
 printf '%s\n' "${results[@]}"
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }

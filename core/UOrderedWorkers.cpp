@@ -1,6 +1,9 @@
 #include "core/UOrderedWorkers.h"
 
-TOrderedWorkers::TOrderedWorkers(int threads) : ThreadCount(threads < 1 ? 1 : threads) {}
+TOrderedWorkers::TOrderedWorkers(int threads, std::size_t wakeBatch)
+    : ThreadCount(threads < 1 ? 1 : threads), WakeBatch(wakeBatch < 1 ? 1 : wakeBatch)
+{
+}
 
 TOrderedWorkers::~TOrderedWorkers()
 {
@@ -20,11 +23,14 @@ void TOrderedWorkers::Give(std::unique_ptr<TWork> work)
             Threads.emplace_back([this] { Worker(); });
     TSlot& slot = Given.emplace_back();
     slot.Work = std::move(work);
+    std::size_t waiting = 0;
     {
         std::lock_guard<std::mutex> guard(Lock);
         Waiting.push_back(&slot);
+        waiting = Waiting.size();
     }
-    WorkReady.notify_one();
+    if (waiting % WakeBatch == 0)
+        WorkReady.notify_one();
 }
 
 std::unique_ptr<TOrderedWorkers::TWork> TOrderedWorkers::TakeDone(bool wait)
@@ -34,10 +40,14 @@ std::unique_ptr<TOrderedWorkers::TWork> TOrderedWorkers::TakeDone(bool wait)
     TSlot& oldest = Given.front();
     {
         std::unique_lock<std::mutex> guard(Lock);
-        if (wait)
+        if (wait && !oldest.Done) {
+            // Pieces left waiting for a batch are run now.
+            if (!Waiting.empty())
+                WorkReady.notify_all();
             WorkDone.wait(guard, [&] { return oldest.Done; });
-        else if (!oldest.Done)
+        } else if (!oldest.Done) {
             return nullptr;
+        }
     }
     std::unique_ptr<TWork> work = std::move(oldest.Work);
     Given.pop_front();

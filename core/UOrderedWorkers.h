@@ -22,7 +22,11 @@ public:
     };
 
     // threads: at least 1. The threads start with the first piece given.
-    explicit TOrderedWorkers(int threads);
+    // wakeBatch: a sleeping thread is woken once that many pieces wait (a
+    // thread that is awake takes every piece waiting before it sleeps), or
+    // when the giver waits for a piece: fewer wake-ups for short pieces, at
+    // the cost of results coming back later.
+    explicit TOrderedWorkers(int threads, std::size_t wakeBatch = 1);
     // Waits for the work given, then ends the threads.
     ~TOrderedWorkers();
     TOrderedWorkers(const TOrderedWorkers&) = delete;
@@ -44,6 +48,7 @@ private:
     void Worker();
 
     int ThreadCount;
+    std::size_t WakeBatch;
     std::vector<std::thread> Threads;
     std::mutex Lock;
     std::condition_variable WorkReady;

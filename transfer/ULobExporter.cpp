@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 const char* const SaveErrorSuffix = ". On Save LOB to file.";
@@ -288,10 +289,36 @@ struct TLobExporter::TFileWrite : TOrderedWorkers::TWork {
     std::string Notice;
     bool Failed = false;
     std::string Error;
+    // An unnamed file the giving thread has already written the value to:
+    // it only has to be linked in. Then an unnamed file opened in the same
+    // folder for a later row is handed back.
+    int Fd = -1;
+    int SpareFd = -1;
+
+    ~TFileWrite() override
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+        if (SpareFd >= 0)
+            ::close(SpareFd);
+    }
 
     void Run() noexcept override
     {
         try {
+            if (Fd >= 0) {
+                int error = 0;
+                const int fd = std::exchange(Fd, -1);
+                const std::string path = JoinPath(Folder->Path, FileName);
+                if (!Exporter->LinkUnnamedFile(fd, *Folder, FileName, path, error) && error == 0)
+                    error = ENOTSUP;
+                if (error != 0)
+                    throw std::runtime_error(Exporter->SaveErrorText(path, error));
+                SpareFd = Exporter->OpenUnnamedFile(*Folder, error);
+                return;
+            }
+            if (Failed)
+                return;
             TLobContent content;
             content.Bytes = Bytes;
             Exporter->WriteLobFile(*Folder, FileName, content);
@@ -314,18 +341,44 @@ int TLobExporter::DefaultWriterThreads()
 void TLobExporter::GiveFileWrite(TFolderHandle folder, const std::string& fileName, std::string_view bytes,
                                  std::string claimKey, std::string notice)
 {
-    if (!Writers)
-        Writers = std::make_unique<TOrderedWorkers>(bytes.size() >= LargeFileBytes ? std::min(WriterThreads, 2)
-                                                                                    : WriterThreads);
+    if (!Writers) {
+        const bool large = bytes.size() >= LargeFileBytes;
+        Writers = std::make_unique<TOrderedWorkers>(large ? std::min(WriterThreads, 1) : WriterThreads,
+                                                    large ? WriterWakeBatch : 1);
+    }
     auto write = std::make_unique<TFileWrite>();
     write->Exporter = this;
     write->Folder = std::move(folder);
     write->FileName = fileName;
-    write->Bytes.assign(bytes);
     write->Serial = GetSerial();
     write->ClaimKey = std::move(claimKey);
     write->Notice = std::move(notice);
-    OutstandingBytes += bytes.size();
+    // Once unnamed files are known to work, this thread writes a value of
+    // LargeFileBytes or more (from SQLite's copy, still in this processor's
+    // cache) into one and the writer only links it in; else the writer gets
+    // a copy of the value (cheap for a small one, and this thread goes on).
+    int error = 0;
+    if (bytes.size() >= LargeFileBytes && UnnamedFilesLinked && !UnnamedFilesUnsupported) {
+        int fd = -1;
+        if (!SpareFiles.empty() && write->Folder == CurrentFolder) {
+            fd = SpareFiles.back();
+            SpareFiles.pop_back();
+        } else {
+            fd = OpenUnnamedFile(*write->Folder, error);
+        }
+        TLobContent content;
+        content.Bytes = bytes;
+        if (fd >= 0 && !WriteContent(fd, content, error))
+            ::close(std::exchange(fd, -1));
+        write->Fd = fd;
+        if (error != 0) {
+            write->Failed = true;
+            write->Error = SaveErrorText(JoinPath(write->Folder->Path, fileName), error);
+        }
+    }
+    if (write->Fd < 0 && error == 0)
+        write->Bytes.assign(bytes);
+    OutstandingBytes += write->Bytes.size();
     Writers->Give(std::move(write));
     TakeFileWrites(false);
     // Bounded memory; and with an error limit, never more rows out than
@@ -337,7 +390,7 @@ void TLobExporter::GiveFileWrite(TFolderHandle folder, const std::string& fileNa
                (MaxErrorCount > 0 && static_cast<size_t>(Status.Failed) + out > static_cast<size_t>(MaxErrorCount));
     };
     while (Writers->Outstanding() > 0 && tooMany())
-        ReportFileWrite(static_cast<TFileWrite&>(*Writers->TakeDone(true)));
+        TakeBackFileWrite(static_cast<TFileWrite&>(*Writers->TakeDone(true)));
 }
 
 void TLobExporter::TakeFileWrites(bool wait)
@@ -345,7 +398,21 @@ void TLobExporter::TakeFileWrites(bool wait)
     if (!Writers)
         return;
     while (std::unique_ptr<TOrderedWorkers::TWork> done = Writers->TakeDone(wait))
-        ReportFileWrite(static_cast<TFileWrite&>(*done));
+        TakeBackFileWrite(static_cast<TFileWrite&>(*done));
+}
+
+void TLobExporter::TakeBackFileWrite(TFileWrite& write)
+{
+    if (write.SpareFd >= 0 && write.Folder == CurrentFolder)
+        SpareFiles.push_back(std::exchange(write.SpareFd, -1));
+    ReportFileWrite(write);
+}
+
+void TLobExporter::CloseSpareFiles()
+{
+    for (const int fd : SpareFiles)
+        ::close(fd);
+    SpareFiles.clear();
 }
 
 void TLobExporter::ReportFileWrite(TFileWrite& write)
@@ -559,22 +626,27 @@ void TLobExporter::WriteLobFile(const TOpenFolder& folder, const std::string& fi
     int error = 0;
     if (!WriteUnnamedFile(folder, fileName, path, content, error))
         WriteNamedTempFile(folder.Path, fileName, path, content, error);
-    if (error == StreamReadError)
-        throw std::runtime_error("Cannot read the large object: " + StreamErrorText + SaveErrorSuffix);
-    if (error == DatabaseFileError)
-        throw std::runtime_error(DatabaseFileMessage(path));
-    if (error == NotRegularFile)
-        throw std::runtime_error(FileOpenErrorText(path, "Not a regular file; it is not replaced") +
-                                 SaveErrorSuffix);
     if (error != 0)
-        // A folder in the file's place cannot be opened as one.
-        throw std::runtime_error((error == EISDIR ? FileOpenErrorText(path, std::strerror(error))
-                                                  : FileWriteErrorText(path, std::strerror(error))) +
-                                 SaveErrorSuffix);
+        throw std::runtime_error(SaveErrorText(path, error));
+}
+
+std::string TLobExporter::SaveErrorText(const std::string& path, int error) const
+{
+    if (error == StreamReadError)
+        return "Cannot read the large object: " + StreamErrorText + SaveErrorSuffix;
+    if (error == DatabaseFileError)
+        return DatabaseFileMessage(path);
+    if (error == NotRegularFile)
+        return FileOpenErrorText(path, "Not a regular file; it is not replaced") + SaveErrorSuffix;
+    // A folder in the file's place cannot be opened as one.
+    return (error == EISDIR ? FileOpenErrorText(path, std::strerror(error))
+                            : FileWriteErrorText(path, std::strerror(error))) +
+           SaveErrorSuffix;
 }
 
 std::atomic<bool> TLobExporter::UnnamedFilesUnsupported{false};
 std::atomic<bool> TLobExporter::DescriptorLinkRefused{false};
+std::atomic<bool> TLobExporter::UnnamedFilesLinked{false};
 
 TLobExporter::TLobExporter() = default;
 
@@ -582,6 +654,7 @@ TLobExporter::~TLobExporter()
 {
     // The writers end before what they use.
     Writers.reset();
+    CloseSpareFiles();
 }
 
 TLobExporter::TOpenFolder::~TOpenFolder()
@@ -594,6 +667,7 @@ TLobExporter::TFolderHandle TLobExporter::OpenFolder(const std::string& folder)
 {
     if (CurrentFolder && CurrentFolder->Path == folder)
         return CurrentFolder;
+    CloseSpareFiles();
     auto opened = std::make_shared<TOpenFolder>();
     opened->Path = folder;
     opened->Fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -610,27 +684,45 @@ bool TLobExporter::WriteUnnamedFile(const TOpenFolder& folder, const std::string
     // complete: one directory change for a new file. Where the file system
     // (or a missing /proc) does not allow it, false: the caller writes
     // through a named temporary file.
-    std::atomic<bool>& unsupported = UnnamedFilesUnsupported;
-    if (unsupported)
-        return false;
+    const int fd = OpenUnnamedFile(folder, error);
+    if (fd < 0)
+        return error != 0;
+    if (!WriteContent(fd, content, error)) {
+        ::close(fd);
+        return true;
+    }
+    return LinkUnnamedFile(fd, folder, fileName, path, error);
+}
+
+int TLobExporter::OpenUnnamedFile(const TOpenFolder& folder, int& error) const
+{
+    if (UnnamedFilesUnsupported)
+        return -1;
     const int folderFd = folder.Fd;
     if (folderFd < 0)
         errno = folder.OpenError;
     const int fd = folderFd < 0 ? -1 : ::openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-            unsupported = true;
-            return false;
-        }
-        error = errno;
-        return true;
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            UnnamedFilesUnsupported = true;
+        else
+            error = errno;
     }
+    return fd;
+}
+
+bool TLobExporter::LinkUnnamedFile(int fd, const TOpenFolder& folder, const std::string& fileName,
+                                   const std::string& path, int& error) const
+{
+    const int folderFd = folder.Fd;
     // By descriptor where allowed (no walk through /proc), else through /proc.
     const auto linkIn = [&](int dirFd, const std::string& name) {
         std::atomic<bool>& refused = DescriptorLinkRefused;
         if (!refused) {
-            if (::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0)
+            if (::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0) {
+                UnnamedFilesLinked = true;
                 return true;
+            }
             if (errno != ENOENT && errno != EPERM)
                 return false;
         }
@@ -638,16 +730,15 @@ bool TLobExporter::WriteUnnamedFile(const TOpenFolder& folder, const std::string
         if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
             return false;
         refused = true;
+        UnnamedFilesLinked = true;
         return true;
     };
-    if (!WriteContent(fd, content, error)) {
-        ::close(fd);
-        return true;
-    }
     std::string tempPath;
     if (!linkIn(folderFd, fileName)) {
         if (errno != EEXIST) {
-            unsupported = errno == ENOENT;  // no /proc
+            const bool unsupported = errno == ENOENT;  // no /proc
+            if (unsupported)
+                UnnamedFilesUnsupported = true;
             error = unsupported ? 0 : errno;
             ::close(fd);
             return !unsupported;
@@ -710,6 +801,7 @@ void TLobExporter::Close()
     // Also after an error: the files given are finished and reported.
     TakeFileWrites(true);
     Writers.reset();
+    CloseSpareFiles();
     OutstandingBytes = 0;
     Query->Close();
     RowPending = false;

@@ -31,8 +31,10 @@
 //   notice (so a repeated run writes the same files again).
 // Notices reach the outputers through the status's notice event with the
 //   row's "Serial: " prefix, and do not fail the row.
-// Files of values up to ParallelWriteLimit bytes are written by a few writer
-// threads (from a copy of the value) while the cursor goes on; their results
+// Files of values up to ParallelWriteLimit bytes are finished by a few writer
+// threads while the cursor goes on (written from a copy of the value, or, for
+// a value of LargeFileBytes or more, written by the job's thread into an
+// unnamed file that a writer links in and opens the next one); their results
 // (record errors, notices, the counts) are reported in the order of the
 // rows, as if written one after another: a row whose name an earlier row
 // still being written has claimed waits for that row, and with an error limit
@@ -95,10 +97,15 @@ public:
     static constexpr size_t MaxOutstandingBytes = 16 << 20;
     static constexpr size_t MaxOutstandingFiles = 64;
     // A run whose first file for the writer threads has at least this many
-    // bytes uses at most two of them (measured: files of 16 and 64 KiB were
-    // written faster by two threads than by four, files of 1 and 4 KiB
-    // faster by four).
+    // bytes uses one of them: the job's thread writes such values itself
+    // and is the slower side; the writer only links the files in (measured:
+    // files of 64 KiB were exported faster with one writer than with two,
+    // files of 1 and 4 KiB faster with four).
     static constexpr size_t LargeFileBytes = 16 << 10;
+    // In such a run, a sleeping writer thread is woken once this many files
+    // wait for it (measured: a wake-up per file cost more than linking the
+    // file); with smaller files, the busier side, every file wakes one.
+    static constexpr size_t WriterWakeBatch = 8;
 
     // The name cleaning rules above, one part at a time.
     static std::string CleanFileName(const std::string& name);
@@ -115,6 +122,10 @@ protected:
     // Set once linking a file by its descriptor was refused (it needs a
     // capability): from then on files are linked through /proc.
     static std::atomic<bool> DescriptorLinkRefused;
+    // Set once an unnamed file has been linked in: from then on the job's
+    // thread writes a value handed to the writer threads into an unnamed
+    // file itself, and the writers link it in.
+    static std::atomic<bool> UnnamedFilesLinked;
 
     void Prepare() override;
     void AfterLoop() override;
@@ -189,12 +200,22 @@ private:
     // Reports the files done so far (wait: every file given).
     void TakeFileWrites(bool wait);
     void ReportFileWrite(TFileWrite& write);
+    // Keeps the unnamed file the writer opened ahead, then reports.
+    void TakeBackFileWrite(TFileWrite& write);
+    void CloseSpareFiles();
+    // The message of a failed file for WriteLobFile's error.
+    std::string SaveErrorText(const std::string& path, int error) const;
     // Writes the content to the open file; false with error set on failure.
     bool WriteContent(int fd, const TLobContent& content, int& error) const;
     // The two ways WriteLobFile writes; error := the errno of a failure.
     // WriteUnnamedFile answers false when the file system cannot do it.
     bool WriteUnnamedFile(const TOpenFolder& folder, const std::string& fileName, const std::string& path,
                           const TLobContent& content, int& error) const;
+    // Its steps. OpenUnnamedFile: -1 with error 0 when the file system
+    // cannot. LinkUnnamedFile closes fd; false when it cannot link.
+    int OpenUnnamedFile(const TOpenFolder& folder, int& error) const;
+    bool LinkUnnamedFile(int fd, const TOpenFolder& folder, const std::string& fileName, const std::string& path,
+                         int& error) const;
     void WriteNamedTempFile(const std::string& folder, const std::string& fileName, const std::string& path,
                             const TLobContent& content, int& error) const;
 
@@ -215,6 +236,9 @@ private:
     // The folder files are being made in, held open while rows keep going
     // there: each file is made and linked relative to it.
     TFolderHandle CurrentFolder;
+    // Unnamed files the writers opened ahead in CurrentFolder, for the next
+    // values.
+    std::vector<int> SpareFiles;
     TFolderHandle OpenFolder(const std::string& folder);
     int WriterThreads = DefaultWriterThreads();
     std::unique_ptr<TOrderedWorkers> Writers;

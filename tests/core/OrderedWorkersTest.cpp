@@ -71,3 +71,21 @@ TEST(OrderedWorkers, EndingWaitsForEveryPieceGivenAndNotTaken)
     }
     EXPECT_EQ(ran, 100);
 }
+
+// Woken only in batches, the threads still run the pieces of a batch not yet
+// full once the giver waits for one, and when the workers end.
+TEST(OrderedWorkers, PiecesOfABatchNotYetFullRunWhenWaitedForOrAtTheEnd)
+{
+    std::atomic<int> ran{0};
+    {
+        TOrderedWorkers workers(2, 8);
+        for (int i = 0; i < 3; ++i)
+            workers.Give(Piece(i, [&] { ++ran; }));
+        auto first = workers.TakeDone(true);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(static_cast<TPiece&>(*first).Id, 0);
+        for (int i = 3; i < 13; ++i)
+            workers.Give(Piece(i, [&] { ++ran; }));
+    }
+    EXPECT_EQ(ran, 13);
+}

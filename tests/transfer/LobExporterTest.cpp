@@ -479,6 +479,47 @@ TEST_F(LobExporterTest, WriterThreadsReportAsIfEveryFileWereWrittenInTurn)
     }
 }
 
+namespace {
+int OpenFileCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+}
+
+// The writer threads open unnamed files ahead for the next rows: whether the
+// rows stay in one folder or change folder every row, every file gets its
+// value and name, and nothing opened ahead stays open or visible.
+TEST_F(LobExporterTest, FilesOpenedAheadEndWithTheRun)
+{
+    std::vector<std::string> expected;
+    for (int id = 1; id <= 150; ++id) {
+        const std::string name = std::to_string(id);
+        const char* group = id <= 50 ? "" : id % 2 ? "odd" : "even";
+        Insert(id, Text(name), Blob(std::string(20 * 1024 + id, static_cast<char>(id))), Text(group));
+        expected.push_back(id <= 50 ? name + ".x" : std::string(group) + "/" + name + ".x");
+    }
+    std::sort(expected.begin(), expected.end());
+    Session.SetSubFolderCreateType(TSubFolderCreateType::PerValue);
+    Session.SubField = "grp";
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE("writer threads " + std::to_string(threads));
+        fs::remove_all(Out());
+        fs::create_directories(Out());
+        Exporter.SetWriterThreads(threads);
+        const int openBefore = OpenFileCount();
+        ASSERT_EQ(Export(), "");
+        EXPECT_EQ(OpenFileCount(), openBefore);
+        EXPECT_EQ(Exporter.GetStatus().Failed, 0);
+        EXPECT_EQ(Files(Out()), expected);
+        EXPECT_EQ(ReadWholeFile(OutFile("7.x")), std::string(20 * 1024 + 7, '\x07'));
+        EXPECT_EQ(ReadWholeFile(OutFile("odd/51.x")), std::string(20 * 1024 + 51, static_cast<char>(51)));
+        EXPECT_EQ(ReadWholeFile(OutFile("even/150.x")), std::string(20 * 1024 + 150, static_cast<char>(150)));
+    }
+}
+
 TEST_F(LobExporterTest, TheDatabaseFileIsNeverOverwritten)
 {
     Insert(1, Text("test"), Text("over the database"), Null, Text("db"));
