@@ -11,7 +11,7 @@
 #include "ui/sql/UMemoryRecordCursor.h"
 #include "ui/views/UAlterImageDBViewForm.h"
 #include "ui/views/UHtmlDBViewForm.h"
-#include "ui/views/UImageBox.h"
+#include "ui/viewparts/UImageBox.h"
 
 #include <QApplication>
 #include <QBuffer>

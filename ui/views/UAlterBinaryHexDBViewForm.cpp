@@ -1,6 +1,6 @@
 #include "ui/views/UAlterBinaryHexDBViewForm.h"
 
-#include "ui/views/UHexView.h"
+#include "ui/viewparts/UHexView.h"
 
 #include <QVBoxLayout>
 

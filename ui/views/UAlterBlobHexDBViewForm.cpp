@@ -1,6 +1,6 @@
 #include "ui/views/UAlterBlobHexDBViewForm.h"
 
-#include "ui/views/UHexView.h"
+#include "ui/viewparts/UHexView.h"
 
 TAlterBlobHexDBViewForm::TAlterBlobHexDBViewForm(QWidget* parent) : TAlterBinaryHexDBViewForm(parent)
 {

@@ -1,8 +1,8 @@
 #include "ui/views/UAlterImageDBViewForm.h"
 
 #include "core/UTextConv.h"
-#include "ui/views/UImageBox.h"
-#include "ui/views/UPictureDecoder.h"
+#include "ui/viewparts/UImageBox.h"
+#include "ui/viewparts/UPictureDecoder.h"
 
 #include <QBuffer>
 #include <QFileInfo>

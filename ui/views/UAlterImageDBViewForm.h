@@ -13,7 +13,7 @@
 // pixels it had) meanwhile, and in a box not yet shown only once the box
 // has its size (once per showing).
 #include "ui/fieldeditor/UDBViewForm.h"
-#include "ui/views/UPictureDecoder.h"
+#include "ui/viewparts/UPictureDecoder.h"
 
 #include <thread>
 

@@ -1,8 +1,8 @@
 #include "ui/views/UHtmlDBViewForm.h"
 
-#include "ui/views/UHtmlBrowser.h"
-#include "ui/views/UHtmlDocument.h"
-#include "ui/views/UPictureDecoder.h"
+#include "ui/viewparts/UHtmlBrowser.h"
+#include "ui/viewparts/UHtmlDocument.h"
+#include "ui/viewparts/UPictureDecoder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

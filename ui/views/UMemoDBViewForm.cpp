@@ -4,8 +4,8 @@
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
 #include "ui/views/UExactText.h"
-#include "ui/views/UFontChooser.h"
-#include "ui/views/UFontString.h"
+#include "ui/viewparts/UFontChooser.h"
+#include "ui/viewparts/UFontString.h"
 #include "ui/views/UViewNote.h"
 #include "ui/sql/USearchDialog.h"
 

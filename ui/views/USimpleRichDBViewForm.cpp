@@ -1,8 +1,8 @@
 #include "ui/views/USimpleRichDBViewForm.h"
 
 #include "ui/views/UExactText.h"
-#include "ui/views/URtfReader.h"
-#include "ui/views/URtfWriter.h"
+#include "ui/viewparts/URtfReader.h"
+#include "ui/viewparts/URtfWriter.h"
 #include "ui/views/UViewNote.h"
 
 #include <QTextDocument>

@@ -6,7 +6,7 @@
 #include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/sql/USqlDataSet.h"
 #include "ui/views/UAlterBlobHexDBViewForm.h"
-#include "ui/views/UHexView.h"
+#include "ui/viewparts/UHexView.h"
 #include "ui/views/UMemoDBViewForm.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "ui/fieldeditor/UBlobFieldEditor.h"
 #include "ui/fieldeditor/UCommonFieldEditForm.h"
 #include "ui/fieldeditor/UDBViewFormSelector.h"
-#include "ui/views/UFontChooser.h"
+#include "ui/viewparts/UFontChooser.h"
 #include "ui/views/UMemoDBViewForm.h"
 #include "ui/fieldeditor/UStringEditor.h"
 #include "ui/views/UXmlDBViewForm.h"

@@ -5,13 +5,13 @@
 
 #include "core/UAppSettings.h"
 #include "ui/views/UAlterImageDBViewForm.h"
-#include "ui/views/UHtmlBrowser.h"
+#include "ui/viewparts/UHtmlBrowser.h"
 #include "ui/views/UHtmlDBViewForm.h"
-#include "ui/views/UHtmlDocument.h"
-#include "ui/views/UImageBox.h"
-#include "ui/views/UInlineImageUrl.h"
-#include "ui/views/UPictureDecoder.h"
-#include "ui/views/USvgSanitizer.h"
+#include "ui/viewparts/UHtmlDocument.h"
+#include "ui/viewparts/UImageBox.h"
+#include "ui/viewparts/UInlineImageUrl.h"
+#include "ui/viewparts/UPictureDecoder.h"
+#include "ui/viewparts/USvgSanitizer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

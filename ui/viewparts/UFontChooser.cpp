@@ -1,4 +1,4 @@
-#include "ui/views/UFontChooser.h"
+#include "ui/viewparts/UFontChooser.h"
 
 #include <QFontDialog>
 

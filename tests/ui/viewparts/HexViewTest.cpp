@@ -1,5 +1,5 @@
-#include "ui/views/UHexLayout.h"
-#include "ui/views/UHexView.h"
+#include "ui/viewparts/UHexLayout.h"
+#include "ui/viewparts/UHexView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "ui/views/UFontString.h"
+#include "ui/viewparts/UFontString.h"
 
 #include "core/UStringUtils.h"
 

@@ -1,6 +1,6 @@
-#include "ui/views/UHtmlBrowser.h"
+#include "ui/viewparts/UHtmlBrowser.h"
 
-#include "ui/views/UHtmlDocument.h"
+#include "ui/viewparts/UHtmlDocument.h"
 
 THtmlBrowser::THtmlBrowser(QWidget* parent) : QTextBrowser(parent)
 {

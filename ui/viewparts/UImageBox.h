@@ -13,7 +13,7 @@
 // once the changes have settled), never above its full size nor above
 // MaxShownPixels. Until the first pixels come it says "Decoding the
 // picture...".
-#include "ui/views/UImageScale.h"
+#include "ui/viewparts/UImageScale.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

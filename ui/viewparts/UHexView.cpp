@@ -1,6 +1,6 @@
-#include "ui/views/UHexView.h"
+#include "ui/viewparts/UHexView.h"
 
-#include "ui/views/UHexLayout.h"
+#include "ui/viewparts/UHexLayout.h"
 
 #include <QApplication>
 #include <QClipboard>

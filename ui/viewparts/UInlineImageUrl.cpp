@@ -1,4 +1,4 @@
-#include "ui/views/UInlineImageUrl.h"
+#include "ui/viewparts/UInlineImageUrl.h"
 
 bool DecodeInlineImageUrl(const QUrl& url, QByteArray& bytes)
 {

@@ -1,6 +1,6 @@
-#include "ui/views/UImageBox.h"
+#include "ui/viewparts/UImageBox.h"
 
-#include "ui/views/UPictureDecoder.h"
+#include "ui/viewparts/UPictureDecoder.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 #pragma once
 // The font dialog behind a small seam, so that tests answer it. The
 // default shows QFontDialog; the colour of the font is kept as given.
-#include "ui/views/UFontString.h"
+#include "ui/viewparts/UFontString.h"
 
 class QWidget;
 

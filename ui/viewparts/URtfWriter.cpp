@@ -1,4 +1,4 @@
-#include "ui/views/URtfWriter.h"
+#include "ui/viewparts/URtfWriter.h"
 
 #include <QColor>
 #include <QTextBlock>

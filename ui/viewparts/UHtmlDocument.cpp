@@ -1,6 +1,6 @@
-#include "ui/views/UHtmlDocument.h"
+#include "ui/viewparts/UHtmlDocument.h"
 
-#include "ui/views/UInlineImageUrl.h"
+#include "ui/viewparts/UInlineImageUrl.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
-#include "ui/views/URtfReader.h"
-#include "ui/views/URtfWriter.h"
+#include "ui/viewparts/URtfReader.h"
+#include "ui/viewparts/URtfWriter.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

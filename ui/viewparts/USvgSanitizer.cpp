@@ -1,4 +1,4 @@
-#include "ui/views/USvgSanitizer.h"
+#include "ui/viewparts/USvgSanitizer.h"
 
 #include <QBuffer>
 #include <QImageReader>

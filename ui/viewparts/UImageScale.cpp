@@ -1,4 +1,4 @@
-#include "ui/views/UImageScale.h"
+#include "ui/viewparts/UImageScale.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "ui/views/UPictureDecoder.h"
+#include "ui/viewparts/UPictureDecoder.h"
 
 #include "core/UAppSettings.h"
 #include "core/UStringUtils.h"
-#include "ui/views/USvgSanitizer.h"
+#include "ui/viewparts/USvgSanitizer.h"
 
 #include <QBuffer>
 #include <QImageReader>

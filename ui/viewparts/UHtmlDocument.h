@@ -6,7 +6,7 @@
 // document. Every other picture (and every one past the budget) is a small
 // placeholder, which also keeps the text layout from reading the name as a
 // file itself when a picture comes back empty.
-#include "ui/views/UPictureDecoder.h"
+#include "ui/viewparts/UPictureDecoder.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/views/UHexLayout.h"
+#include "ui/viewparts/UHexLayout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/views/URtfReader.h"
+#include "ui/viewparts/URtfReader.h"
 
 #include <QColor>
 #include <QStringDecoder>
