@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -205,6 +206,12 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent)
         grdColumns->setColumnWidth(
             col, std::max(columnWidths[col], grdColumns->horizontalHeader()->sectionSizeHint(col)));
     grdIndexes->setColumnWidth(colIndexColumns - 1, 220);
+    // The column grid holds all of its columns without a sideways scroll.
+    int gridWidth = grdColumns->verticalHeader()->sizeHint().width() + 2 * grdColumns->frameWidth() +
+                    grdColumns->verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < grdColumns->columnCount(); ++col)
+        gridWidth += grdColumns->columnWidth(col);
+    grdColumns->setMinimumWidth(gridWidth);
     grdColumns->setAccessibleName(QStringLiteral("Columns"));
     grdIndexes->setAccessibleName(QStringLiteral("Indexes"));
     pcTable->addTab(tsColumns, QStringLiteral("Columns"));
@@ -254,7 +261,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(pnlDesign, 1);
     layout->addWidget(pnlSql, 1);
     layout->addLayout(bottom);
-    resize(644, 388);
+    resize(std::max(644, sizeHint().width()), 388);
 
     connect(OKBtn, &QPushButton::clicked, this, &TCreateTableDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TCreateTableDlg::CancelBtnClick);

@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -535,4 +537,24 @@ TEST_F(CreateTableDlgTest, ColumnTitlesFitTheirColumns)
     for (int col = 0; col < columns->columnCount(); ++col)
         EXPECT_GE(columns->columnWidth(col), columns->horizontalHeader()->sectionSizeHint(col))
             << columns->horizontalHeaderItem(col)->text().toStdString();
+}
+
+TEST(CreateTableDlgWidth, EveryColumnIsInSightAtTheFirstSize)
+{
+    // A larger font than the offscreen default, as on a desktop with the
+    // DejaVu fonts, where "Auto Increament" sat behind the sideways scroll.
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSizeF(before.pointSizeF() * 1.5);
+    QApplication::setFont(large);
+    TFakeUserServices services;
+    TCreateTableDlg dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* columns = Find<QTableWidget>(&dialog, "grdColumns");
+    int total = 0;
+    for (int col = 0; col < columns->columnCount(); ++col)
+        total += columns->columnWidth(col);
+    EXPECT_GE(columns->viewport()->width(), total);
+    QApplication::setFont(before);
 }
