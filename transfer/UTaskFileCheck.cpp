@@ -21,6 +21,16 @@ constexpr off_t MaxTaskFileSize = 16 * 1024 * 1024;
     throw std::runtime_error("The task file \"" + fileName + "\" " + problem);
 }
 
+// Why a file of this status is no task file ("" when it may be one).
+std::string KindProblem(const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode))
+        return "is not a regular file.";
+    if (info.st_size > MaxTaskFileSize)
+        return "is not a task file (" + std::to_string(info.st_size) + " bytes).";
+    return std::string();
+}
+
 std::string ReadTaskBytes(const std::string& fileName)
 {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -31,10 +41,8 @@ std::string ReadTaskBytes(const std::string& fileName)
     std::string bytes;
     if (::fstat(fd, &info) != 0)
         problem = std::string("cannot be read: ") + std::strerror(errno) + ".";
-    else if (!S_ISREG(info.st_mode))
-        problem = "is not a regular file.";
-    else if (info.st_size > MaxTaskFileSize)
-        problem = "is not a task file (" + std::to_string(info.st_size) + " bytes).";
+    else
+        problem = KindProblem(info);
     char buffer[1 << 14];
     while (problem.empty()) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -85,15 +93,13 @@ void CheckTaskFileKind(const std::string& fileName)
     struct stat info {};
     if (::stat(fileName.c_str(), &info) != 0)
         Refuse(fileName, std::string("cannot be read: ") + std::strerror(errno) + ".");
-    if (!S_ISREG(info.st_mode))
-        Refuse(fileName, "is not a regular file.");
-    if (info.st_size > MaxTaskFileSize)
-        Refuse(fileName, "is not a task file (" + std::to_string(info.st_size) + " bytes).");
+    const std::string problem = KindProblem(info);
+    if (!problem.empty())
+        Refuse(fileName, problem);
 }
 
 void CheckTaskFile(const std::string& fileName, const std::string& section)
 {
-    CheckTaskFileKind(fileName);
     std::string bytes = ReadTaskBytes(fileName);
     CheckByteOrderMark(fileName, bytes);
     if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0)

@@ -13,7 +13,7 @@ std::string TaskFileSection(const std::string& fileName);
 // Run before anything reads a task file.
 void CheckTaskFileKind(const std::string& fileName);
 
-// CheckTaskFileKind, then reads it: raises std::runtime_error with a message
+// The same check on the opened file, then reads it: raises std::runtime_error with a message
 // that names the file and the problem when the file cannot be read, is empty (or blanks only), is UTF-16
 // or UTF-32 text (marked by its byte-order mark: task files are UTF-8), holds
 // binary data (a zero byte or a control character other than tab, line feed,

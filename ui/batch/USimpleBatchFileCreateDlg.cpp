@@ -9,6 +9,7 @@
 #include "ui/common/UHelpSettings.h"
 #include "ui/jobs/UJobFormUtils.h"
 #include "ui/common/UTextViewerForm.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -23,8 +24,7 @@
 namespace {
 QLabel* NewLabel(const char* name, const QString& text, TPathEdit* buddy, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = NewPlainLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     SetLabelBuddy(label, buddy->Edit());
     return label;

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
@@ -67,4 +68,16 @@ QString PlainToolTip(const QString& text)
     if (text.isEmpty())
         return text;
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QLabel* NewPlainLabel(QWidget* parent)
+{
+    return NewPlainLabel(QString(), parent);
+}
+
+QLabel* NewPlainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }

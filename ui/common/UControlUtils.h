@@ -5,6 +5,7 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
 class QString;
 class QWidget;
 
@@ -33,6 +34,11 @@ void FitWidthToWindowTitle(QWidget* window);
 // renders a tip that looks like markup as rich text and loads the pictures
 // it names, so a tip holding a name, a path or an error goes through this.
 QString PlainToolTip(const QString& text);
+// A label that shows its text as plain text: Qt's automatic format renders a
+// text that looks like markup and loads the pictures it names, so every
+// label of the program is made through these.
+QLabel* NewPlainLabel(QWidget* parent = nullptr);
+QLabel* NewPlainLabel(const QString& text, QWidget* parent = nullptr);
 
 [[noreturn]] void RaiseComponentNotFound(const QObject* owner, const std::string& name);
 

@@ -12,6 +12,7 @@
 #include "db/UTableCreatorFactory.h"
 #include "db/UTableInfo.h"
 #include "ui/createtable/UTableCreateExecuteForm.h"
+#include "ui/common/UControlUtils.h"
 
 // QScintilla's headers use the Qt keywords that this build switches off.
 #define slots Q_SLOTS
@@ -95,12 +96,6 @@ bool ContainsName(const TStringList& list, const std::string& name)
     return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return SameText(entry, name); });
 }
 
-void TrySetFocus(QWidget* control)
-{
-    if (control->isEnabled() && control->isVisible())
-        control->setFocus();
-}
-
 void ShowMessage(const std::string& text)
 {
     TUserServices::Get().ShowMessage(text);
@@ -170,20 +165,17 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent)
 
     pnlDesign = new QWidget(this);
     pnlDesign->setObjectName(QStringLiteral("pnlDesign"));
-    lblSchema = new QLabel(QStringLiteral("&Schema"), pnlDesign);
-    lblSchema->setTextFormat(Qt::PlainText);
+    lblSchema = NewPlainLabel(QStringLiteral("&Schema"), pnlDesign);
     lblSchema->setObjectName(QStringLiteral("lblSchema"));
     cbbSchema = new QComboBox(pnlDesign);
     cbbSchema->setObjectName(QStringLiteral("cbbSchema"));
     lblSchema->setBuddy(cbbSchema);
-    lblTableName = new QLabel(QStringLiteral("&Table Name"), pnlDesign);
-    lblTableName->setTextFormat(Qt::PlainText);
+    lblTableName = NewPlainLabel(QStringLiteral("&Table Name"), pnlDesign);
     lblTableName->setObjectName(QStringLiteral("lblTableName"));
     edtTableName = new QLineEdit(pnlDesign);
     edtTableName->setObjectName(QStringLiteral("edtTableName"));
     lblTableName->setBuddy(edtTableName);
-    lblFieldTypeMode = new QLabel(QStringLiteral("&Field Type "), pnlDesign);
-    lblFieldTypeMode->setTextFormat(Qt::PlainText);
+    lblFieldTypeMode = NewPlainLabel(QStringLiteral("&Field Type "), pnlDesign);
     lblFieldTypeMode->setObjectName(QStringLiteral("lblFieldTypeMode"));
     cbbFieldTypeMode = new QComboBox(pnlDesign);
     cbbFieldTypeMode->setObjectName(QStringLiteral("cbbFieldTypeMode"));

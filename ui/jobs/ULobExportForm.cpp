@@ -13,6 +13,7 @@
 #include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/UJobFormUtils.h"
 #include "ui/main/UQuillarySettings.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -39,8 +40,7 @@ std::string OneLine(const QString& text)
 
 QLabel* NewLabel(const QString& caption, QWidget* buddy, QWidget* parent, const QString& name = QString())
 {
-    auto* label = new QLabel(caption, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = NewPlainLabel(caption, parent);
     label->setObjectName(name);
     SetLabelBuddy(label, buddy);
     return label;
@@ -99,8 +99,7 @@ void TLobExportForm::BuildControls()
     cbNameField = new QComboBox(p);
     cbNameField->setObjectName(QStringLiteral("cbNameField"));
     cbNameField->setAccessibleName(QStringLiteral("File name field"));
-    auto* lblSerial = new QLabel(QStringLiteral("1, 2, 3 ..."), p);
-    lblSerial->setTextFormat(Qt::PlainText);
+    auto* lblSerial = NewPlainLabel(QStringLiteral("1, 2, 3 ..."), p);
     rgExt = new TRadioGroup(QStringLiteral("rgExt"), QStringLiteral("File Extension:"),
                             {QStringLiteral("By Field"), QStringLiteral("Custom")}, 1, p);
     rgExt->SetItemIndex(1);
@@ -122,8 +121,7 @@ void TLobExportForm::BuildControls()
     seSubCount->setRange(1, 10000);
     seSubCount->setValue(100);
     seSubCount->setAccessibleName(QStringLiteral("Files per sub folder"));
-    auto* lblFiles = new QLabel(QStringLiteral("Files"), p);
-    lblFiles->setTextFormat(Qt::PlainText);
+    auto* lblFiles = NewPlainLabel(QStringLiteral("Files"), p);
     cbSubFolderField = new QComboBox(p);
     cbSubFolderField->setObjectName(QStringLiteral("cbSubFolderField"));
     cbSubFolderField->setAccessibleName(QStringLiteral("Sub folder field"));

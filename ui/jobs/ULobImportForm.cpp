@@ -10,6 +10,7 @@
 #include "transfer/ULobObjectProvider.h"
 #include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/UJobFormUtils.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,8 +24,7 @@
 namespace {
 QLabel* AddLabel(QGridLayout* grid, int row, const QString& caption, QWidget* buddy, QWidget* parent)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = NewPlainLabel(caption, parent);
     label->setBuddy(buddy);
     grid->addWidget(label, row, 0);
     grid->addWidget(buddy, row, 1);

@@ -9,6 +9,7 @@
 #include "ui/common/UHelpSettings.h"
 #include "ui/jobs/UJobFormUtils.h"
 #include "ui/jobs/USessionSaveDlg.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -43,19 +44,16 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
     pgcOutput->setObjectName(QStringLiteral("pgcOutput"));
     tsProgress = new QWidget;
     tsProgress->setObjectName(QStringLiteral("tsProgress"));
-    lblNotify = new QLabel(tsProgress);
-    lblNotify->setTextFormat(Qt::PlainText);
+    lblNotify = NewPlainLabel(tsProgress);
     lblNotify->setObjectName(QStringLiteral("lblNotify"));
     pbSave = new QProgressBar(tsProgress);
     pbSave->setObjectName(QStringLiteral("pbSave"));
     pbSave->setTextVisible(false);
     pbSave->setAccessibleName(QStringLiteral("Progress"));
-    lblPercent = new QLabel(tsProgress);
-    lblPercent->setTextFormat(Qt::PlainText);
+    lblPercent = NewPlainLabel(tsProgress);
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
     lblPercent->setAlignment(Qt::AlignCenter);
-    lblMessage = new QLabel(tsProgress);
-    lblMessage->setTextFormat(Qt::PlainText);
+    lblMessage = NewPlainLabel(tsProgress);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setAlignment(Qt::AlignCenter);
     // The counts and times of a job of a million records fit one line; a
@@ -104,14 +102,12 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
 
 void TLobJobForm::CreateTableCombos(const QString& tableCaption, bool tableEditable)
 {
-    lblSchema = new QLabel(QStringLiteral("S&chema"), pnlControls);
-    lblSchema->setTextFormat(Qt::PlainText);
+    lblSchema = NewPlainLabel(QStringLiteral("S&chema"), pnlControls);
     lblSchema->setObjectName(QStringLiteral("lblSchema"));
     cbbSchema = new QComboBox(pnlControls);
     cbbSchema->setObjectName(QStringLiteral("cbbSchema"));
     lblSchema->setBuddy(cbbSchema);
-    lblTable = new QLabel(tableCaption, pnlControls);
-    lblTable->setTextFormat(Qt::PlainText);
+    lblTable = NewPlainLabel(tableCaption, pnlControls);
     lblTable->setObjectName(QStringLiteral("lblTable"));
     cbTable = new QComboBox(pnlControls);
     cbTable->setObjectName(QStringLiteral("cbTable"));

@@ -7,6 +7,7 @@
 #include "transfer/ULobObjectProvider.h"
 #include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/UJobFormUtils.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -41,21 +42,18 @@ void TLobMergeForm::BuildControls()
     cbLobField->setObjectName(QStringLiteral("cbLobField"));
     cbLobField->setEditable(true);
     cbLobField->setInsertPolicy(QComboBox::NoInsert);
-    auto* lblLobField = new QLabel(QStringLiteral("&Lob Field: "), p);
-    lblLobField->setTextFormat(Qt::PlainText);
+    auto* lblLobField = NewPlainLabel(QStringLiteral("&Lob Field: "), p);
     lblLobField->setBuddy(cbLobField);
     memWhere = new QPlainTextEdit(p);
     memWhere->setObjectName(QStringLiteral("memWhere"));
     memWhere->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memWhere->setToolTip(QStringLiteral("For example: where rownum<=100, \nor: where filetype='pdf'"));
     memWhere->setTabChangesFocus(true);
-    auto* lblWhere = new QLabel(QStringLiteral("&Where clause:"), p);
-    lblWhere->setTextFormat(Qt::PlainText);
+    auto* lblWhere = NewPlainLabel(QStringLiteral("&Where clause:"), p);
     lblWhere->setBuddy(memWhere);
     edtSaveFile = new TPathEdit(QStringLiteral("edtSaveFile"), TPathEdit::TKind::SaveFile, p);
     edtSaveFile->SetFilter("All files (*)|*", std::string());
-    auto* lblSaveFile = new QLabel(QStringLiteral("Save t&o file: "), p);
-    lblSaveFile->setTextFormat(Qt::PlainText);
+    auto* lblSaveFile = NewPlainLabel(QStringLiteral("Save t&o file: "), p);
     SetLabelBuddy(lblSaveFile, edtSaveFile->Edit());
     btnSave = new QPushButton(QStringLiteral("&Save"), p);
     btnSave->setObjectName(QStringLiteral("btnSave"));

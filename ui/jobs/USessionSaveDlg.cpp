@@ -5,6 +5,7 @@
 #include "core/UUserServices.h"
 #include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/UJobFormUtils.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,12 +27,10 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent)
     cream.setColor(QPalette::Window, QColor(255, 251, 240));
     setPalette(cream);
 
-    LblSessionDesc = new QLabel(this);
-    LblSessionDesc->setTextFormat(Qt::PlainText);
+    LblSessionDesc = NewPlainLabel(this);
     LblSessionDesc->setObjectName(QStringLiteral("LblSessionDesc"));
     LblSessionDesc->setWordWrap(true);
-    lblSessionFile = new QLabel(QStringLiteral("Session &File"), this);
-    lblSessionFile->setTextFormat(Qt::PlainText);
+    lblSessionFile = NewPlainLabel(QStringLiteral("Session &File"), this);
     lblSessionFile->setObjectName(QStringLiteral("lblSessionFile"));
     edtSessionFile = new TPathEdit(QStringLiteral("edtSessionFile"), TPathEdit::TKind::SaveFile, this);
     edtSessionFile->SetInitialFolder(GetDocumentsDir());

@@ -21,8 +21,7 @@
 namespace {
 QLabel* BoldLabel(const QString& caption, const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = NewPlainLabel(caption, parent);
     label->setObjectName(name);
     QFont font = label->font();
     font.setBold(true);

@@ -40,8 +40,7 @@ bool FileExists(const std::string& fileName)
 
 QLabel* AddRow(QFormLayout* form, const char* labelName, const QString& caption, QWidget* field)
 {
-    auto* label = new QLabel(caption);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = NewPlainLabel(caption);
     label->setObjectName(labelName);
     label->setBuddy(field);
     form->addRow(label, field);
@@ -133,8 +132,7 @@ void TSqliteLogonForm::BuildLayout()
     sshForm->addRow(QString(), chkSSHSavePassword);
     pages->addTab(sshPage, "SSH");
 
-    auto* status = new QLabel("Not Connected");
-    status->setTextFormat(Qt::PlainText);
+    auto* status = NewPlainLabel("Not Connected");
     status->setObjectName("lblConnect");
     auto* connectButton = new QPushButton("Connect");
     connectButton->setObjectName("btnConnect");

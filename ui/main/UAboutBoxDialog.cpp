@@ -6,6 +6,7 @@
 #include "ui/common/UCommandGuard.h"
 #include "ui/common/UHelpSettings.h"
 #include "ui/common/UProgramIcon.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -29,8 +30,7 @@ TAboutBoxDialog::TAboutBoxDialog(QWidget* parent) : QDialog(parent)
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
 
-    auto* programIcon = new QLabel(panel);
-    programIcon->setTextFormat(Qt::PlainText);
+    auto* programIcon = NewPlainLabel(panel);
     programIcon->setObjectName(QStringLiteral("ProgramIcon"));
     // The application's icon; the program's own where none was set.
     QIcon icon = QApplication::windowIcon();
@@ -40,14 +40,11 @@ TAboutBoxDialog::TAboutBoxDialog(QWidget* parent) : QDialog(parent)
     programIcon->setFixedSize(48, 48);
     programIcon->setScaledContents(true);
 
-    ProductName = new QLabel(QStringLiteral("SqliteQuillary (") + ToQ(GetOSName()) + QStringLiteral(")"), panel);
-    ProductName->setTextFormat(Qt::PlainText);
+    ProductName = NewPlainLabel(QStringLiteral("SqliteQuillary (") + ToQ(GetOSName()) + QStringLiteral(")"), panel);
     ProductName->setObjectName(QStringLiteral("ProductName"));
-    VersionLabel = new QLabel(FormatVersion(QUILLARY_VERSION), panel);
-    VersionLabel->setTextFormat(Qt::PlainText);
+    VersionLabel = NewPlainLabel(FormatVersion(QUILLARY_VERSION), panel);
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
-    auto* hyperType = new QLabel(QStringLiteral("HomePage:"), panel);
-    hyperType->setTextFormat(Qt::PlainText);
+    auto* hyperType = NewPlainLabel(QStringLiteral("HomePage:"), panel);
     hyperType->setObjectName(QStringLiteral("HyperType"));
     HyperLink = new QLabel(panel);
     HyperLink->setTextFormat(Qt::RichText);

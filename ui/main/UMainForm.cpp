@@ -14,6 +14,7 @@
 #include "ui/tree/UObjectTreeView.h"
 #include "ui/main/UQuillaryFormManager.h"
 #include "ui/main/UQuillaryOptionDlg.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -243,8 +244,7 @@ void TMainForm::CreatePanels()
     pnlSchema = new QWidget(pnlBg);
     pnlSchema->setObjectName(QStringLiteral("pnlSchema"));
     pnlSchema->setFixedHeight(24);
-    lblSchema = new QLabel(QStringLiteral("&Schema"), pnlSchema);
-    lblSchema->setTextFormat(Qt::PlainText);
+    lblSchema = NewPlainLabel(QStringLiteral("&Schema"), pnlSchema);
     lblSchema->setObjectName(QStringLiteral("lblSchema"));
     cbbSchema = new QComboBox(pnlSchema);
     cbbSchema->setObjectName(QStringLiteral("cbbSchema"));

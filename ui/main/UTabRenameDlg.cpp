@@ -1,4 +1,5 @@
 #include "ui/main/UTabRenameDlg.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -16,13 +17,10 @@ TTabRenameDlg::TTabRenameDlg(QWidget* parent) : QDialog(parent)
     bevel->setObjectName(QStringLiteral("Bevel1"));
     bevel->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(bevel);
-    auto* currentCaption = new QLabel(QStringLiteral("Current Tab name: "), bevel);
-    currentCaption->setTextFormat(Qt::PlainText);
-    lblCurrentName = new QLabel(bevel);
-    lblCurrentName->setTextFormat(Qt::PlainText);
+    auto* currentCaption = NewPlainLabel(QStringLiteral("Current Tab name: "), bevel);
+    lblCurrentName = NewPlainLabel(bevel);
     lblCurrentName->setObjectName(QStringLiteral("lblCurrentName"));
-    auto* newCaption = new QLabel(QStringLiteral("&New Tab name: "), bevel);
-    newCaption->setTextFormat(Qt::PlainText);
+    auto* newCaption = NewPlainLabel(QStringLiteral("&New Tab name: "), bevel);
     edtNewName = new QLineEdit(bevel);
     edtNewName->setObjectName(QStringLiteral("edtNewName"));
     newCaption->setBuddy(edtNewName);

@@ -7,6 +7,7 @@
 #include "ui/report/UHttpClient.h"
 #include "ui/common/ULinkLabel.h"
 #include "ui/report/UUpdateChecker.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -28,13 +29,11 @@ TNotifyUpdateDlg::TNotifyUpdateDlg(QWidget* parent) : QDialog(parent)
     auto* bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel1"));
     bevel->setFrameShape(QFrame::StyledPanel);
-    lblHeader = new QLabel(bevel);
+    lblHeader = NewPlainLabel(bevel);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    lblHeader->setTextFormat(Qt::PlainText);
     lblHeader->setWordWrap(true);
-    lblNotify = new QLabel(bevel);
+    lblNotify = NewPlainLabel(bevel);
     lblNotify->setObjectName(QStringLiteral("lblNotify"));
-    lblNotify->setTextFormat(Qt::PlainText);
     lblLink = new TLinkLabel(bevel);
     lblLink->setObjectName(QStringLiteral("lblLink"));
     auto* bevelLayout = new QVBoxLayout(bevel);

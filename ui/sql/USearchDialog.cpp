@@ -1,4 +1,5 @@
 #include "ui/sql/USearchDialog.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -10,13 +11,11 @@ TSearchDialog::TSearchDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SearchDialog"));
     auto* layout = new QGridLayout(this);
-    auto* lblFindText = new QLabel(QStringLiteral("Fi&nd what:"), this);
-    lblFindText->setTextFormat(Qt::PlainText);
+    auto* lblFindText = NewPlainLabel(QStringLiteral("Fi&nd what:"), this);
     edtFindText = new QLineEdit(this);
     edtFindText->setObjectName(QStringLiteral("edtFindText"));
     lblFindText->setBuddy(edtFindText);
-    lblReplaceText = new QLabel(QStringLiteral("Re&place with:"), this);
-    lblReplaceText->setTextFormat(Qt::PlainText);
+    lblReplaceText = NewPlainLabel(QStringLiteral("Re&place with:"), this);
     edtReplaceText = new QLineEdit(this);
     edtReplaceText->setObjectName(QStringLiteral("edtReplaceText"));
     lblReplaceText->setBuddy(edtReplaceText);

@@ -71,8 +71,7 @@ TDBDictionary& RequireDictionary(TDBObjectProvider* provider)
 TDBObjectView::TDBObjectView(QWidget* parent) : QWidget(parent)
 {
     setObjectName("DBObjectView");
-    lblSchema = new QLabel("Schema");
-    lblSchema->setTextFormat(Qt::PlainText);
+    lblSchema = NewPlainLabel("Schema");
     lblSchema->setObjectName("lblSchema");
     cbbSchema = new QComboBox;
     cbbSchema->setObjectName("cbbSchema");

@@ -3,6 +3,7 @@
 #include "core/UTextConv.h"
 #include "ui/viewparts/UImageBox.h"
 #include "ui/viewparts/UPictureDecoder.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -73,8 +74,7 @@ TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget* parent) : TDBViewForm(pare
     Box->SetFitToWindow(true);
     Box->SetFitOnlyBig(false);
     Box->SetCenter(true);
-    lblImageNote = new QLabel(panel);
-    lblImageNote->setTextFormat(Qt::PlainText);
+    lblImageNote = NewPlainLabel(panel);
     lblImageNote->setObjectName(QStringLiteral("lblImageNote"));
     lblImageNote->setWordWrap(true);
     lblImageNote->setMargin(6);

@@ -3,6 +3,7 @@
 #include "ui/viewparts/UHtmlBrowser.h"
 #include "ui/viewparts/UHtmlDocument.h"
 #include "ui/viewparts/UPictureDecoder.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +25,7 @@ THtmlDBViewForm::THtmlDBViewForm(QWidget* parent) : TDBViewForm(parent)
     noteBar->setObjectName(QStringLiteral("pnlHtmlNote"));
     auto* noteLayout = new QHBoxLayout(noteBar);
     noteLayout->setContentsMargins(6, 4, 6, 4);
-    lblNote = new QLabel(noteBar);
-    lblNote->setTextFormat(Qt::PlainText);
+    lblNote = NewPlainLabel(noteBar);
     lblNote->setObjectName(QStringLiteral("lblHtmlNote"));
     lblNote->setWordWrap(true);
     btnShowAll = new QPushButton(QStringLiteral("Show all"), noteBar);

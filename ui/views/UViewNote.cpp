@@ -1,4 +1,5 @@
 #include "ui/views/UViewNote.h"
+#include "ui/common/UControlUtils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +13,8 @@ TViewNote::TViewNote(QWidget* parent) : QWidget(parent)
     shade.setColor(QPalette::Window, shade.color(QPalette::ToolTipBase));
     shade.setColor(QPalette::WindowText, shade.color(QPalette::ToolTipText));
     setPalette(shade);
-    Label = new QLabel(this);
+    Label = NewPlainLabel(this);
     Label->setObjectName(QStringLiteral("lblViewNote"));
-    Label->setTextFormat(Qt::PlainText);
     Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label->setAccessibleName(QStringLiteral("Note"));
     ShowAllButton = new QPushButton(QStringLiteral("Show &all"), this);
