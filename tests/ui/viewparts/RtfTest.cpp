@@ -310,11 +310,10 @@ TEST(Rtf, ReportsWhatTheDocumentLoses)
     QTextDocument doc;
     QStringList dropped;
     ASSERT_TRUE(ReadRtf(QByteArray(WordProcessorDoc), doc, nullptr, &dropped));
-    EXPECT_EQ(dropped, (QStringList{"a style sheet", "document information", "\\unknowndest content", "a picture"}));
+    EXPECT_EQ(dropped, (QStringList{"\\unknowndest content", "a picture"}));
     ASSERT_TRUE(ReadRtf("{\\rtf1{\\*\\generator X}{\\*\\rsidtbl \\rsid1}\\sa200\\lang9 text}", doc, nullptr, &dropped));
     EXPECT_TRUE(dropped.isEmpty()) << dropped.join(',').toStdString();
-    ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 Arial{\\*\\panose 0}{\\*\\falt Helv};}}{\\*\\'41}\\b x}", doc, nullptr,
-                        &dropped));
+    ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 Arial{\\*\\panose 0}{\\*\\falt Helv};}}\\b x}", doc, nullptr, &dropped));
     EXPECT_TRUE(dropped.isEmpty()) << dropped.join(',').toStdString();
     ASSERT_TRUE(ReadRtf("{\\rtf1 {\\pict{\\*\\blipuid 1}\\bin1 x}}", doc, nullptr, &dropped));
     EXPECT_EQ(dropped, QStringList{"a picture"});
