@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -372,6 +373,10 @@ private:
 
     void EndGroup()
     {
+        // The last paragraph, when no text follows its \par, takes the
+        // document's last paragraph words.
+        if (States.size() == 1 && Cursor.block().length() <= 1)
+            ApplyBlockFormat();
         const TGroupState closing = States.back();
         States.pop_back();
         StarPending = false;

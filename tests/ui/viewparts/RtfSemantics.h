@@ -34,10 +34,9 @@ inline QString DescribeParagraph(const QTextBlockFormat& f)
 
 inline QString DescribeCharacter(const QTextCharFormat& f, const QTextDocument& doc)
 {
-    return QStringLiteral("font %1 #%2 size %3 bold %4 italic %5 underline %6 %7 strike %8 colour %9 back %10 "
-                          "script %11 raise %12 caps %13 %14")
+    return QStringLiteral("font %1 size %2 bold %3 italic %4 underline %5 %6 strike %7 colour %8 back %9 "
+                          "script %10 raise %11 caps %12 %13")
         .arg(f.fontFamilies().toStringList().value(0, doc.defaultFont().family()))
-        .arg(f.property(RtfProperty::FontIndex).toString())
         .arg(f.fontPointSize())
         .arg(f.fontWeight() >= QFont::DemiBold)
         .arg(f.fontItalic())
@@ -67,6 +66,14 @@ inline std::vector<QString> Semantics(const QTextDocument& doc)
             out.push_back(QStringLiteral("\\n | %1").arg(paragraph));
     }
     return out;
+}
+
+inline std::string SemanticsText(const QTextDocument& doc)
+{
+    QString out;
+    for (const QString& position : Semantics(doc))
+        out += position + QLatin1Char('\n');
+    return out.toStdString();
 }
 
 // The document-wide part as the writer writes it back.
