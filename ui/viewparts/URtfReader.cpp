@@ -184,6 +184,12 @@ const std::set<std::string> TableWords = {
     "trowd", "cell", "row", "intbl", "cellx", "nestcell", "nestrow", "itap", "nesttableprops",
 };
 
+// The words of row and cell properties (\trgaph, \clbrdrb, ...).
+bool IsTablePropertyWord(const std::string& word)
+{
+    return word.rfind("tr", 0) == 0 || word.rfind("cl", 0) == 0;
+}
+
 // Words that stand for what the document computes when it is printed.
 const std::set<std::string> FieldWords = {"chpgn", "chdate", "chtime", "chftn", "chatn", "chdpl", "chdpa"};
 
@@ -351,7 +357,7 @@ private:
             return;
         UnknownWords.append(word);
         const QString entry =
-            QStringLiteral("control words the Rich view does not know (%1%2)")
+            QStringLiteral("unknown control words (%1%2)")
                 .arg(QStringList(UnknownWords.mid(0, 5)).join(QStringLiteral(", ")),
                      UnknownWords.size() > 5 ? QStringLiteral(", ...") : QString());
         if (UnknownEntry < 0) {
@@ -586,7 +592,7 @@ private:
             return;
         if (word == "itap" && param == 0)
             return;  // not in a table
-        if (TableWords.count(word)) {
+        if (TableWords.count(word) || IsTablePropertyWord(word)) {
             Drop(QStringLiteral("a table"));
             // Shown apart at least: cells end in a tab, rows in a paragraph.
             if (word == "cell" || word == "nestcell")
@@ -600,8 +606,11 @@ private:
         } else if (word == "page" || word == "sect" || word == "column") {
             Drop(QStringLiteral("page or section breaks"));
             NewParagraph();
-        } else if (FieldWords.count(word)) {
+        } else if (FieldWords.count(word) || word == "field" || word == "fldrslt") {
+            // A field's result is read as text; its instruction is skipped.
             Drop(QStringLiteral("a field"));
+        } else if (word.rfind("brdr", 0) == 0 || word == "box") {
+            Drop(QStringLiteral("borders"));
         } else {
             DropUnknown(QStringLiteral("\\") + QString::fromStdString(word));
         }

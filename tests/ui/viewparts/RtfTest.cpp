@@ -466,10 +466,10 @@ TEST(Rtf, SortsEveryControlWord)
         QStringList Dropped;
     } cases[] = {
         {"{\\rtf1{\\*\\generator W}\\viewkind4\\nouicompat\\pard\\insrsid5\\charrsid6 x\\par}", {}},
-        {"{\\rtf1 a\\blink b}", {"control words the Rich view does not know (\\blink)"}},
+        {"{\\rtf1 a\\blink b}", {"unknown control words (\\blink)"}},
         {"{\\rtf1 \\fBx\\fR y\\fI z\\fP\\fBdate\\fQ}",
-         {"control words the Rich view does not know (\\fBx, \\fR, \\fI, \\fP, \\fBdate, ...)"}},
-        {"{\\rtf1 a\\|b}", {"control words the Rich view does not know (\\|)"}},
+         {"unknown control words (\\fBx, \\fR, \\fI, \\fP, \\fBdate, ...)"}},
+        {"{\\rtf1 a\\|b}", {"unknown control words (\\|)"}},
         {"{\\rtf1 page \\chpgn}", {"a field"}},
         {"{\\rtf1 a\\column b}", {"page or section breaks"}},
         // Found by fuzzing: each lost text silently before.

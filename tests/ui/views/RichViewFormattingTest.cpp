@@ -119,3 +119,22 @@ TEST(RichView, ShowsIndentsAndSpacing)
     const qreal headingEnd = heading.layout()->position().y() + heading.layout()->boundingRect().height();
     EXPECT_NEAR(heading.next().layout()->position().y() - headingEnd, 180 / TwipsPerPixel, 0.5);
 }
+
+// An empty value typed into after a document writes nothing of the document
+// shown before (its style sheet, headers, settings).
+TEST(RichView, AnEmptyValueKeepsNothingOfTheDocumentBefore)
+{
+    TLinkedCursor first(ftBlob, {QByteArray("{\\rtf1{\\stylesheet{\\s1 heading;}}\\paperw9000\\s1 x}")});
+    TLinkedCursor empty(ftBlob, {QByteArray()});
+    TSimpleRichDBViewForm rich;
+    rich.SetDataLink(&first.Link);
+    ASSERT_TRUE(rich.IsEditable());
+    rich.SetDataLink(&empty.Link);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+    QApplication::sendEvent(rich.RichMemo(), &press);
+    rich.PostIfModified();
+    const QByteArray written = empty.Cursor.GetValue(1);
+    EXPECT_TRUE(written.contains(" y")) << written.toStdString();
+    EXPECT_FALSE(written.contains("stylesheet")) << written.toStdString();
+    EXPECT_FALSE(written.contains("paperw")) << written.toStdString();
+}
