@@ -16,6 +16,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,7 +47,9 @@ struct TParagraph {
     bool LineMultiple = false;
     bool Keep = false;
     QByteArray Tabs;
-    QList<QTextOption::Tab> TabList;
+    // The tab stops' positions (twips from the paragraph's left edge at
+    // indent 0) and kinds.
+    std::vector<std::pair<int, QTextOption::TabType>> TabList;
     // The kind and leader words waiting for their tab's position.
     QByteArray TabPending;
     QTextOption::TabType TabKind = QTextOption::LeftTab;
@@ -260,7 +263,13 @@ QTextBlockFormat BlockFormatOf(const TParagraph& p)
         format.setNonBreakableLines(true);
     if (!p.Tabs.isEmpty()) {
         format.setProperty(RtfProperty::TabStops, QString::fromLatin1(p.Tabs));
-        format.setTabPositions(p.TabList);
+        // The layout measures tab stops from where the first line starts.
+        QList<QTextOption::Tab> tabs;
+        for (const auto& [position, kind] : p.TabList)
+            if (position > p.Left + p.First)
+                tabs.append(QTextOption::Tab((position - p.Left - p.First) / TwipsPerPixel, kind,
+                                             kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
+        format.setTabPositions(tabs);
     }
     if (!p.Words.empty())
         format.setProperty(RtfProperty::ParagraphWords, WordsText(p.Words));
@@ -671,8 +680,7 @@ private:
         } else if (word == "tx" || word == "tb") {
             p.Tabs.append(p.TabPending + '\\' + QByteArray::fromStdString(word) + QByteArray::number(param));
             if (word == "tx")
-                p.TabList.append(QTextOption::Tab(param / TwipsPerPixel, p.TabKind,
-                                                  p.TabKind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
+                p.TabList.emplace_back(param, p.TabKind);
             p.TabPending.clear();
             p.TabKind = QTextOption::LeftTab;
         } else if (ParagraphWords.count(word)) {

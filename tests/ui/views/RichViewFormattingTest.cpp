@@ -22,13 +22,15 @@ void ReadWhole(const QByteArray& rtf, QTextDocument& doc)
     EXPECT_TRUE(dropped.isEmpty()) << dropped.join(QStringLiteral("; ")).toStdString();
 }
 
-// The x of the first line of the block holding text.
-qreal LineStart(QTextDocument& doc, const QString& text)
+// The x where text stands in the first line of its block.
+qreal XOf(QTextDocument& doc, const QString& text)
 {
     doc.documentLayout()->documentSize();  // lays the document out
     const QTextBlock block = doc.find(text).block();
     EXPECT_TRUE(block.isValid()) << text.toStdString();
-    return block.isValid() && block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).x() : -1;
+    if (!block.isValid() || block.layout()->lineCount() == 0)
+        return -1;
+    return block.layout()->position().x() + block.layout()->lineAt(0).cursorToX(int(block.text().indexOf(text)));
 }
 }
 
@@ -102,7 +104,8 @@ TEST(RichView, ConverterDocumentsWithWhatItDoesNotKeepAreReadOnly)
     }
 }
 
-// The view lays out what it keeps: indents and spacing move the text.
+// The view lays out what it keeps: indents, tab stops and spacing move the
+// text.
 TEST(RichView, ShowsIndentsAndSpacing)
 {
     TLinkedCursor data(ftBlob, {RtfFixture("pandoc-readme.rtf")});
@@ -110,9 +113,11 @@ TEST(RichView, ShowsIndentsAndSpacing)
     rich.resize(600, 400);
     rich.SetDataLink(&data.Link);
     QTextDocument& doc = *rich.RichMemo()->document();
-    const qreal plain = LineStart(doc, QStringLiteral("Small tools"));
-    EXPECT_NEAR(LineStart(doc, QStringLiteral("A quoted remark")) - plain, 720 / TwipsPerPixel, 0.5);
-    EXPECT_NEAR(LineStart(doc, QStringLiteral("Its definition")) - plain, 360 / TwipsPerPixel, 0.5);
+    const qreal plain = XOf(doc, QStringLiteral("Small tools"));
+    EXPECT_NEAR(XOf(doc, QStringLiteral("A quoted remark")) - plain, 720 / TwipsPerPixel, 0.5);
+    EXPECT_NEAR(XOf(doc, QStringLiteral("Its definition")) - plain, 360 / TwipsPerPixel, 0.5);
+    // A hanging bullet: the text after the tab stands at the indent.
+    EXPECT_NEAR(XOf(doc, QStringLiteral("Works on Linux")) - plain, 360 / TwipsPerPixel, 0.5);
     // Space after: the next paragraph starts that far below the heading's
     // last line.
     const QTextBlock heading = doc.find(QStringLiteral("Building")).block();
