@@ -46,6 +46,8 @@ struct TParagraph {
     int Line = 0;
     bool LineMultiple = false;
     bool Keep = false;
+    // The paragraph's own numbering ({\*\pn ...}) as it stands.
+    QByteArray Numbering;
     QByteArray Tabs;
     // The tab stops' positions (twips from the paragraph's left edge at
     // indent 0) and kinds.
@@ -73,8 +75,10 @@ struct TCharacter {
 
 struct TGroupState {
     TDest Dest = TDest::Body;
-    // The group is kept as it stands (Dest is then Skip).
+    // The group is kept as it stands (Dest is then Skip), with the document
+    // or, when ParagraphGroup, with the paragraph.
     bool Verbatim = false;
+    bool ParagraphGroup = false;
     // Where the group's brace stands.
     qsizetype Start = 0;
     // No word or text was met in the group yet.
@@ -96,7 +100,7 @@ const std::set<std::string> SkippedDestinations = {
 // Groups before the body that are kept as they stand and written back.
 const std::set<std::string> VerbatimDestinations = {
     "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-    "footerf", "listtable", "listoverridetable", "defchp", "defpap",
+    "footerf", "listtable", "listoverridetable", "defchp", "defpap", "pnseclvl",
 };
 
 // What the document loses when a skipped destination is dropped, for the
@@ -271,8 +275,8 @@ QTextBlockFormat BlockFormatOf(const TParagraph& p)
                                              kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
         format.setTabPositions(tabs);
     }
-    if (!p.Words.empty())
-        format.setProperty(RtfProperty::ParagraphWords, WordsText(p.Words));
+    if (!p.Words.empty() || !p.Numbering.isEmpty())
+        format.setProperty(RtfProperty::ParagraphWords, WordsText(p.Words) + QString::fromLatin1(p.Numbering));
     return format;
 }
 
@@ -398,8 +402,13 @@ private:
         --Depth;
         if (closing.Dest == TDest::FontTable && !States.empty() && States.back().Dest != TDest::FontTable)
             StoreFontName();
-        if (closing.Verbatim && (States.empty() || !States.back().Verbatim))
-            Tables.Preamble.append(Rtf.mid(closing.Start, Pos + 1 - closing.Start));
+        if (closing.Verbatim && (States.empty() || !States.back().Verbatim)) {
+            const QByteArray group = Rtf.mid(closing.Start, Pos + 1 - closing.Start);
+            if (closing.ParagraphGroup && !States.empty())
+                States.back().Para.Numbering = group;
+            else
+                Tables.Preamble.append(group);
+        }
         SkipCount = 0;
     }
 
@@ -508,10 +517,14 @@ private:
         const bool fresh = st.Fresh && Depth >= 2;
         if (StarPending) {
             StarPending = false;
-            if (VerbatimDestinations.count(word) && fresh)
+            if (VerbatimDestinations.count(word) && fresh) {
                 st.Verbatim = true;
-            else if (!BookkeepingDestinations.count(word))
+            } else if (word == "pn" && fresh && States.size() >= 2 && States[States.size() - 2].Dest == TDest::Body) {
+                st.Verbatim = true;
+                st.ParagraphGroup = true;
+            } else if (!BookkeepingDestinations.count(word)) {
                 DropDestination(word);
+            }
         }
         if (st.Dest == TDest::Skip)
             return;

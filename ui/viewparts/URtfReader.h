@@ -14,7 +14,8 @@
 //   document and section settings (\widowctrl \hyphauto \deftab, margins,
 //   paper size, ...) and the style sheet, document information, headers,
 //   footers and list definitions as they stand, to be written back before the
-//   body; a list's number or bullet ({\listtext ...}) as text;
+//   body; a list's number or bullet ({\listtext ...}, {\pntext ...}) as text,
+//   and a paragraph's {\*\pn ...} numbering as it stands with the paragraph;
 // - bookkeeping of the writing program, dropped: revision ids (\insrsidN
 //   ...), view settings (\viewkind ...) and destinations such as
 //   {\*\generator ...} and {\*\rsidtbl ...};

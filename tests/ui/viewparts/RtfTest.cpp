@@ -242,6 +242,7 @@ QByteArray RandomRtf(QRandomGenerator& random)
         "\\keepn ", "\\keepn0 ", "\\outlinelevel1 ", "\\s2 ", "\\super ", "\\sub ", "\\nosupersub ", "\\up6 ",
         "\\dn4 ", "\\up0 ", "\\scaps ", "\\caps ", "\\caps0 ", "\\v ", "\\v0 ", "\\uldb ", "\\ulwave ", "\\uld ",
         "\\ulw ", "\\lang1033 ", "\\-", "{\\listtext \\bullet\\tab }", "\\widowctrl ", "\\deftab360 ",
+        "{\\pntext 1.\\tab }", "{\\*\\pn\\pnlvlblt{\\pntxtb x}}", "{\\footer f\\par}",
     };
     QByteArray rtf("{\\rtf1\\ansi\\deff0{\\fonttbl");
     for (int f = 0; f < 3; ++f) {
@@ -502,4 +503,26 @@ TEST(Rtf, KeepsFontNamesAsTheyAre)
         EXPECT_EQ(name.front(), QLatin1Char('a'));
         EXPECT_EQ(name.back(), QLatin1Char('b'));
     }
+}
+
+// A list as a word processor writes it for every reader: the bullet as text in
+// {\pntext}, the numbering in {\*\pn} with the paragraph.
+TEST(Rtf, KeepsAWordProcessorsList)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}"
+        "{\\f1\\fnil\\fcharset2 Symbol;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+        "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li720\\sa200\\sl276"
+        "\\slmult1\\f0\\fs22\\lang9 First\\par\r\n{\\pntext\\f1\\'B7\\tab}Second\\par\r\n"
+        "\\pard\\sa200\\sl276\\slmult1 Plain\\par\r\n}\r\n";
+    QTextDocument doc;
+    QByteArray written;
+    ExpectKeptWhole(rtf, doc, written);
+    EXPECT_EQ(BlockTexts(doc), (QStringList{QString::fromUtf8("·\tFirst"), QString::fromUtf8("·\tSecond"),
+                                            QStringLiteral("Plain"), QString()}));
+    EXPECT_TRUE(written.contains("{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}")) << written.toStdString();
+    EXPECT_TRUE(written.contains("{\\pntext\\plain\\f1")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\\deflang1033")) << written.toStdString();
+    EXPECT_FALSE(doc.begin().next().next().blockFormat().property(RtfProperty::ParagraphWords).toString().contains(
+        QStringLiteral("pn")));
 }
