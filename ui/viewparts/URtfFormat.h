@@ -23,7 +23,8 @@ constexpr int ParagraphWords = QTextFormat::UserProperty + 1;
 constexpr int TabStops = QTextFormat::UserProperty + 2;
 // Character: character words kept as written ("\lang1033\v"), sorted.
 constexpr int CharacterWords = QTextFormat::UserProperty + 3;
-// Character: the underline word ("uldb", "ulwave", ...) when underlined.
+// Character: the underline word ("uldb", "ulwave", ...) when underlined
+// otherwise than with \ul; empty for hidden text, which shows a dotted line.
 constexpr int Underline = QTextFormat::UserProperty + 4;
 // Character: raised (positive, \up) or lowered (negative, \dn) by this many
 // half points.

@@ -338,6 +338,11 @@ public:
         Flush();
         Tables.DefaultFont = DefaultFont;
         SetRtfTables(Doc, Tables);
+        // Tab stops every \deftab twips (half an inch unless the document
+        // says otherwise), as the document is laid out elsewhere.
+        QTextOption option = Doc.defaultTextOption();
+        option.setTabStopDistance(DefaultTab / TwipsPerPixel);
+        Doc.setDefaultTextOption(option);
         Doc.setUndoRedoEnabled(true);
         return true;
     }
@@ -600,6 +605,8 @@ private:
         if (BookkeepingWords.count(word))
             return;
         if (DocumentWords.count(word)) {
+            if (word == "deftab" && param > 0)
+                DefaultTab = param;
             Tables.Preamble.append('\\' + QByteArray::fromStdString(word) +
                                    (hasParam ? QByteArray::number(param) : QByteArray()));
             return;
@@ -836,6 +843,11 @@ private:
         if (!c.Underline.empty() && c.Underline != "ul") {
             format.setUnderlineStyle(UnderlineWords.at(c.Underline));
             format.setProperty(RtfProperty::Underline, QString::fromStdString(c.Underline));
+        } else if (c.Underline.empty() && c.Words.count("v")) {
+            // Hidden text is shown dotted, as word processors show it; the
+            // empty underline word keeps it not underlined.
+            format.setUnderlineStyle(QTextCharFormat::DotLine);
+            format.setProperty(RtfProperty::Underline, QString());
         }
         format.setFontStrikeOut(c.Strike);
         if (ColorAt(c.Color).isValid())
@@ -890,6 +902,7 @@ private:
     int SkipCount = 0;
     bool StarPending = false;
     int CodePage = 1252;
+    int DefaultTab = 720;
     int DefaultFont = 0;
     TRtfTables Tables;
     std::map<int, int> FontCodePages;

@@ -165,9 +165,11 @@ QByteArray ParagraphWords(const QTextBlockFormat& format)
 
 QByteArray UnderlineWord(const QTextCharFormat& format)
 {
-    const QString read = format.property(RtfProperty::Underline).toString();
-    if (!read.isEmpty())
-        return "\\" + read.toLatin1();
+    // The word as read; empty when the text only shows a line (hidden text).
+    if (format.hasProperty(RtfProperty::Underline)) {
+        const QString read = format.property(RtfProperty::Underline).toString();
+        return read.isEmpty() ? QByteArray() : "\\" + read.toLatin1();
+    }
     switch (format.underlineStyle()) {
     case QTextCharFormat::NoUnderline: return QByteArray();
     case QTextCharFormat::DotLine: return "\\uld";

@@ -399,7 +399,8 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
         {"\\dn4", "\\dn4", nullptr, [](auto& f) { return f.baselineOffset() < 0; }},
         {"\\scaps", "\\scaps", nullptr, [](auto& f) { return f.fontCapitalization() == QFont::SmallCaps; }},
         {"\\caps", "\\caps", nullptr, [](auto& f) { return f.fontCapitalization() == QFont::AllUppercase; }},
-        {"\\v", "\\v", nullptr, nullptr},
+        {"\\v", "\\v", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::DotLine; }},
+        {"\\v\\ul", "\\ul\\v", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::SingleUnderline; }},
         {"\\lang1031\\noproof", "\\lang1031\\noproof", nullptr, nullptr},
         {"\\uldb", "\\uldb", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::SingleUnderline; }},
         {"\\ulwave", "\\ulwave", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::WaveUnderline; }},
@@ -420,6 +421,10 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
             EXPECT_TRUE(c.Char(FormatAt(doc, QStringLiteral("x"))));
         }
     }
+    // Hidden text only shows a dotted line.
+    QTextDocument hidden;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 \\v x}", hidden));
+    EXPECT_FALSE(WriteRtf(hidden).contains("\\ul"));
     // Switched off again, a word leaves no trace.
     for (const char* off : {"\\v\\v0", "\\keepn\\keepn0", "\\super\\super0", "\\uldb\\ulnone", "\\scaps\\scaps0"}) {
         QTextDocument on;
@@ -456,6 +461,11 @@ TEST(Rtf, KeepsTheDocumentsOwnSettings)
                              "{\\listtext\\plain\\f5"})
         EXPECT_TRUE(written.contains(kept)) << kept << "\n" << written.toStdString();
     EXPECT_EQ(BlockTexts(doc), (QStringList{"Title", QString::fromUtf8("•\tItem"), QString()}));
+    // Default tab stops as the document sets them, else every half inch.
+    EXPECT_DOUBLE_EQ(doc.defaultTextOption().tabStopDistance(), 709 / TwipsPerPixel);
+    QTextDocument plain;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 a\\tab b}", plain));
+    EXPECT_DOUBLE_EQ(plain.defaultTextOption().tabStopDistance(), 720 / TwipsPerPixel);
 }
 
 // Bookkeeping of the writing program is dropped silently; anything else the

@@ -116,6 +116,7 @@ TEST(RichView, ShowsIndentsAndSpacing)
     const qreal plain = XOf(doc, QStringLiteral("Small tools"));
     EXPECT_NEAR(XOf(doc, QStringLiteral("A quoted remark")) - plain, 720 / TwipsPerPixel, 0.5);
     EXPECT_NEAR(XOf(doc, QStringLiteral("Its definition")) - plain, 360 / TwipsPerPixel, 0.5);
+    EXPECT_DOUBLE_EQ(rich.RichMemo()->tabStopDistance(), 720 / TwipsPerPixel);
     // A hanging bullet: the text after the tab stands at the indent.
     EXPECT_NEAR(XOf(doc, QStringLiteral("Works on Linux")) - plain, 360 / TwipsPerPixel, 0.5);
     // Space after: the next paragraph starts that far below the heading's
