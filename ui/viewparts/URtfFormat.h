@@ -48,6 +48,8 @@ struct TRtfTables {
     // From entry 0; an invalid colour is the automatic one.
     std::vector<QColor> Colors;
     int DefaultFont = 0;
+    // \ansicpg, which the kept groups' \'hh characters are in.
+    int CodePage = 1252;
     // Document and section settings and the groups kept as they stand
     // (style sheet, document information, headers and footers, list
     // definitions), written back before the body.

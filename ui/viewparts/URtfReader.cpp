@@ -337,6 +337,7 @@ public:
             throw std::runtime_error("The document ends inside a group.");
         Flush();
         Tables.DefaultFont = DefaultFont;
+        Tables.CodePage = CodePage;
         SetRtfTables(Doc, Tables);
         // Tab stops every \deftab twips (half an inch unless the document
         // says otherwise), as the document is laid out elsewhere.

@@ -256,7 +256,8 @@ QByteArray WriteRtf(const QTextDocument& document)
     if (fonts.empty())
         FontIndexOf(fonts, FamilyOf(QTextCharFormat(), document), QVariant());
 
-    QByteArray out = Number("{\\rtf1\\ansi\\ansicpg1252\\deff", read.DefaultFont) + "{\\fonttbl";
+    QByteArray out = Number("{\\rtf1\\ansi\\ansicpg", read.CodePage > 0 ? read.CodePage : 1252) +
+                     Number("\\deff", read.DefaultFont) + "{\\fonttbl";
     for (const auto& [index, font] : fonts) {
         out.append(Number("{\\f", index) + font.Words + ' ');
         AppendFontName(out, font.Name);

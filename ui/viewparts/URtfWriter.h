@@ -1,7 +1,7 @@
 #pragma once
-// Writes a QTextDocument as rich text (RTF): the font and colour tables as
-// read (URtfFormat.h) with what the text adds after them, the document's
-// settings and kept groups, then one \pard paragraph per block with its
+// Writes a QTextDocument as rich text (RTF): the code page, the font and
+// colour tables as read (URtfFormat.h) with what the text adds after them,
+// the document's settings and kept groups, then one \pard paragraph per block with its
 // alignment, indents, spacing, line spacing, tab stops and kept words, and
 // per run of equal format \plain followed by font, size, bold, italic,
 // underline kind, strike-out, colours, super- and subscript, raising,

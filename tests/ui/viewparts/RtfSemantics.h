@@ -80,7 +80,7 @@ inline std::string SemanticsText(const QTextDocument& doc)
 inline QString DescribeTables(const QTextDocument& doc)
 {
     const TRtfTables tables = RtfTablesOf(doc);
-    QString out = QStringLiteral("deff %1 ").arg(tables.DefaultFont);
+    QString out = QStringLiteral("deff %1 code page %2 ").arg(tables.DefaultFont).arg(tables.CodePage);
     for (const auto& [index, font] : tables.Fonts)
         out += QStringLiteral("{f%1 %2 %3}").arg(index).arg(QString::fromLatin1(font.Words), font.Name);
     for (const QColor& color : tables.Colors)

@@ -466,6 +466,12 @@ TEST(Rtf, KeepsTheDocumentsOwnSettings)
     QTextDocument plain;
     ASSERT_TRUE(ReadRtf("{\\rtf1 a\\tab b}", plain));
     EXPECT_DOUBLE_EQ(plain.defaultTextOption().tabStopDistance(), 720 / TwipsPerPixel);
+
+    // The kept groups' characters stay in the document's code page.
+    QTextDocument cyrillic;
+    ASSERT_TRUE(ReadRtf("{\\rtf1\\ansi\\ansicpg1251{\\info{\\title \\'c0\\'e9}}\\'c0}", cyrillic));
+    EXPECT_EQ(cyrillic.toPlainText(), QString::fromUtf8("А"));
+    EXPECT_TRUE(WriteRtf(cyrillic).startsWith("{\\rtf1\\ansi\\ansicpg1251")) << WriteRtf(cyrillic).toStdString();
 }
 
 // Bookkeeping of the writing program is dropped silently; anything else the
