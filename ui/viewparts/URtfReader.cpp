@@ -148,6 +148,15 @@ const std::set<std::string> DocumentWords = {
     "endnhere", "sectlinegrid", "sectdefaultcl", "sftnbj", "pgwsxn", "pghsxn", "marglsxn", "margrsxn",
     "margtsxn", "margbsxn", "headery", "footery", "titlepg", "ltrsect", "rtlsect", "pgnrestart", "pgndec",
     "ltrdoc", "rtldoc", "stshfdbch", "stshfloch", "stshfhich", "stshfbi", "psz",
+    // Layout options of word processors for the whole document.
+    "noxlattoyen", "expshrtn", "noultrlspc", "dntblnsbdb", "nospaceforul", "formshade", "horzdoc",
+    "dgmargin", "dghspace", "dgvspace", "dghorigin", "dgvorigin", "dghshow", "dgvshow", "jexpand",
+    "splytwnine", "ftnlytwnine", "htmautsp", "nolnhtadjtbl", "useltbaln", "alntblind", "lytcalctblwd",
+    "lyttblrtgr", "lnbrkrule", "nobrkwrptbl", "snaptogridincell", "allowfieldendsel", "wrppunct",
+    "asianbrkrule", "newtblstyruls", "nogrowautofit", "usenormstyforlist", "noindnmbrts", "felnbrelev",
+    "nocxsptable", "indrlsweleven", "noafcnsttbl", "afelev", "utinl", "hwelev", "spltpgpar", "notcvasp",
+    "notbrkcnstfrctbl", "notvatxbx", "krnprsnet", "cachedcolbal", "themelang", "themelangfe",
+    "themelangcs", "pgbrdrhead", "pgbrdrfoot", "viewbksp", "sectunlocked", "pgnstarts", "pgncont",
 };
 
 // Paragraph words Qt has no property for, kept as written; those of
