@@ -1,16 +1,22 @@
 #include "ui/viewparts/URtfReader.h"
 
+#include "ui/viewparts/URtfFormat.h"
+
 #include <QColor>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextOption>
 #include <QTextDocument>
 
+#include <climits>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,27 +29,78 @@ const char16_t Cp1252High[32] = {
 
 enum class TDest { Body, FontTable, ColorTable, Skip };
 
-struct TGroupState {
-    TDest Dest = TDest::Body;
+// The value of a word kept as written without a parameter.
+constexpr int NoParam = INT_MIN;
+
+// Words kept as written, with their parameter (NoParam when none).
+using TWords = std::map<std::string, int>;
+
+struct TParagraph {
+    Qt::Alignment Align = Qt::AlignLeft;
+    // Twips.
+    int Left = 0;
+    int Right = 0;
+    int First = 0;
+    int Before = 0;
+    int After = 0;
+    int Line = 0;
+    bool LineMultiple = false;
+    bool Keep = false;
+    // The paragraph's own numbering ({\*\pn ...}) as it stands.
+    QByteArray Numbering;
+    QByteArray Tabs;
+    // The tab stops' positions (twips from the paragraph's left edge at
+    // indent 0) and kinds.
+    std::vector<std::pair<int, QTextOption::TabType>> TabList;
+    // The kind and leader words waiting for their tab's position.
+    QByteArray TabPending;
+    QTextOption::TabType TabKind = QTextOption::LeftTab;
+    TWords Words;
+};
+
+struct TCharacter {
     int Font = -1;
     int HalfPoints = 24;
     bool Bold = false;
     bool Italic = false;
-    bool Underline = false;
     bool Strike = false;
+    std::string Underline;  // the underline word; empty when none
     int Color = 0;
     int Highlight = 0;
-    Qt::Alignment Align = Qt::AlignLeft;
+    QTextCharFormat::VerticalAlignment Script = QTextCharFormat::AlignNormal;
+    int Raise = 0;  // half points
+    QFont::Capitalization Caps = QFont::MixedCase;
+    TWords Words;
+};
+
+struct TGroupState {
+    TDest Dest = TDest::Body;
+    // The group is kept as it stands (Dest is then Skip), with the document
+    // or, when ParagraphGroup, with the paragraph.
+    bool Verbatim = false;
+    bool ParagraphGroup = false;
+    // Where the group's brace stands.
+    qsizetype Start = 0;
+    // No word or text was met in the group yet.
+    bool Fresh = true;
+    TCharacter Char;
+    TParagraph Para;
     int UnicodeSkip = 1;
+    // "listtext" or "pntext" in the group that holds a list's number.
+    std::string ListWord;
 };
 
 // Destinations whose text is no part of the body.
 const std::set<std::string> SkippedDestinations = {
-    "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
-    "footer", "footerl", "footerr", "footerf", "footnote", "fldinst", "listtable",
-    "listoverridetable", "revtbl", "rsidtbl", "filetbl", "xmlnstbl", "themedata",
-    "colorschememapping", "latentstyles", "datastore", "generator", "nonshppict", "shpinst",
-    "pgdsctbl", "mmathPr", "xe", "tc", "bkmkstart", "bkmkend", "template", "docvar",
+    "pict", "object", "footnote", "fldinst", "revtbl", "rsidtbl", "filetbl", "xmlnstbl", "themedata",
+    "colorschememapping", "latentstyles", "datastore", "generator", "nonshppict", "shpinst", "pgdsctbl",
+    "mmathPr", "xe", "tc", "bkmkstart", "bkmkend", "template", "docvar",
+};
+
+// Groups before the body that are kept as they stand and written back.
+const std::set<std::string> VerbatimDestinations = {
+    "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+    "footerf", "listtable", "listoverridetable", "defchp", "defpap", "pnseclvl",
 };
 
 // What the document loses when a skipped destination is dropped, for the
@@ -72,20 +129,165 @@ const std::map<std::string, QString> DroppedContent = {
 const std::set<std::string> BookkeepingDestinations = {
     "generator", "rsidtbl", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
     "datastore", "mmathPr", "pgdsctbl", "filetbl", "template", "docvar", "userprops", "wgrffmtfilter",
-    "defchp", "defpap", "pgptbl", "passwordhash", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc",
-    "falt", "panose",
+    "pgptbl", "passwordhash", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "falt", "panose",
 };
+
+// Control words of the writing program's bookkeeping: revision ids and view
+// settings. They change nothing a reader of the document sees.
+const std::set<std::string> BookkeepingWords = {
+    "insrsid", "charrsid", "pararsid", "sectrsid", "tblrsid", "styrsid", "delrsid", "rsid", "rsidroot",
+    "viewkind", "viewscale", "viewzk", "nouicompat",
+};
+
+// Document and section settings, kept in the preamble as written.
+const std::set<std::string> DocumentWords = {
+    "widowctrl", "hyphauto", "hyphcaps", "hyphconsec", "hyphhotz", "deftab", "deflang", "deflangfe",
+    "paperw", "paperh", "margl", "margr", "margt", "margb", "gutter", "landscape", "facingp",
+    "margmirror", "pgnstart", "ftnbj", "ftnstart", "ftnrstcont", "ftnnar", "aftnnar", "aftnbj",
+    "aftnstart", "enddoc", "endnotes", "fet", "sectd", "sbknone", "sbkpage", "linex", "cols", "colsx",
+    "endnhere", "sectlinegrid", "sectdefaultcl", "sftnbj", "pgwsxn", "pghsxn", "marglsxn", "margrsxn",
+    "margtsxn", "margbsxn", "headery", "footery", "titlepg", "ltrsect", "rtlsect", "pgnrestart", "pgndec",
+    "ltrdoc", "rtldoc", "stshfdbch", "stshfloch", "stshfhich", "stshfbi", "psz",
+    // Layout options of word processors for the whole document.
+    "noxlattoyen", "expshrtn", "noultrlspc", "dntblnsbdb", "nospaceforul", "formshade", "horzdoc",
+    "dgmargin", "dghspace", "dgvspace", "dghorigin", "dgvorigin", "dghshow", "dgvshow", "jexpand",
+    "splytwnine", "ftnlytwnine", "htmautsp", "nolnhtadjtbl", "useltbaln", "alntblind", "lytcalctblwd",
+    "lyttblrtgr", "lnbrkrule", "nobrkwrptbl", "snaptogridincell", "allowfieldendsel", "wrppunct",
+    "asianbrkrule", "newtblstyruls", "nogrowautofit", "usenormstyforlist", "noindnmbrts", "felnbrelev",
+    "nocxsptable", "indrlsweleven", "noafcnsttbl", "afelev", "utinl", "hwelev", "spltpgpar", "notcvasp",
+    "notbrkcnstfrctbl", "notvatxbx", "krnprsnet", "cachedcolbal", "themelang", "themelangfe",
+    "themelangcs", "pgbrdrhead", "pgbrdrfoot", "viewbksp", "sectunlocked", "pgnstarts", "pgncont",
+};
+
+// Paragraph words Qt has no property for, kept as written; those of
+// ParagraphToggles are off with a parameter of 0.
+const std::set<std::string> ParagraphWords = {
+    "keepn", "widctlpar", "nowidctlpar", "outlinelevel", "s", "sbauto", "saauto", "hyphpar", "faauto",
+    "adjustright", "aspalpha", "aspnum", "nooverflow", "noline", "contextualspace", "ltrpar", "rtlpar",
+    "ls", "ilvl",
+};
+const std::set<std::string> ParagraphToggles = {"keepn", "noline"};
+
+// Character words Qt has no property for, kept as written.
+const std::set<std::string> CharacterWords = {
+    "v", "lang", "langfe", "langnp", "langfenp", "noproof", "cs", "kerning", "expnd", "expndtw",
+    "charscalex", "rtlch", "ltrch", "loch", "hich", "dbch", "af", "afs", "ab", "ai", "alang", "fcs",
+    "cgrid", "outl", "shad", "embo", "impr",
+};
+const std::set<std::string> CharacterToggles = {"v", "noproof", "ab", "ai", "outl", "shad", "embo", "impr"};
+
+// The underline words and how Qt draws them.
+const std::map<std::string, QTextCharFormat::UnderlineStyle> UnderlineWords = {
+    {"ul", QTextCharFormat::SingleUnderline}, {"uldb", QTextCharFormat::SingleUnderline},
+    {"ulth", QTextCharFormat::SingleUnderline}, {"ulw", QTextCharFormat::SingleUnderline},
+    {"uld", QTextCharFormat::DotLine}, {"ulthd", QTextCharFormat::DotLine},
+    {"uldash", QTextCharFormat::DashUnderline}, {"ulthdash", QTextCharFormat::DashUnderline},
+    {"ulldash", QTextCharFormat::DashUnderline}, {"ulthldash", QTextCharFormat::DashUnderline},
+    {"uldashd", QTextCharFormat::DashDotLine}, {"ulthdashd", QTextCharFormat::DashDotLine},
+    {"uldashdd", QTextCharFormat::DashDotDotLine}, {"ulthdashdd", QTextCharFormat::DashDotDotLine},
+    {"ulwave", QTextCharFormat::WaveUnderline}, {"ulhwave", QTextCharFormat::WaveUnderline},
+    {"ululdbwave", QTextCharFormat::WaveUnderline},
+};
+
+// The tab words: kinds, leaders.
+const std::map<std::string, QTextOption::TabType> TabKinds = {
+    {"tql", QTextOption::LeftTab}, {"tqr", QTextOption::RightTab}, {"tqc", QTextOption::CenterTab}, {"tqdec", QTextOption::DelimiterTab},
+};
+const std::set<std::string> TabLeaders = {"tldot", "tlmdot", "tlhyph", "tlul", "tlth", "tleq"};
 
 // Control words of tables in the body; the reader runs the cells together.
 const std::set<std::string> TableWords = {
     "trowd", "cell", "row", "intbl", "cellx", "nestcell", "nestrow", "itap", "nesttableprops",
 };
 
+// The words of row and cell properties (\trgaph, \clbrdrb, ...).
+bool IsTablePropertyWord(const std::string& word)
+{
+    return word.rfind("tr", 0) == 0 || word.rfind("cl", 0) == 0;
+}
+
+// Words that stand for what the document computes when it is printed.
+const std::set<std::string> FieldWords = {"chpgn", "chdate", "chtime", "chftn", "chatn", "chdpl", "chdpa"};
+
+// Words of the document's frame that the reader reads as they are meant:
+// the version, character set, code page, default font and \uc.
+const std::set<std::string> FrameWords = {"rtf", "ansi", "mac", "pc", "pca", "ansicpg", "deff", "uc"};
+
 const std::map<std::string, char16_t> SpecialChars = {
     {"tab", u'\t'}, {"line", 0x2028}, {"emdash", 0x2014}, {"endash", 0x2013},
     {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C},
     {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005},
+    {"zwj", 0x200D}, {"zwnj", 0x200C}, {"zwbo", 0x200B}, {"zwnbo", 0xFEFF}, {"ltrmark", 0x200E},
+    {"rtlmark", 0x200F},
 };
+
+// The code page of a font's \fcharset; 0 when the document's own applies.
+int CodePageOfCharset(int charset)
+{
+    static const std::map<int, int> CodePages = {
+        {77, 10000}, {128, 932}, {129, 949}, {130, 1361}, {134, 936}, {136, 950}, {161, 1253},
+        {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},
+        {238, 1250},
+    };
+    const auto found = CodePages.find(charset);
+    return found == CodePages.end() ? 0 : found->second;
+}
+
+QString WordsText(const TWords& words)
+{
+    QString text;
+    for (const auto& [word, value] : words) {
+        text += QLatin1Char('\\') + QString::fromStdString(word);
+        if (value != NoParam)
+            text += QString::number(value);
+    }
+    return text;
+}
+
+void SetWord(TWords& words, const std::string& word, bool hasParam, int param, bool toggle)
+{
+    if (toggle && hasParam && param == 0)
+        words.erase(word);
+    else
+        words[word] = toggle || !hasParam ? NoParam : param;
+}
+
+QTextBlockFormat BlockFormatOf(const TParagraph& p)
+{
+    QTextBlockFormat format;
+    format.setAlignment(p.Align);
+    if (p.Left != 0)
+        format.setLeftMargin(p.Left / TwipsPerPixel);
+    if (p.Right != 0)
+        format.setRightMargin(p.Right / TwipsPerPixel);
+    if (p.First != 0)
+        format.setTextIndent(p.First / TwipsPerPixel);
+    if (p.Before != 0)
+        format.setTopMargin(p.Before / TwipsPerPixel);
+    if (p.After != 0)
+        format.setBottomMargin(p.After / TwipsPerPixel);
+    if (p.Line < 0)
+        format.setLineHeight(-p.Line / TwipsPerPixel, QTextBlockFormat::FixedHeight);
+    else if (p.Line > 0 && p.LineMultiple)
+        format.setLineHeight(p.Line * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+    else if (p.Line > 0)
+        format.setLineHeight(p.Line / TwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    if (p.Keep)
+        format.setNonBreakableLines(true);
+    if (!p.Tabs.isEmpty()) {
+        format.setProperty(RtfProperty::TabStops, QString::fromLatin1(p.Tabs));
+        // The layout measures tab stops from where the first line starts.
+        QList<QTextOption::Tab> tabs;
+        for (const auto& [position, kind] : p.TabList)
+            if (position > p.Left + p.First)
+                tabs.append(QTextOption::Tab((position - p.Left - p.First) / TwipsPerPixel, kind,
+                                             kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
+        format.setTabPositions(tabs);
+    }
+    if (!p.Words.empty() || !p.Numbering.isEmpty())
+        format.setProperty(RtfProperty::ParagraphWords, WordsText(p.Words) + QString::fromLatin1(p.Numbering));
+    return format;
+}
 
 class TRtfParser {
 public:
@@ -99,7 +301,6 @@ public:
         // No undo steps for the reading: the user's first undo finds none.
         Doc.setUndoRedoEnabled(false);
         Cursor = QTextCursor(&Doc);
-        FirstBlock = true;
     }
 
     // Reads on from Pos over at least maxBytes (or to the end); true at the end.
@@ -117,8 +318,10 @@ public:
             }
             if (ch == '{') {
                 Flush();
-                StarPending = false;
+                NoDestination();
                 States.push_back(States.empty() ? TGroupState() : States.back());
+                State().Start = Pos;
+                State().Fresh = true;
                 ++Depth;
                 ++Pos;
             } else if (ch == '}') {
@@ -142,6 +345,14 @@ public:
         if (Depth != 0)
             throw std::runtime_error("The document ends inside a group.");
         Flush();
+        Tables.DefaultFont = DefaultFont;
+        Tables.CodePage = CodePage;
+        SetRtfTables(Doc, Tables);
+        // Tab stops every \deftab twips (half an inch unless the document
+        // says otherwise), as the document is laid out elsewhere.
+        QTextOption option = Doc.defaultTextOption();
+        option.setTabStopDistance(DefaultTab / TwipsPerPixel);
+        Doc.setDefaultTextOption(option);
         Doc.setUndoRedoEnabled(true);
         return true;
     }
@@ -167,14 +378,52 @@ private:
                                            : QStringLiteral("\\%1 content").arg(QString::fromStdString(word)));
     }
 
+    // Names the words no list holds in one entry of the report.
+    void DropUnknown(const QString& word)
+    {
+        if (UnknownWords.contains(word))
+            return;
+        UnknownWords.append(word);
+        const QString entry =
+            QStringLiteral("unknown control words (%1%2)")
+                .arg(QStringList(UnknownWords.mid(0, 5)).join(QStringLiteral(", ")),
+                     UnknownWords.size() > 5 ? QStringLiteral(", ...") : QString());
+        if (UnknownEntry < 0) {
+            UnknownEntry = static_cast<int>(Dropped.size());
+            Dropped.append(entry);
+        } else {
+            Dropped[UnknownEntry] = entry;
+        }
+    }
+
+    // A \* that no control word follows hides what follows it.
+    void NoDestination()
+    {
+        if (StarPending) {
+            StarPending = false;
+            Drop(QStringLiteral("a \\* group without a destination word"));
+        }
+    }
+
     void EndGroup()
     {
+        // The last paragraph, when no text follows its \par, takes the
+        // document's last paragraph words.
+        if (States.size() == 1 && Cursor.block().length() <= 1)
+            ApplyBlockFormat();
         const TGroupState closing = States.back();
         States.pop_back();
         StarPending = false;
         --Depth;
         if (closing.Dest == TDest::FontTable && !States.empty() && States.back().Dest != TDest::FontTable)
             StoreFontName();
+        if (closing.Verbatim && (States.empty() || !States.back().Verbatim)) {
+            const QByteArray group = Rtf.mid(closing.Start, Pos + 1 - closing.Start);
+            if (closing.ParagraphGroup && !States.empty())
+                States.back().Para.Numbering = group;
+            else
+                Tables.Preamble.append(group);
+        }
         SkipCount = 0;
     }
 
@@ -210,7 +459,8 @@ private:
             param = -param;
         if (Pos < Rtf.size() && Rtf[Pos] == ' ')
             ++Pos;
-        Word(word, hasParam, static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, param))));
+        Word(word, hasParam,
+             static_cast<int>(std::max<long long>(INT32_MIN + 1, std::min<long long>(INT32_MAX, param))));
     }
 
     static bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
@@ -218,6 +468,15 @@ private:
 
     void ControlSymbol(char ch)
     {
+        if (ch == '*') {
+            Flush();
+            // The destination's word follows; it says what is dropped.
+            if (State().Dest != TDest::Skip)
+                StarPending = true;
+            State().Dest = TDest::Skip;
+            return;
+        }
+        NoDestination();
         if (ch == '\'') {
             if (Pos + 2 > Rtf.size())
                 throw std::runtime_error("The document ends inside \\'.");
@@ -227,14 +486,6 @@ private:
                 throw std::runtime_error("Bad hexadecimal character.");
             Pos += 2;
             Text(static_cast<char>(value));
-            return;
-        }
-        if (ch == '*') {
-            Flush();
-            // The destination's word follows; it says what is dropped.
-            if (State().Dest != TDest::Skip)
-                StarPending = true;
-            State().Dest = TDest::Skip;
             return;
         }
         if (SkipCount > 0) {
@@ -253,12 +504,17 @@ private:
         case '_':
             Unicode(0x2011);
             break;
+        case '-':
+            Unicode(0xAD);
+            break;
         case '\r':
         case '\n':
             Word("par", false, 0);
             break;
         default:
-            break;  // \- optional hyphen, \| \: index marks
+            if (State().Dest == TDest::Body)
+                DropUnknown(QStringLiteral("\\") + QLatin1Char(ch));
+            break;
         }
     }
 
@@ -266,19 +522,28 @@ private:
     {
         if (word == "bin") {
             Flush();
+            NoDestination();
             if (State().Dest != TDest::Skip && param > 0)
                 Drop(QStringLiteral("binary data"));
             Pos += std::max(0, param);
             return;
         }
         TGroupState& st = State();
+        const bool fresh = st.Fresh && Depth >= 2;
         if (StarPending) {
             StarPending = false;
-            if (!BookkeepingDestinations.count(word))
+            if (VerbatimDestinations.count(word) && fresh) {
+                st.Verbatim = true;
+            } else if (word == "pn" && fresh && States.size() >= 2 && States[States.size() - 2].Dest == TDest::Body) {
+                st.Verbatim = true;
+                st.ParagraphGroup = true;
+            } else if (!BookkeepingDestinations.count(word)) {
                 DropDestination(word);
+            }
         }
         if (st.Dest == TDest::Skip)
             return;
+        st.Fresh = false;
         if (SkipCount > 0 && word != "u") {
             --SkipCount;
             return;
@@ -303,17 +568,21 @@ private:
             Unicode(special->second);
             return;
         }
-        if (word == "fonttbl") {
+        if (word == "fonttbl" || word == "colortbl") {
             Flush();
-            st.Dest = TDest::FontTable;
+            if (!fresh)
+                Drop(QStringLiteral("a %1 table outside a group of its own")
+                         .arg(word == "fonttbl" ? QStringLiteral("font") : QStringLiteral("colour")));
+            st.Dest = word == "fonttbl" ? TDest::FontTable : TDest::ColorTable;
             return;
         }
-        if (word == "colortbl") {
+        if (VerbatimDestinations.count(word) && fresh && st.Dest == TDest::Body) {
             Flush();
-            st.Dest = TDest::ColorTable;
+            st.Dest = TDest::Skip;
+            st.Verbatim = true;
             return;
         }
-        if (SkippedDestinations.count(word)) {
+        if (SkippedDestinations.count(word) || VerbatimDestinations.count(word)) {
             Flush();
             if (!BookkeepingDestinations.count(word))
                 DropDestination(word);
@@ -321,13 +590,11 @@ private:
             return;
         }
         if (st.Dest == TDest::FontTable) {
-            if (word == "f" && hasParam) {
-                StoreFontName();
-                TableFont = param;
-            }
+            FontTableWord(word, hasParam, param);
             return;
         }
         if (st.Dest == TDest::ColorTable) {
+            // Theme words beside the colour's own values change nothing.
             if (word == "red")
                 Rgb[0] = param;
             else if (word == "green")
@@ -337,71 +604,172 @@ private:
             HasRgb = true;
             return;
         }
-        if (word == "ansicpg") {
-            CodePage = param;
+        Flush();
+        if (FrameWords.count(word)) {
+            if (word == "ansicpg")
+                CodePage = param;
+            else if (word == "deff")
+                DefaultFont = param;
             return;
         }
-        if (word == "deff") {
-            DefaultFont = param;
+        if (BookkeepingWords.count(word))
+            return;
+        if (DocumentWords.count(word)) {
+            if (word == "deftab" && param > 0)
+                DefaultTab = param;
+            Tables.Preamble.append('\\' + QByteArray::fromStdString(word) +
+                                   (hasParam ? QByteArray::number(param) : QByteArray()));
             return;
         }
-        if (TableWords.count(word)) {
+        if (word == "listtext" || word == "pntext") {
+            // The list's number or bullet, shown as text and written back in
+            // its group.
+            st.ListWord = word;
+            return;
+        }
+        if (ParagraphWord(st.Para, word, hasParam, param) || CharacterWord(st.Char, word, hasParam, param))
+            return;
+        if (word == "itap" && param == 0)
+            return;  // not in a table
+        if (TableWords.count(word) || IsTablePropertyWord(word)) {
             Drop(QStringLiteral("a table"));
             // Shown apart at least: cells end in a tab, rows in a paragraph.
-            if (word == "cell" || word == "nestcell") {
+            if (word == "cell" || word == "nestcell")
                 Unicode(u'\t');
-                return;
-            }
-            if (word == "row" || word == "nestrow") {
-                Flush();
+            else if (word == "row" || word == "nestrow")
                 NewParagraph();
-                return;
-            }
-        } else if (word == "page" || word == "sect")
-            Drop(QStringLiteral("page or section breaks"));
-        const bool on = !hasParam || param != 0;
-        Flush();
-        if (word == "par" || word == "sect" || word == "page") {
-            NewParagraph();
-        } else if (word == "pard") {
-            st.Align = Qt::AlignLeft;
-        } else if (word == "ql") {
-            st.Align = Qt::AlignLeft;
-        } else if (word == "qc") {
-            st.Align = Qt::AlignHCenter;
-        } else if (word == "qr") {
-            st.Align = Qt::AlignRight;
-        } else if (word == "qj") {
-            st.Align = Qt::AlignJustify;
-        } else if (word == "plain") {
-            const TGroupState keep = st;
-            st = TGroupState();
-            st.Dest = keep.Dest;
-            st.Align = keep.Align;
-            st.UnicodeSkip = keep.UnicodeSkip;
-        } else if (word == "b") {
-            st.Bold = on;
-        } else if (word == "i") {
-            st.Italic = on;
-        } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw") {
-            st.Underline = on;
-        } else if (word == "ulnone") {
-            st.Underline = false;
-        } else if (word == "strike" || word == "striked") {
-            st.Strike = on;
-        } else if (word == "fs" && hasParam) {
-            st.HalfPoints = param > 0 ? param : 24;
-        } else if (word == "f" && hasParam) {
-            st.Font = param;
-        } else if (word == "cf") {
-            st.Color = param;
-        } else if (word == "highlight" || word == "cb") {
-            st.Highlight = param;
+            return;
         }
+        if (word == "par") {
+            NewParagraph();
+        } else if (word == "page" || word == "sect" || word == "column") {
+            Drop(QStringLiteral("page or section breaks"));
+            NewParagraph();
+        } else if (FieldWords.count(word) || word == "field" || word == "fldrslt") {
+            // A field's result is read as text; its instruction is skipped.
+            Drop(QStringLiteral("a field"));
+        } else if (word.rfind("brdr", 0) == 0 || word == "box") {
+            Drop(QStringLiteral("borders"));
+        } else {
+            DropUnknown(QStringLiteral("\\") + QString::fromStdString(word));
+        }
+    }
+
+    void FontTableWord(const std::string& word, bool hasParam, int param)
+    {
+        if (word == "f" && hasParam) {
+            StoreFontName();
+            TableFont = param;
+            FontWords.clear();
+            FontCodePage = 0;
+            return;
+        }
+        if (word == "fcharset")
+            FontCodePage = CodePageOfCharset(param);
+        else if (word == "cpg" && param > 0)
+            FontCodePage = param;
+        // The font's family, character set and pitch are written back as read.
+        FontWords.append('\\' + QByteArray::fromStdString(word) +
+                         (hasParam ? QByteArray::number(param) : QByteArray()));
+    }
+
+    // Applies a paragraph word; false when word is none.
+    bool ParagraphWord(TParagraph& p, const std::string& word, bool hasParam, int param)
+    {
+        if (word == "pard") {
+            p = TParagraph();
+        } else if (word == "ql") {
+            p.Align = Qt::AlignLeft;
+        } else if (word == "qc") {
+            p.Align = Qt::AlignHCenter;
+        } else if (word == "qr") {
+            p.Align = Qt::AlignRight;
+        } else if (word == "qj") {
+            p.Align = Qt::AlignJustify;
+        } else if (word == "li" || word == "lin") {
+            p.Left = param;
+        } else if (word == "ri" || word == "rin") {
+            p.Right = param;
+        } else if (word == "fi") {
+            p.First = param;
+        } else if (word == "sb") {
+            p.Before = param;
+        } else if (word == "sa") {
+            p.After = param;
+        } else if (word == "sl") {
+            p.Line = param;
+        } else if (word == "slmult") {
+            p.LineMultiple = param != 0;
+        } else if (word == "keep") {
+            p.Keep = !hasParam || param != 0;
+        } else if (TabKinds.count(word)) {
+            p.TabPending.append('\\' + QByteArray::fromStdString(word));
+            p.TabKind = TabKinds.at(word);
+        } else if (TabLeaders.count(word)) {
+            p.TabPending.append('\\' + QByteArray::fromStdString(word));
+        } else if (word == "tx" || word == "tb") {
+            p.Tabs.append(p.TabPending + '\\' + QByteArray::fromStdString(word) + QByteArray::number(param));
+            if (word == "tx")
+                p.TabList.emplace_back(param, p.TabKind);
+            p.TabPending.clear();
+            p.TabKind = QTextOption::LeftTab;
+        } else if (ParagraphWords.count(word)) {
+            SetWord(p.Words, word, hasParam, param, ParagraphToggles.count(word) > 0);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Applies a character word; false when word is none.
+    bool CharacterWord(TCharacter& c, const std::string& word, bool hasParam, int param)
+    {
+        const bool on = !hasParam || param != 0;
+        if (word == "plain") {
+            c = TCharacter();
+        } else if (word == "b") {
+            c.Bold = on;
+        } else if (word == "i") {
+            c.Italic = on;
+        } else if (UnderlineWords.count(word)) {
+            c.Underline = on ? word : std::string();
+        } else if (word == "ulnone") {
+            c.Underline.clear();
+        } else if (word == "strike" || word == "striked") {
+            c.Strike = on;
+        } else if (word == "fs") {
+            c.HalfPoints = hasParam && param > 0 ? param : 24;
+        } else if (word == "f") {
+            c.Font = hasParam ? param : -1;
+        } else if (word == "cf") {
+            c.Color = param;
+        } else if (word == "highlight" || word == "cb") {
+            c.Highlight = param;
+        } else if (word == "super") {
+            c.Script = on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal;
+        } else if (word == "sub") {
+            c.Script = on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal;
+        } else if (word == "nosupersub") {
+            c.Script = QTextCharFormat::AlignNormal;
+        } else if (word == "up") {
+            c.Raise = hasParam ? param : 6;
+        } else if (word == "dn") {
+            c.Raise = -(hasParam ? param : 6);
+        } else if (word == "scaps") {
+            c.Caps = on ? QFont::SmallCaps : QFont::MixedCase;
+        } else if (word == "caps") {
+            c.Caps = on ? QFont::AllUppercase : QFont::MixedCase;
+        } else if (CharacterWords.count(word)) {
+            SetWord(c.Words, word, hasParam, param, CharacterToggles.count(word) > 0);
+        } else {
+            return false;
+        }
+        return true;
     }
 
     void Text(char ch, bool escaped = false)
     {
+        NoDestination();
         if (SkipCount > 0) {
             --SkipCount;
             return;
@@ -409,16 +777,17 @@ private:
         TGroupState& st = State();
         if (st.Dest == TDest::Skip)
             return;
+        st.Fresh = false;
         if (st.Dest == TDest::FontTable) {
             if (ch == ';' && !escaped)
                 StoreFontName();
             else
-                FontName += DecodeCodePage(QByteArray(1, ch), CodePage);
+                FontName += DecodeCodePage(QByteArray(1, ch), FontCodePage > 0 ? FontCodePage : CodePage);
             return;
         }
         if (st.Dest == TDest::ColorTable) {
             if (ch == ';') {
-                Colors.push_back(HasRgb ? QColor(Clamp(Rgb[0]), Clamp(Rgb[1]), Clamp(Rgb[2])) : QColor());
+                Tables.Colors.push_back(HasRgb ? QColor(Clamp(Rgb[0]), Clamp(Rgb[1]), Clamp(Rgb[2])) : QColor());
                 Rgb[0] = Rgb[1] = Rgb[2] = 0;
                 HasRgb = false;
             }
@@ -435,6 +804,7 @@ private:
             FontName.append(QChar(unit));
         if (State().Dest != TDest::Body)
             return;
+        State().Fresh = false;
         FlushBytes();
         Pending.append(QChar(unit));
     }
@@ -443,48 +813,78 @@ private:
     {
         const QString name = FontName.trimmed();
         FontName.clear();
-        if (TableFont >= 0 && !name.isEmpty())
-            Fonts[TableFont] = name;
+        if (TableFont >= 0 && !name.isEmpty()) {
+            Tables.Fonts[TableFont] = TRtfFont{name, FontWords};
+            FontCodePages[TableFont] = FontCodePage;
+        }
     }
+
+    int CurrentFont() const { return States.back().Char.Font >= 0 ? States.back().Char.Font : DefaultFont; }
 
     void FlushBytes()
     {
-        if (!Bytes.isEmpty()) {
-            Pending += DecodeCodePage(Bytes, CodePage);
-            Bytes.clear();
-        }
+        if (Bytes.isEmpty())
+            return;
+        const auto font = FontCodePages.find(CurrentFont());
+        Pending += DecodeCodePage(Bytes, font != FontCodePages.end() && font->second > 0 ? font->second : CodePage);
+        Bytes.clear();
+    }
+
+    QColor ColorAt(int index) const
+    {
+        return index > 0 && index < static_cast<int>(Tables.Colors.size()) ? Tables.Colors[static_cast<size_t>(index)]
+                                                                           : QColor();
     }
 
     QTextCharFormat CharFormat() const
     {
-        const TGroupState& st = States.empty() ? TGroupState() : States.back();
+        const TCharacter& c = States.back().Char;
         QTextCharFormat format;
-        const int fontIndex = st.Font >= 0 ? st.Font : DefaultFont;
-        const auto font = Fonts.find(fontIndex);
-        if (font != Fonts.end())
-            format.setFontFamilies(QStringList{font->second});
-        format.setFontPointSize(st.HalfPoints / 2.0);
-        format.setFontWeight(st.Bold ? QFont::Bold : QFont::Normal);
-        format.setFontItalic(st.Italic);
-        format.setFontUnderline(st.Underline);
-        format.setFontStrikeOut(st.Strike);
-        if (st.Color > 0 && st.Color < static_cast<int>(Colors.size()) && Colors[static_cast<size_t>(st.Color)].isValid())
-            format.setForeground(Colors[static_cast<size_t>(st.Color)]);
-        if (st.Highlight > 0 && st.Highlight < static_cast<int>(Colors.size()) &&
-            Colors[static_cast<size_t>(st.Highlight)].isValid())
-            format.setBackground(Colors[static_cast<size_t>(st.Highlight)]);
+        const int fontIndex = CurrentFont();
+        const auto font = Tables.Fonts.find(fontIndex);
+        if (font != Tables.Fonts.end()) {
+            format.setFontFamilies(QStringList{font->second.Name});
+            format.setProperty(RtfProperty::FontIndex, fontIndex);
+        }
+        format.setFontPointSize(c.HalfPoints / 2.0);
+        format.setFontWeight(c.Bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(c.Italic);
+        format.setFontUnderline(!c.Underline.empty());
+        if (!c.Underline.empty() && c.Underline != "ul") {
+            format.setUnderlineStyle(UnderlineWords.at(c.Underline));
+            format.setProperty(RtfProperty::Underline, QString::fromStdString(c.Underline));
+        } else if (c.Underline.empty() && c.Words.count("v")) {
+            // Hidden text is shown dotted, as word processors show it; the
+            // empty underline word keeps it not underlined.
+            format.setUnderlineStyle(QTextCharFormat::DotLine);
+            format.setProperty(RtfProperty::Underline, QString());
+        }
+        format.setFontStrikeOut(c.Strike);
+        if (ColorAt(c.Color).isValid())
+            format.setForeground(ColorAt(c.Color));
+        if (ColorAt(c.Highlight).isValid())
+            format.setBackground(ColorAt(c.Highlight));
+        if (c.Script != QTextCharFormat::AlignNormal)
+            format.setVerticalAlignment(c.Script);
+        if (c.Raise != 0) {
+            format.setProperty(RtfProperty::Raise, c.Raise);
+            format.setBaselineOffset(c.Raise * 100.0 / c.HalfPoints);
+        }
+        if (c.Caps != QFont::MixedCase)
+            format.setFontCapitalization(c.Caps);
+        TWords words = c.Words;
+        if (!States.back().ListWord.empty())
+            words[States.back().ListWord] = NoParam;
+        if (!words.empty())
+            format.setProperty(RtfProperty::CharacterWords, WordsText(words));
         return format;
     }
 
     void ApplyBlockFormat()
     {
-        QTextBlockFormat block = Cursor.blockFormat();
-        const Qt::Alignment align = States.empty() ? Qt::AlignLeft : States.back().Align;
-        if (block.alignment() != align || FirstBlock) {
-            block.setAlignment(align);
-            Cursor.setBlockFormat(block);
-        }
-        FirstBlock = false;
+        const QTextBlockFormat format = BlockFormatOf(States.back().Para);
+        if (Cursor.blockFormat() != format)
+            Cursor.setBlockFormat(format);
     }
 
     void Flush()
@@ -500,9 +900,7 @@ private:
     void NewParagraph()
     {
         ApplyBlockFormat();
-        QTextCharFormat format = CharFormat();
-        Cursor.insertBlock(QTextBlockFormat(), format);
-        FirstBlock = true;
+        Cursor.insertBlock(QTextBlockFormat(), CharFormat());
     }
 
     const QByteArray Rtf;
@@ -514,17 +912,31 @@ private:
     int SkipCount = 0;
     bool StarPending = false;
     int CodePage = 1252;
+    int DefaultTab = 720;
     int DefaultFont = 0;
-    std::map<int, QString> Fonts;
+    TRtfTables Tables;
+    std::map<int, int> FontCodePages;
     int TableFont = -1;
     QString FontName;
-    std::vector<QColor> Colors;
+    QByteArray FontWords;
+    int FontCodePage = 0;
     int Rgb[3] = {0, 0, 0};
     bool HasRgb = false;
     QByteArray Bytes;
     QString Pending;
-    bool FirstBlock = true;
+    QStringList UnknownWords;
+    int UnknownEntry = -1;
 };
+}
+
+TRtfTables RtfTablesOf(const QTextDocument& document)
+{
+    return document.property("rtfTables").value<TRtfTables>();
+}
+
+void SetRtfTables(QTextDocument& document, const TRtfTables& tables)
+{
+    document.setProperty("rtfTables", QVariant::fromValue(tables));
 }
 
 QString DecodeCodePage(const QByteArray& bytes, int codePage)

@@ -1,23 +1,28 @@
 #pragma once
 // Reads rich text (RTF) into a QTextDocument.
 //
-// Understood: groups and control words, the font table (\fonttbl, \fN,
-// \deffN) and the colour table (\colortbl, \cfN, \highlightN, \cbN),
-// \b \i \ul \ulnone \strike (with 0 to switch off), \fsN (half points),
-// \plain, \pard, \par, \line, \tab, \ql \qc \qr \qj, the special characters
-// (\~ \_ \emdash \endash \bullet, quotes), \'hh decoded through the
-// document's code page (\ansicpg, Windows-1252 when absent), \uN with \ucN
-// replacement characters, \binN, and the escapes \\ \{ \}. Groups starting
-// with \* and the destinations that hold no body text (style sheet, info,
-// pictures, headers, field instructions, ...) are skipped. Other unknown
-// control words are ignored.
-//
-// What the document loses in the reading is reported: skipped destinations
-// (but those that only hold the writing program's bookkeeping, such as
-// \*\generator), tables (shown as cells ending in a tab, a paragraph per
-// row), page and section breaks
-// and binary data; formatting words that are not understood (spacing,
-// indents) are not reported.
+// Every control word falls in one of these lists:
+// - kept: the frame (\rtf \ansi \ansicpg \deff \uc \u, \'hh through the
+//   document's or the font's code page), the font table (names and the words
+//   before them) and the colour table; characters (\b \i \strike, underline
+//   kinds, \fsN \fN \cfN \highlightN \cbN, \super \sub \nosupersub \upN
+//   \dnN, \scaps \caps, \plain) as Qt's own formats, and \v, language and
+//   other character words Qt has no format for as written; paragraphs (\pard,
+//   alignment, \li \ri \fi \sb \sa \sl \slmult, tab stops with kind and
+//   leader, \keep) as Qt's block format, and \keepn, \outlinelevelN, \sN,
+//   \lsN and the like as written; \par \line \tab and the special characters;
+//   document and section settings (\widowctrl \hyphauto \deftab, margins,
+//   paper size, ...) and the style sheet, document information, headers,
+//   footers and list definitions as they stand, to be written back before the
+//   body; a list's number or bullet ({\listtext ...}, {\pntext ...}) as text,
+//   and a paragraph's {\*\pn ...} numbering as it stands with the paragraph;
+// - bookkeeping of the writing program, dropped: revision ids (\insrsidN
+//   ...), view settings (\viewkind ...) and destinations such as
+//   {\*\generator ...} and {\*\rsidtbl ...};
+// - not kept, and reported: pictures, objects, fields, footnotes, tables,
+//   borders, page and section breaks, binary data, other \* destinations, a
+//   \* without a destination word, a font or colour table outside a group of
+//   its own, and every control word the reader does not know.
 //
 // A text that does not begin with "{\rtf", closes more groups than it
 // opens, or ends inside a group is refused.

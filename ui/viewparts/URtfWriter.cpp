@@ -1,5 +1,7 @@
 #include "ui/viewparts/URtfWriter.h"
 
+#include "ui/viewparts/URtfFormat.h"
+
 #include <QColor>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -7,9 +9,18 @@
 #include <QTextFragment>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
+void AppendUnicode(QByteArray& out, char16_t unit)
+{
+    const int signedUnit = unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit);
+    out.append("\\u");
+    out.append(QByteArray::number(signedUnit));
+    out.append('?');
+}
+
 // Appends text with RTF escapes; control characters as \'hh, non-ASCII as
 // \uN? per UTF-16 unit.
 void AppendEscaped(QByteArray& out, const QString& text)
@@ -23,6 +34,8 @@ void AppendEscaped(QByteArray& out, const QString& text)
             out.append("\\tab ");
         } else if (unit == 0x2028 || unit == QChar::ParagraphSeparator || unit == '\n') {
             out.append("\\line ");
+        } else if (unit == 0xAD) {
+            out.append("\\-");
         } else if (unit < 0x20) {
             // Other control characters as the bytes they are.
             static const char Hex[] = "0123456789abcdef";
@@ -32,12 +45,32 @@ void AppendEscaped(QByteArray& out, const QString& text)
         } else if (unit < 0x80) {
             out.append(static_cast<char>(unit));
         } else {
-            const int signedUnit = unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit);
-            out.append("\\u");
-            out.append(QByteArray::number(signedUnit));
-            out.append('?');
+            AppendUnicode(out, unit);
         }
     }
+}
+
+// A font name: what would end or change it (the semicolon, control
+// characters, line breaks) as \uN?.
+void AppendFontName(QByteArray& out, const QString& name)
+{
+    for (const QChar ch : name) {
+        const char16_t unit = ch.unicode();
+        if (unit == ';' || unit < 0x20 || unit == 0x2028 || unit == QChar::ParagraphSeparator)
+            AppendUnicode(out, unit);
+        else
+            AppendEscaped(out, QString(ch));
+    }
+}
+
+QByteArray Number(const char* word, long long value)
+{
+    return QByteArray(word) + QByteArray::number(value);
+}
+
+long long Twips(double pixels)
+{
+    return std::llround(pixels * TwipsPerPixel);
 }
 
 QString FamilyOf(const QTextCharFormat& format, const QTextDocument& document)
@@ -46,7 +79,6 @@ QString FamilyOf(const QTextCharFormat& format, const QTextDocument& document)
     QString family = families.isEmpty() ? QString() : families.first();
     if (family.isEmpty())
         family = document.defaultFont().family();
-    family.remove(';');
     return family;
 }
 
@@ -60,88 +92,190 @@ int HalfPointsOf(const QTextCharFormat& format, const QTextDocument& document)
     return static_cast<int>(std::lround(points * 2));
 }
 
-template <typename T>
-int IndexOf(std::vector<T>& list, const T& value)
+// The font table as read, with the fonts the text adds after it.
+int FontIndexOf(std::map<int, TRtfFont>& fonts, const QString& family, const QVariant& readIndex)
 {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == value)
+    if (readIndex.isValid()) {
+        const auto read = fonts.find(readIndex.toInt());
+        if (read != fonts.end() && read->second.Name == family)
+            return read->first;
+    }
+    for (const auto& [index, font] : fonts)
+        if (font.Name == family)
+            return index;
+    const int index = fonts.empty() ? 0 : fonts.rbegin()->first + 1;
+    fonts[index] = TRtfFont{family, QByteArrayLiteral("\\fnil\\fcharset0")};
+    return index;
+}
+
+// The colour table as read (entry 0 the automatic colour when it was
+// empty), with the colours the text adds after it.
+int ColorIndexOf(std::vector<QColor>& colors, const QColor& color)
+{
+    for (size_t i = 1; i < colors.size(); ++i)
+        if (colors[i].isValid() && colors[i].rgb() == color.rgb())
             return static_cast<int>(i);
-    list.push_back(value);
-    return static_cast<int>(list.size() - 1);
+    colors.push_back(color);
+    return static_cast<int>(colors.size() - 1);
 }
 
 QColor ColorOf(const QBrush& brush)
 {
     return brush.style() == Qt::NoBrush ? QColor() : brush.color();
 }
+
+QByteArray ParagraphWords(const QTextBlockFormat& format)
+{
+    QByteArray out("\\pard");
+    switch (format.alignment() & Qt::AlignHorizontal_Mask) {
+    case Qt::AlignHCenter: out.append("\\qc"); break;
+    case Qt::AlignRight: out.append("\\qr"); break;
+    case Qt::AlignJustify: out.append("\\qj"); break;
+    default: break;
+    }
+    const struct {
+        const char* Word;
+        double Pixels;
+    } lengths[] = {
+        {"\\li", format.leftMargin()}, {"\\ri", format.rightMargin()}, {"\\fi", format.textIndent()},
+        {"\\sb", format.topMargin()},  {"\\sa", format.bottomMargin()},
+    };
+    for (const auto& length : lengths)
+        if (Twips(length.Pixels) != 0)
+            out.append(Number(length.Word, Twips(length.Pixels)));
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        out.append(Number("\\sl", std::llround(format.lineHeight() * 240 / 100)) + "\\slmult1");
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        out.append(Number("\\sl", Twips(format.lineHeight())) + "\\slmult0");
+        break;
+    case QTextBlockFormat::FixedHeight:
+        out.append(Number("\\sl", -Twips(format.lineHeight())) + "\\slmult0");
+        break;
+    default:
+        break;
+    }
+    if (format.nonBreakableLines())
+        out.append("\\keep");
+    out.append(format.property(RtfProperty::TabStops).toString().toLatin1());
+    out.append(format.property(RtfProperty::ParagraphWords).toString().toLatin1());
+    return out;
+}
+
+QByteArray UnderlineWord(const QTextCharFormat& format)
+{
+    // The word as read; empty when the text only shows a line (hidden text).
+    if (format.hasProperty(RtfProperty::Underline)) {
+        const QString read = format.property(RtfProperty::Underline).toString();
+        return read.isEmpty() ? QByteArray() : "\\" + read.toLatin1();
+    }
+    switch (format.underlineStyle()) {
+    case QTextCharFormat::NoUnderline: return QByteArray();
+    case QTextCharFormat::DotLine: return "\\uld";
+    case QTextCharFormat::DashUnderline: return "\\uldash";
+    case QTextCharFormat::DashDotLine: return "\\uldashd";
+    case QTextCharFormat::DashDotDotLine: return "\\uldashdd";
+    case QTextCharFormat::WaveUnderline:
+    case QTextCharFormat::SpellCheckUnderline: return "\\ulwave";
+    default: return "\\ul";
+    }
+}
+
+// The words of a run of equal format, from \plain on.
+QByteArray CharacterWords(const QTextCharFormat& format, const QString& words, const QTextDocument& document,
+                          std::map<int, TRtfFont>& fonts, std::vector<QColor>& colors)
+{
+    QByteArray out = Number("\\plain\\f", FontIndexOf(fonts, FamilyOf(format, document),
+                                                      format.property(RtfProperty::FontIndex)));
+    out.append(Number("\\fs", HalfPointsOf(format, document)));
+    if (format.fontWeight() >= QFont::DemiBold)
+        out.append("\\b");
+    if (format.fontItalic())
+        out.append("\\i");
+    out.append(UnderlineWord(format));
+    if (format.fontStrikeOut())
+        out.append("\\strike");
+    const QColor foreground = ColorOf(format.foreground());
+    if (foreground.isValid())
+        out.append(Number("\\cf", ColorIndexOf(colors, foreground)));
+    const QColor background = ColorOf(format.background());
+    if (background.isValid())
+        out.append(Number("\\highlight", ColorIndexOf(colors, background)));
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        out.append("\\super");
+    else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        out.append("\\sub");
+    const int raise = format.property(RtfProperty::Raise).toInt();
+    if (raise > 0)
+        out.append(Number("\\up", raise));
+    else if (raise < 0)
+        out.append(Number("\\dn", -raise));
+    if (format.fontCapitalization() == QFont::SmallCaps)
+        out.append("\\scaps");
+    else if (format.fontCapitalization() == QFont::AllUppercase)
+        out.append("\\caps");
+    out.append(words.toLatin1());
+    return out;
+}
 }
 
 QByteArray WriteRtf(const QTextDocument& document)
 {
-    std::vector<QString> fonts;
-    std::vector<QRgb> colors;  // table entries from 1
+    const TRtfTables read = RtfTablesOf(document);
+    std::map<int, TRtfFont> fonts = read.Fonts;
+    std::vector<QColor> colors = read.Colors;
+    if (colors.empty())
+        colors.push_back(QColor());
     QByteArray body;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        body.append("\\pard");
-        switch (block.blockFormat().alignment() & Qt::AlignHorizontal_Mask) {
-        case Qt::AlignHCenter: body.append("\\qc"); break;
-        case Qt::AlignRight: body.append("\\qr"); break;
-        case Qt::AlignJustify: body.append("\\qj"); break;
-        default: break;
-        }
+        body.append(ParagraphWords(block.blockFormat()));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || fragment.text().isEmpty())
                 continue;
             const QTextCharFormat format = fragment.charFormat();
-            body.append("\\plain\\f");
-            body.append(QByteArray::number(IndexOf(fonts, FamilyOf(format, document))));
-            body.append("\\fs");
-            body.append(QByteArray::number(HalfPointsOf(format, document)));
-            if (format.fontWeight() >= QFont::DemiBold)
-                body.append("\\b");
-            if (format.fontItalic())
-                body.append("\\i");
-            if (format.fontUnderline())
-                body.append("\\ul");
-            if (format.fontStrikeOut())
-                body.append("\\strike");
-            const QColor foreground = ColorOf(format.foreground());
-            if (foreground.isValid()) {
-                body.append("\\cf");
-                body.append(QByteArray::number(IndexOf(colors, foreground.rgb()) + 1));
-            }
-            const QColor background = ColorOf(format.background());
-            if (background.isValid()) {
-                body.append("\\highlight");
-                body.append(QByteArray::number(IndexOf(colors, background.rgb()) + 1));
-            }
+            QString words = format.property(RtfProperty::CharacterWords).toString();
+            // A list's number or bullet goes back into its group.
+            QByteArray listGroup;
+            for (const QString& listWord : {QStringLiteral("\\listtext"), QStringLiteral("\\pntext")})
+                if (words.contains(listWord)) {
+                    words.remove(listWord);
+                    listGroup = "{" + listWord.toLatin1();
+                }
+            body.append(listGroup);
+            body.append(CharacterWords(format, words, document, fonts, colors));
             body.append(' ');
             AppendEscaped(body, fragment.text());
+            if (!listGroup.isEmpty())
+                body.append('}');
         }
         if (block.next().isValid())
             body.append("\\par\r\n");
     }
     if (fonts.empty())
-        fonts.push_back(FamilyOf(QTextCharFormat(), document));
+        FontIndexOf(fonts, FamilyOf(QTextCharFormat(), document), QVariant());
 
-    QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        out.append("{\\f");
-        out.append(QByteArray::number(static_cast<int>(i)));
-        out.append("\\fnil\\fcharset0 ");
-        AppendEscaped(out, fonts[i]);
+    QByteArray out = Number("{\\rtf1\\ansi\\ansicpg", read.CodePage > 0 ? read.CodePage : 1252) +
+                     Number("\\deff", read.DefaultFont) + "{\\fonttbl";
+    for (const auto& [index, font] : fonts) {
+        out.append(Number("{\\f", index) + font.Words + ' ');
+        AppendFontName(out, font.Name);
         out.append(";}");
     }
     out.append("}\r\n");
-    if (!colors.empty()) {
-        out.append("{\\colortbl ;");
-        for (const QRgb rgb : colors) {
-            out.append("\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) +
-                       "\\blue" + QByteArray::number(qBlue(rgb)) + ";");
+    if (colors.size() > 1 || !read.Colors.empty()) {
+        out.append("{\\colortbl");
+        for (const QColor& color : colors) {
+            if (color.isValid())
+                out.append(Number("\\red", color.red()) + Number("\\green", color.green()) +
+                           Number("\\blue", color.blue()));
+            out.append(';');
         }
         out.append("}\r\n");
     }
+    if (!read.Preamble.isEmpty())
+        out.append(read.Preamble + "\r\n");
     out.append("\\uc1");
     out.append(body);
     out.append("}\r\n");

@@ -1,11 +1,15 @@
 #pragma once
-// Writes a QTextDocument as rich text (RTF): a font table and a colour table
-// of what the text uses, one \pard paragraph per block with its alignment,
-// and per run of equal format \plain followed by font, size, bold, italic,
-// underline, strike-out and colour. Characters outside ASCII are written as
-// \uN? (N the signed 16-bit UTF-16 unit), also in font names, and control
-// characters as \'hh. Reading the output with ReadRtf gives the same
-// document back, and writing that again gives the same bytes.
+// Writes a QTextDocument as rich text (RTF): the code page, the font and
+// colour tables as read (URtfFormat.h) with what the text adds after them,
+// the document's settings and kept groups, then one \pard paragraph per block with its
+// alignment, indents, spacing, line spacing, tab stops and kept words, and
+// per run of equal format \plain followed by font, size, bold, italic,
+// underline kind, strike-out, colours, super- and subscript, raising,
+// capitals and kept words; a list's number in its {\listtext} group.
+// Characters outside ASCII are written as \uN? (N the signed 16-bit UTF-16
+// unit), also in font names (where the semicolon and line breaks are too),
+// and control characters as \'hh. Reading the output with ReadRtf gives the
+// same document back, and writing that again gives the same bytes.
 #include <QByteArray>
 
 class QTextDocument;

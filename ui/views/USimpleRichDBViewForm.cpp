@@ -1,6 +1,7 @@
 #include "ui/views/USimpleRichDBViewForm.h"
 
 #include "ui/views/UExactText.h"
+#include "ui/viewparts/URtfFormat.h"
 #include "ui/viewparts/URtfReader.h"
 #include "ui/viewparts/URtfWriter.h"
 #include "ui/views/UViewNote.h"
@@ -56,6 +57,8 @@ void TSimpleRichDBViewForm::LoadRtf()
     Editable = false;
     if (size == 0) {
         TheRichMemo->document()->clear();
+        // A new document: nothing of the one shown before is written back.
+        SetRtfTables(*TheRichMemo->document(), TRtfTables());
         Editable = true;
         ShowState(QString());
         return;

@@ -4,7 +4,8 @@
 // RTF back then. It never writes back a document it cannot keep: a value
 // that is no readable RTF is shown as plain text (its first part when
 // large), and a document holding what the reader does not keep (tables,
-// pictures, fields, ...) is shown as far as it is read; both read-only,
+// pictures, fields, control words it does not know, ...) is shown as far as
+// it is read; both read-only,
 // with a one-line note naming the Text view, which edits the source. A value
 // above RichTextLimit is not laid out at all (a note names its size and the
 // views that show it). A document is read in steps of ReadStepSize bytes with

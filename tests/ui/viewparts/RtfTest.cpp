@@ -1,3 +1,4 @@
+#include "ui/viewparts/RtfSemantics.h"
 #include "ui/viewparts/URtfReader.h"
 #include "ui/viewparts/URtfWriter.h"
 
@@ -7,6 +8,8 @@
 #include <QTextFragment>
 
 #include <QRandomGenerator>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -223,7 +226,8 @@ void ExpectRoundTrip(const QByteArray& rtf)
                                                   << error.toStdString();
     EXPECT_EQ(Describe(second).toStdString(), Describe(first).toStdString())
         << rtf.toStdString() << "\n -> " << written.toStdString();
-    EXPECT_EQ(WriteRtf(second), written) << rtf.toStdString();
+    EXPECT_EQ(SemanticsText(second), SemanticsText(first)) << rtf.toStdString() << "\n -> " << written.toStdString();
+    EXPECT_EQ(WriteRtf(second).toStdString(), written.toStdString()) << rtf.toStdString();
 }
 
 // A random document from the pieces the reader understands.
@@ -233,7 +237,12 @@ QByteArray RandomRtf(QRandomGenerator& random)
         "a", "Z", " ", "?", ";", "\\\\", "\\{", "\\}", "\\tab ", "\\line ", "\\par\r\n", "\\~", "\\_",
         "\\emdash ", "\\b ", "\\b0 ", "\\i ", "\\ul ", "\\ulnone ", "\\strike ", "\\plain ", "\\qc ",
         "\\qr ", "\\pard ", "\\f0 ", "\\f1 ", "\\f2 ", "\\fs1 ", "\\fs40 ", "\\cf1 ", "\\cf2 ",
-        "\\highlight1 ", "\\uc0 ", "\\uc2 ",
+        "\\highlight1 ", "\\uc0 ", "\\uc2 ", "\\li360 ", "\\ri-20 ", "\\fi-360 ", "\\sb100 ", "\\sa0 ",
+        "\\sl276\\slmult1 ", "\\sl-300 ", "\\sl240 ", "\\tqr\\tldot\\tx4000 ", "\\tx720 ", "\\tb100 ", "\\keep ",
+        "\\keepn ", "\\keepn0 ", "\\outlinelevel1 ", "\\s2 ", "\\super ", "\\sub ", "\\nosupersub ", "\\up6 ",
+        "\\dn4 ", "\\up0 ", "\\scaps ", "\\caps ", "\\caps0 ", "\\v ", "\\v0 ", "\\uldb ", "\\ulwave ", "\\uld ",
+        "\\ulw ", "\\lang1033 ", "\\-", "{\\listtext \\bullet\\tab }", "\\widowctrl ", "\\deftab360 ",
+        "{\\pntext 1.\\tab }", "{\\*\\pn\\pnlvlblt{\\pntxtb x}}", "{\\footer f\\par}",
     };
     QByteArray rtf("{\\rtf1\\ansi\\deff0{\\fonttbl");
     for (int f = 0; f < 3; ++f) {
@@ -310,14 +319,226 @@ TEST(Rtf, ReportsWhatTheDocumentLoses)
     QTextDocument doc;
     QStringList dropped;
     ASSERT_TRUE(ReadRtf(QByteArray(WordProcessorDoc), doc, nullptr, &dropped));
-    EXPECT_EQ(dropped, (QStringList{"a style sheet", "document information", "\\unknowndest content", "a picture"}));
+    EXPECT_EQ(dropped, (QStringList{"\\unknowndest content", "a picture"}));
     ASSERT_TRUE(ReadRtf("{\\rtf1{\\*\\generator X}{\\*\\rsidtbl \\rsid1}\\sa200\\lang9 text}", doc, nullptr, &dropped));
     EXPECT_TRUE(dropped.isEmpty()) << dropped.join(',').toStdString();
-    ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 Arial{\\*\\panose 0}{\\*\\falt Helv};}}{\\*\\'41}\\b x}", doc, nullptr,
-                        &dropped));
+    ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 Arial{\\*\\panose 0}{\\*\\falt Helv};}}\\b x}", doc, nullptr, &dropped));
     EXPECT_TRUE(dropped.isEmpty()) << dropped.join(',').toStdString();
     ASSERT_TRUE(ReadRtf("{\\rtf1 {\\pict{\\*\\blipuid 1}\\bin1 x}}", doc, nullptr, &dropped));
     EXPECT_EQ(dropped, QStringList{"a picture"});
     EXPECT_FALSE(ReadRtf("{\\rtf1 {\\pict", doc, nullptr, &dropped));
     EXPECT_TRUE(dropped.isEmpty());
+}
+
+namespace {
+// Reads rtf whole (nothing dropped), writes it and reads that: the same
+// document, character by character, and the same document-wide part.
+void ExpectKeptWhole(const QByteArray& rtf, QTextDocument& first, QByteArray& written)
+{
+    QString error;
+    QStringList dropped;
+    ASSERT_TRUE(ReadRtf(rtf, first, &error, &dropped)) << error.toStdString();
+    EXPECT_TRUE(dropped.isEmpty()) << dropped.join(QStringLiteral("; ")).toStdString();
+    written = WriteRtf(first);
+    QTextDocument second;
+    ASSERT_TRUE(ReadRtf(written, second, &error, &dropped)) << written.toStdString();
+    EXPECT_TRUE(dropped.isEmpty()) << written.toStdString();
+    EXPECT_EQ(SemanticsText(second), SemanticsText(first)) << written.toStdString();
+    EXPECT_EQ(DescribeTables(second).toStdString(), DescribeTables(first).toStdString());
+    EXPECT_EQ(WriteRtf(second), written);
+}
+}
+
+// Each formatting word alone: read into what the view shows, written back
+// with its meaning.
+TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
+{
+    using TBlockCheck = std::function<bool(const QTextBlockFormat&)>;
+    using TCharCheck = std::function<bool(const QTextCharFormat&)>;
+    const struct {
+        const char* Rtf;  // the words before the text "x"
+        const char* Written;
+        TBlockCheck Block;
+        TCharCheck Char;
+    } cases[] = {
+        {"\\li720", "\\li720", [](auto& f) { return f.leftMargin() == 48; }, nullptr},
+        {"\\lin360", "\\li360", [](auto& f) { return f.leftMargin() == 24; }, nullptr},
+        {"\\ri1440", "\\ri1440", [](auto& f) { return f.rightMargin() == 96; }, nullptr},
+        {"\\li720\\fi-360", "\\li720\\fi-360", [](auto& f) { return f.textIndent() == -24; }, nullptr},
+        {"\\sb240", "\\sb240", [](auto& f) { return f.topMargin() == 16; }, nullptr},
+        {"\\sa180", "\\sa180", [](auto& f) { return f.bottomMargin() == 12; }, nullptr},
+        {"\\sl276\\slmult1", "\\sl276\\slmult1",
+         [](auto& f) { return f.lineHeightType() == QTextBlockFormat::ProportionalHeight && f.lineHeight() == 115; },
+         nullptr},
+        {"\\sl300", "\\sl300\\slmult0",
+         [](auto& f) { return f.lineHeightType() == QTextBlockFormat::MinimumHeight && f.lineHeight() == 20; },
+         nullptr},
+        {"\\sl-300", "\\sl-300\\slmult0",
+         [](auto& f) { return f.lineHeightType() == QTextBlockFormat::FixedHeight && f.lineHeight() == 20; }, nullptr},
+        {"\\qj", "\\qj", [](auto& f) { return (f.alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignJustify; },
+         nullptr},
+        {"\\tqr\\tldot\\tx4320\\tx720", "\\tqr\\tldot\\tx4320\\tx720",
+         [](auto& f) {
+             return f.tabPositions().size() == 2 && f.tabPositions()[0].type == QTextOption::RightTab &&
+                    f.tabPositions()[0].position == 288 && f.tabPositions()[1].position == 48;
+         },
+         nullptr},
+        {"\\tqc\\tx100\\tqdec\\tlhyph\\tx200\\tb300", "\\tqc\\tx100\\tqdec\\tlhyph\\tx200\\tb300",
+         [](auto& f) { return f.tabPositions().size() == 2 && f.tabPositions()[1].type == QTextOption::DelimiterTab; },
+         nullptr},
+        {"\\keep", "\\keep", [](auto& f) { return f.nonBreakableLines(); }, nullptr},
+        {"\\keepn", "\\keepn", nullptr, nullptr},
+        {"\\outlinelevel2", "\\outlinelevel2", nullptr, nullptr},
+        {"\\widctlpar", "\\widctlpar", nullptr, nullptr},
+        {"\\super", "\\super", nullptr,
+         [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; }},
+        {"\\sub", "\\sub", nullptr, [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }},
+        {"\\super\\nosupersub", "\\fs24 ", nullptr,
+         [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignNormal; }},
+        {"\\up6", "\\up6", nullptr, [](auto& f) { return f.baselineOffset() > 0; }},
+        {"\\dn4", "\\dn4", nullptr, [](auto& f) { return f.baselineOffset() < 0; }},
+        {"\\scaps", "\\scaps", nullptr, [](auto& f) { return f.fontCapitalization() == QFont::SmallCaps; }},
+        {"\\caps", "\\caps", nullptr, [](auto& f) { return f.fontCapitalization() == QFont::AllUppercase; }},
+        {"\\v", "\\v", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::DotLine; }},
+        {"\\v\\ul", "\\ul\\v", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::SingleUnderline; }},
+        {"\\lang1031\\noproof", "\\lang1031\\noproof", nullptr, nullptr},
+        {"\\uldb", "\\uldb", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::SingleUnderline; }},
+        {"\\ulwave", "\\ulwave", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::WaveUnderline; }},
+        {"\\uld", "\\uld", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::DotLine; }},
+        {"\\uldash", "\\uldash", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::DashUnderline; }},
+        {"\\ulw", "\\ulw", nullptr, [](auto& f) { return f.fontUnderline(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        QTextDocument doc;
+        QByteArray written;
+        ExpectKeptWhole(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard ") + c.Rtf + " x\\par}", doc, written);
+        EXPECT_TRUE(written.contains(c.Written)) << written.toStdString();
+        if (c.Block) {
+            EXPECT_TRUE(c.Block(doc.begin().blockFormat()));
+        }
+        if (c.Char) {
+            EXPECT_TRUE(c.Char(FormatAt(doc, QStringLiteral("x"))));
+        }
+    }
+    // Hidden text only shows a dotted line.
+    QTextDocument hidden;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 \\v x}", hidden));
+    EXPECT_FALSE(WriteRtf(hidden).contains("\\ul"));
+    // Switched off again, a word leaves no trace.
+    for (const char* off : {"\\v\\v0", "\\keepn\\keepn0", "\\super\\super0", "\\uldb\\ulnone", "\\scaps\\scaps0"}) {
+        QTextDocument on;
+        QTextDocument plain;
+        ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1 ") + off + " x}", on));
+        ASSERT_TRUE(ReadRtf("{\\rtf1 x}", plain));
+        EXPECT_EQ(SemanticsText(on), SemanticsText(plain)) << off;
+    }
+}
+
+// Document-wide settings, the style sheet's names, headers and footers and
+// list definitions are written back as they stand; a list's bullet or number
+// stays text in its group.
+TEST(Rtf, KeepsTheDocumentsOwnSettings)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f1\\froman\\fcharset0 Times;}{\\f5\\fswiss Helvetica;}}"
+        "{\\colortbl\\red0\\green0\\blue0;\\red9\\green8\\blue7;;}"
+        "{\\stylesheet{\\s0 Normal;}{\\s2\\sb240\\f5 heading 2;}}{\\info{\\title Notes}{\\author Me}}"
+        "{\\*\\listtable{\\list\\listid7{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}}}"
+        "{\\footer\\pard\\qc\\f5\\chpgn\\par}"
+        "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1417\\margb1134\\deftab709\\widowctrl\\hyphauto"
+        "\\sectd\\sbknone\\linex0"
+        "\\pard\\s2\\sb240 Title\\par"
+        "\\pard\\ls1\\ilvl0\\li360\\fi-360{\\listtext\\f5 \\u8226?\\tab}Item\\par}";
+    QTextDocument doc;
+    QByteArray written;
+    ExpectKeptWhole(rtf, doc, written);
+    for (const char* kept : {"{\\stylesheet{\\s0 Normal;}{\\s2\\sb240\\f5 heading 2;}}", "{\\info{\\title Notes}",
+                             "{\\*\\listtable{\\list", "{\\footer\\pard\\qc\\f5\\chpgn\\par}", "\\paperw11906",
+                             "\\margb1134\\deftab709\\widowctrl\\hyphauto\\sectd\\sbknone\\linex0", "\\deff1",
+                             "{\\f1\\froman\\fcharset0 Times;}{\\f5\\fswiss Helvetica;}",
+                             "{\\colortbl\\red0\\green0\\blue0;\\red9\\green8\\blue7;;}", "\\s2", "\\ilvl0\\ls1",
+                             "{\\listtext\\plain\\f5"})
+        EXPECT_TRUE(written.contains(kept)) << kept << "\n" << written.toStdString();
+    EXPECT_EQ(BlockTexts(doc), (QStringList{"Title", QString::fromUtf8("•\tItem"), QString()}));
+    // Default tab stops as the document sets them, else every half inch.
+    EXPECT_DOUBLE_EQ(doc.defaultTextOption().tabStopDistance(), 709 / TwipsPerPixel);
+    QTextDocument plain;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 a\\tab b}", plain));
+    EXPECT_DOUBLE_EQ(plain.defaultTextOption().tabStopDistance(), 720 / TwipsPerPixel);
+
+    // The kept groups' characters stay in the document's code page.
+    QTextDocument cyrillic;
+    ASSERT_TRUE(ReadRtf("{\\rtf1\\ansi\\ansicpg1251{\\info{\\title \\'c0\\'e9}}\\'c0}", cyrillic));
+    EXPECT_EQ(cyrillic.toPlainText(), QString::fromUtf8("А"));
+    EXPECT_TRUE(WriteRtf(cyrillic).startsWith("{\\rtf1\\ansi\\ansicpg1251")) << WriteRtf(cyrillic).toStdString();
+}
+
+// Bookkeeping of the writing program is dropped silently; anything else the
+// reader does not keep, known or not, is named.
+TEST(Rtf, SortsEveryControlWord)
+{
+    const struct {
+        const char* Rtf;
+        QStringList Dropped;
+    } cases[] = {
+        {"{\\rtf1{\\*\\generator W}\\viewkind4\\nouicompat\\pard\\insrsid5\\charrsid6 x\\par}", {}},
+        {"{\\rtf1 a\\blink b}", {"unknown control words (\\blink)"}},
+        {"{\\rtf1 \\fBx\\fR y\\fI z\\fP\\fBdate\\fQ}",
+         {"unknown control words (\\fBx, \\fR, \\fI, \\fP, \\fBdate, ...)"}},
+        {"{\\rtf1 a\\|b}", {"unknown control words (\\|)"}},
+        {"{\\rtf1 page \\chpgn}", {"a field"}},
+        {"{\\rtf1 a\\column b}", {"page or section breaks"}},
+        // Found by fuzzing: each lost text silently before.
+        {"{\\rtf1 a{\\* hidden text}b}", {"a \\* group without a destination word"}},
+        {"{\\rtf1 a{\\*{\\b hidden}}b}", {"a \\* group without a destination word"}},
+        {"{\\rtf1\\fonttbl hello world}", {"a font table outside a group of its own"}},
+        {"{\\rtf1 {\\b hello \\colortbl world;}}", {"a colour table outside a group of its own"}},
+        {"{\\rtf1 x{\\b y\\stylesheet{\\s1 z;}}}", {"a style sheet"}},
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        QStringList dropped;
+        ASSERT_TRUE(ReadRtf(QByteArray(c.Rtf), doc, nullptr, &dropped)) << c.Rtf;
+        EXPECT_EQ(dropped, c.Dropped) << c.Rtf;
+    }
+}
+
+// Font names the writer used to change: a semicolon (\u59?) and a line break
+// inside the name.
+TEST(Rtf, KeepsFontNamesAsTheyAre)
+{
+    for (const char* rtf : {"{\\rtf1{\\fonttbl{\\f0 a\\u59?b;}}\\f0 x}", "{\\rtf1{\\fonttbl{\\f0 a\\'0ab;}}\\f0 x}",
+                            "{\\rtf1{\\fonttbl{\\f0 a\\line b;}}\\f0 x}", "{\\rtf1{\\fonttbl{\\f0 a\\'0d\\par b;}}\\f0 x}"}) {
+        SCOPED_TRACE(rtf);
+        QTextDocument doc;
+        QByteArray written;
+        ExpectKeptWhole(QByteArray(rtf), doc, written);
+        const QString name = FormatAt(doc, QStringLiteral("x")).fontFamilies().toStringList().value(0);
+        EXPECT_EQ(name.size(), 3) << name.toStdString();
+        EXPECT_EQ(name.front(), QLatin1Char('a'));
+        EXPECT_EQ(name.back(), QLatin1Char('b'));
+    }
+}
+
+// A list as a word processor writes it for every reader: the bullet as text in
+// {\pntext}, the numbering in {\*\pn} with the paragraph.
+TEST(Rtf, KeepsAWordProcessorsList)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}"
+        "{\\f1\\fnil\\fcharset2 Symbol;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+        "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li720\\sa200\\sl276"
+        "\\slmult1\\f0\\fs22\\lang9 First\\par\r\n{\\pntext\\f1\\'B7\\tab}Second\\par\r\n"
+        "\\pard\\sa200\\sl276\\slmult1 Plain\\par\r\n}\r\n";
+    QTextDocument doc;
+    QByteArray written;
+    ExpectKeptWhole(rtf, doc, written);
+    EXPECT_EQ(BlockTexts(doc), (QStringList{QString::fromUtf8("·\tFirst"), QString::fromUtf8("·\tSecond"),
+                                            QStringLiteral("Plain"), QString()}));
+    EXPECT_TRUE(written.contains("{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}")) << written.toStdString();
+    EXPECT_TRUE(written.contains("{\\pntext\\plain\\f1")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\\deflang1033")) << written.toStdString();
+    EXPECT_FALSE(doc.begin().next().next().blockFormat().property(RtfProperty::ParagraphWords).toString().contains(
+        QStringLiteral("pn")));
 }

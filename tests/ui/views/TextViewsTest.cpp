@@ -294,8 +294,9 @@ TEST(TextViews, FieldLinkAndMemoryCursor)
 }
 
 // The rich view never writes back a document it cannot keep: one that holds
-// what the reader skips is read-only with a note naming what and the Text
-// view; documents the reader keeps whole stay editable.
+// what the reader skips or does not know is read-only with a note naming what
+// and the Text view; documents the reader keeps whole (headers, footers, the
+// style sheet and document information kept as they stand) stay editable.
 TEST(TextViews, RichViewKeepsDocumentsItCannotWriteReadOnly)
 {
     const struct {
@@ -309,16 +310,17 @@ TEST(TextViews, RichViewKeepsDocumentsItCannotWriteReadOnly)
         {"picture in a \\* group", "{\\rtf1 x{\\*\\shppict{\\pict\\pngblip 89}}y}", "a picture"},
         {"object", "{\\rtf1 x{\\object\\objemb{\\*\\objdata 0102}}}", "an object"},
         {"field", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}", "a field"},
-        {"header", "{\\rtf1 {\\header Page head}body}", "a header"},
-        {"footer", "{\\rtf1 {\\footer Page foot}body}", "a footer"},
+        {"header", "{\\rtf1 {\\header Page head}body}", nullptr},
+        {"footer", "{\\rtf1 {\\footer Page foot}body}", nullptr},
         {"footnote", "{\\rtf1 body{\\footnote note}}", "a footnote"},
-        {"style sheet", "{\\rtf1 {\\stylesheet{\\s1 heading 1;}}\\s1 body}", "a style sheet"},
-        {"document information", "{\\rtf1 {\\info{\\title T}}body}", "document information"},
+        {"style sheet", "{\\rtf1 {\\stylesheet{\\s1 heading 1;}}\\s1 body}", nullptr},
+        {"document information", "{\\rtf1 {\\info{\\title T}}body}", nullptr},
         {"unknown \\* destination", "{\\rtf1 {\\*\\mystery kept}body}", "\\mystery content"},
         {"bookmark", "{\\rtf1 {\\*\\bkmkstart b}body}", "bookmarks"},
         {"binary data", "{\\rtf1 a\\bin2 xyb}", "binary data"},
         {"page break", "{\\rtf1 a\\page b}", "page or section breaks"},
         {"table and picture", "{\\rtf1 {\\pict 00}\\intbl A\\cell\\row}", "a picture and a table"},
+        {"unknown control word", "{\\rtf1 a\\frobnicate7 b}", "\\frobnicate"},
         {"text, fonts, colours, styles, non-ASCII",
          "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Caf\\u233?;}}"
          "{\\colortbl ;\\red255\\green0\\blue0;}{\\*\\generator Riched20 10.0}\\viewkind4\\uc1"
