@@ -117,10 +117,10 @@ void TMemoDBViewForm::LoadValue(bool showAll)
     Exact = showing.Exact;
     Part = showing.Part;
     if (Exact && EncodeExactText(EditorText(DBMemo), LineBreak) != bytes) {
-        // Characters the editor turns into something else (paragraph marks).
+        // Characters the editor turns into something else, should PlanTextShowing have let one through.
         Exact = false;
-        showing.Note = QStringLiteral("The value holds characters the Text view cannot keep: it shows it read-only; "
-                                      "the Hex view edits it.");
+        showing.Note = QStringLiteral("The value holds characters the Text view cannot keep: it shows it read-only; ") +
+                       WhoEditsText(bytes, windowTitle());
     }
     if (showing.Note.isEmpty())
         Note->HideNote();
@@ -161,13 +161,21 @@ QString TMemoDBViewForm::NoteText() const
 
 void TMemoDBViewForm::SaveToFile()
 {
-    // A part in sight stands for the whole value.
-    SaveTextToFile(Part && DataLink ? DataLink->GetText() : DBMemo->toPlainText());
+    if (!DataLink)
+        return;
+    // The text in sight only when it is the whole value, exactly; anything
+    // else (a part, bytes the editor cannot show) goes out byte for byte.
+    if (Exact)
+        SaveTextToFile(EditorText(DBMemo));
+    else
+        SaveFieldToFile();
 }
 
 void TMemoDBViewForm::LoadFromFile()
 {
-    if (LoadTextFromFile())
+    // The file's bytes become the value as they are; the view then shows
+    // them as it shows any value (read-only with a note when not exact).
+    if (LoadFieldFromFile())
         LoadValue();
 }
 

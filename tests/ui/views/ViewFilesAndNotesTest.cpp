@@ -1,0 +1,259 @@
+// What the views of the field editor write to a file, store from a file and
+// say in their notes, held against the bytes: Save to file changes no byte
+// but the Text view's line ends of a text it shows exactly, Load from file
+// stores the file as it is, and a note names a view only where that view
+// really edits the value.
+#include "ui/common/FakeUserServices.h"
+#include "TestSupport.h"
+#include "ui/views/ViewTestSupport.h"
+
+#include "ui/views/UAlterBinaryHexDBViewForm.h"
+#include "ui/views/UAlterBlobHexDBViewForm.h"
+#include "ui/views/UAlterImageDBViewForm.h"
+#include "ui/views/UHtmlDBViewForm.h"
+#include "ui/views/UJsonDBViewForm.h"
+#include "ui/views/UMemoDBViewForm.h"
+#include "ui/views/USimpleRichDBViewForm.h"
+#include "ui/views/UXmlDBViewForm.h"
+
+#include "ui/views/UQsci.h"
+
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+struct TValueCase {
+    const char* Name;
+    QByteArray Value;
+    // What the Text view saves: the text with CR LF line ends when it shows
+    // the value exactly; empty when it saves the bytes as they are.
+    QByteArray TextViewSaves;
+};
+
+std::vector<TValueCase> ValueCases()
+{
+    return {
+        {"Latin-1", "Fran\xE7ois\r\ncaf\xE9\r\n", {}},
+        {"NUL bytes", QByteArray("\xDE\x12\x04\x95\0\0\0\0abc\n", 13), {}},
+        {"mixed line ends, no-break space", "a\xC2\xA0" "b\r\nc\nd\re", {}},
+        {"LF", "one\ntwo\nthree", "one\r\ntwo\r\nthree\r\n"},
+        {"CR LF", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\nworld\n", "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\r\nworld\r\n"},
+    };
+}
+
+struct TViewCase {
+    const char* Name;
+    TFieldType Kind;
+    std::function<TDBViewForm*()> Create;
+    // The view saves and loads pictures only.
+    bool PicturesOnly = false;
+};
+
+std::vector<TViewCase> ViewCases()
+{
+    return {
+        {"Text", ftMemo, [] { return new TMemoDBViewForm(); }},
+        {"Rich", ftMemo, [] { return new TSimpleRichDBViewForm(); }},
+        {"Xml", ftMemo, [] { return new TXmlDBViewForm(); }},
+        {"Html", ftMemo, [] { return new THtmlDBViewForm(); }},
+        {"JSON", ftMemo, [] { return new TJsonDBViewForm(); }},
+        {"Image", ftBlob, [] { return new TAlterImageDBViewForm(); }, true},
+        {"Hex (blob)", ftBlob, [] { return new TAlterBlobHexDBViewForm(); }},
+        {"Hex (bytes)", ftVarBytes, [] { return new TAlterBinaryHexDBViewForm(); }},
+    };
+}
+
+std::string Hex(const QByteArray& bytes)
+{
+    return bytes.toHex(' ').toStdString();
+}
+}
+
+// Every value through every view: Save to file writes its bytes (the Text
+// view: the text with CR LF line ends, for a text it shows exactly) and says
+// "saved" only then; Load from file stores a file's bytes unchanged.
+TEST(ViewFiles, SaveAndLoadKeepEveryByte)
+{
+    TFakeUserServices services{mbYes};
+    TTempDir dir;
+    int fileNumber = 0;
+    for (const TViewCase& viewCase : ViewCases()) {
+        for (const TValueCase& value : ValueCases()) {
+            SCOPED_TRACE(std::string(viewCase.Name) + ": " + value.Name);
+            TLinkedCursor data(viewCase.Kind, {value.Value, QByteArray("other")});
+            std::unique_ptr<TDBViewForm> view(viewCase.Create());
+            view->SetDataLink(&data.Link);
+
+            const std::string saved = dir.File("saved" + std::to_string(++fileNumber));
+            services.Files = {saved};
+            services.Messages.clear();
+            view->SaveToFile();
+            if (viewCase.PicturesOnly) {
+                // No picture: nothing to save, and nothing said to be saved.
+                EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(saved)));
+                EXPECT_TRUE(services.Messages.empty());
+            } else {
+                const bool text = std::string(viewCase.Name) == "Text" && !value.TextViewSaves.isEmpty();
+                EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(saved))),
+                          Hex(text ? value.TextViewSaves : value.Value));
+                EXPECT_EQ(services.Messages, std::vector<std::string>{"File " + saved + " saved."});
+            }
+
+            // Another record loads a file holding the value.
+            const std::string loaded = dir.File("loaded" + std::to_string(fileNumber));
+            WriteWholeFile(loaded, value.Value.toStdString());
+            view->ClearView();
+            ASSERT_TRUE(data.Cursor.MoveTo(1));
+            view->SetDataLink(&data.Link);
+            services.Files = {loaded};
+            if (viewCase.PicturesOnly) {
+                EXPECT_THROW(view->LoadFromFile(), std::runtime_error);
+                view->PostIfModified();
+                EXPECT_EQ(data.Cursor.GetValue(1), QByteArray("other"));
+                continue;
+            }
+            view->LoadFromFile();
+            view->PostIfModified();
+            EXPECT_EQ(Hex(data.Cursor.GetValue(1)), Hex(value.Value));
+            if (auto* memo = dynamic_cast<TMemoDBViewForm*>(view.get())) {
+                // What the Text view cannot show exactly is read-only, with its note.
+                EXPECT_EQ(memo->Memo()->isReadOnly(), value.TextViewSaves.isEmpty());
+                EXPECT_EQ(memo->NoteText().isEmpty(), !value.TextViewSaves.isEmpty()) << memo->NoteText().toStdString();
+            }
+        }
+    }
+}
+
+// What the user typed and did not yet post is what Save to file writes, in
+// the views that edit: the Text view as text with CR LF, the source views as
+// their bytes, every other byte the value's own.
+TEST(ViewFiles, SaveWritesTheTextInSight)
+{
+    TFakeUserServices services{mbYes};
+    TTempDir dir;
+    const QByteArray value = "caf\xC3\xA9\xC2\xA0x\nline two";
+    {
+        TLinkedCursor data(ftMemo, {value});
+        TMemoDBViewForm memo;
+        memo.SetDataLink(&data.Link);
+        memo.Memo()->moveCursor(QTextCursor::End);
+        memo.Memo()->insertPlainText(QStringLiteral("!"));
+        services.Files = {dir.File("memo.txt")};
+        memo.SaveToFile();
+        EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(dir.File("memo.txt")))),
+                  Hex("caf\xC3\xA9\xC2\xA0x\r\nline two!\r\n"));
+    }
+    {
+        TLinkedCursor data(ftMemo, {value + "\r\n"});  // mixed line ends: the Xml view edits them
+        TXmlDBViewForm xml;
+        xml.SetDataLink(&data.Link);
+        xml.Editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        xml.Editor()->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1, "!");
+        services.Files = {dir.File("value.xml")};
+        xml.SaveToFile();
+        EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(dir.File("value.xml")))), Hex(value + "\r\n!"));
+    }
+}
+
+namespace {
+// A view that may name another in its note, driven as the user drives it.
+struct TNotingView {
+    const char* Name;
+    std::function<TDBViewForm*()> Create;
+    std::function<QString(TDBViewForm*)> Note;
+    // The user can change the value here.
+    std::function<bool(TDBViewForm*)> Editable;
+};
+
+std::vector<TNotingView> NotingViews()
+{
+    return {
+        {"Text", [] { return new TMemoDBViewForm(); },
+         [](TDBViewForm* v) { return static_cast<TMemoDBViewForm*>(v)->NoteText(); },
+         [](TDBViewForm* v) { return !static_cast<TMemoDBViewForm*>(v)->Memo()->isReadOnly(); }},
+        {"Rich", [] { return new TSimpleRichDBViewForm(); },
+         [](TDBViewForm* v) { return static_cast<TSimpleRichDBViewForm*>(v)->NoteText(); },
+         [](TDBViewForm* v) { return !static_cast<TSimpleRichDBViewForm*>(v)->RichMemo()->isReadOnly(); }},
+        {"Xml", [] { return new TXmlDBViewForm(); },
+         [](TDBViewForm* v) { return static_cast<TXmlDBViewForm*>(v)->NoteText(); },
+         [](TDBViewForm* v) { return !static_cast<TXmlDBViewForm*>(v)->Editor()->isReadOnly(); }},
+        {"JSON", [] { return new TJsonDBViewForm(); },
+         [](TDBViewForm* v) { return static_cast<TJsonDBViewForm*>(v)->NoteText(); },
+         [](TDBViewForm* v) { return !static_cast<TJsonDBViewForm*>(v)->Editor()->isReadOnly(); }},
+    };
+}
+
+// The views a note says edit the value; "none" when it says that none does.
+QStringList NamedEditors(const QString& note)
+{
+    if (note.contains(QStringLiteral("no view edits it")))
+        return {QStringLiteral("none")};
+    static const QRegularExpression named(QStringLiteral("the ([A-Za-z]+(?:(?:, | and )[A-Za-z]+)*) views? edits? it"));
+    const QRegularExpressionMatch match = named.match(note);
+    if (!match.hasMatch())
+        return {};
+    return match.captured(1).split(QRegularExpression(QStringLiteral(", | and ")));
+}
+}
+
+// Every note of the Text, Rich, Xml and JSON views that names a view as
+// editing the value is held against that view: it does edit the value. A
+// note saying that none does is held against every view.
+TEST(ViewNotes, NameOnlyViewsThatEditTheValue)
+{
+    std::vector<std::pair<const char*, QByteArray>> values;
+    for (const TValueCase& value : ValueCases())
+        values.emplace_back(value.Name, value.Value);
+    values.emplace_back("paragraph separator", "a\xE2\x80\xA9" "b");
+    values.emplace_back("RTF with a table", "{\\rtf1 {\\trowd\\cellx1000 A1\\cell\\row}}");
+    values.emplace_back("RTF with a table, mixed line ends", "{\\rtf1\r\n{\\trowd\\cellx1000 A1\\cell\\row}\n}");
+    values.emplace_back("RTF with a table, Latin-1", "{\\rtf1 {\\trowd\\cellx1000 \xE9\\cell\\row}}");
+    values.emplace_back("unreadable RTF", "{\\rtf1 broken");
+    values.emplace_back("plain text in the Rich view", "just text\n");
+    const std::vector<TNotingView> views = NotingViews();
+    int notes = 0;
+    for (const auto& [name, value] : values) {
+        // Which views edit this value, asked of each.
+        std::map<QString, bool> editable;
+        std::map<QString, QString> noteOf;
+        for (const TNotingView& view : views) {
+            TLinkedCursor data(ftMemo, {value});
+            std::unique_ptr<TDBViewForm> form(view.Create());
+            form->SetDataLink(&data.Link);
+            editable[QLatin1String(view.Name)] = view.Editable(form.get());
+            noteOf[QLatin1String(view.Name)] = view.Note(form.get());
+        }
+        for (const TNotingView& view : views) {
+            const QString note = noteOf[QLatin1String(view.Name)];
+            SCOPED_TRACE(std::string(name) + " in the " + view.Name + " view: " + note.toStdString());
+            EXPECT_FALSE(note.contains(QStringLiteral("Hex view edits")));
+            if (editable[QLatin1String(view.Name)]) {
+                EXPECT_TRUE(note.isEmpty());
+                continue;
+            }
+            ++notes;
+            const QStringList named = NamedEditors(note);
+            ASSERT_FALSE(named.isEmpty()) << "a read-only note names no view and does not say that none edits it";
+            if (named == QStringList{QStringLiteral("none")}) {
+                for (const auto& [other, edits] : editable)
+                    EXPECT_FALSE(edits) << other.toStdString() << " edits it";
+                EXPECT_TRUE(note.contains(QStringLiteral("Load from file replaces it")));
+                continue;
+            }
+            for (const QString& editor : named) {
+                ASSERT_TRUE(editable.count(editor)) << editor.toStdString();
+                EXPECT_TRUE(editable[editor]) << editor.toStdString() << " does not edit it";
+            }
+        }
+    }
+    EXPECT_GE(notes, 10);
+}
