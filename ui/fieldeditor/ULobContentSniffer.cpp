@@ -5,12 +5,34 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <cstring>
 #include <string>
 
 namespace {
 std::string Head(const QByteArray& bytes, int count)
 {
     return std::string(bytes.constData(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), count)));
+}
+
+bool StartsWithSvgRoot(const QByteArray& head)
+{
+    // Past the prolog: a byte-order mark, blanks, the XML declaration and
+    // other processing instructions, comments and a document type.
+    QByteArrayView rest(head);
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    for (;;) {
+        while (!rest.isEmpty() && std::strchr(" \t\r\n", rest.front()) && rest.front() != '\0')
+            rest = rest.sliced(1);
+        const char* end = rest.startsWith("<?") ? "?>" : rest.startsWith("<!--") ? "-->" : rest.startsWith("<!") ? ">" : nullptr;
+        if (!end)
+            break;
+        const qsizetype close = rest.indexOf(QByteArrayView(end), 2);
+        if (close < 0)
+            return false;
+        rest = rest.sliced(close + qstrlen(end));
+    }
+    return rest.size() > 4 && rest.startsWith("<svg") && std::strchr(" \t\r\n>/:", rest[4]) && rest[4] != '\0';
 }
 }
 
@@ -116,5 +138,11 @@ bool IsPictureHeader(const QByteArray& head, bool isWhole)
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
         return false;
-    return reader.size().isValid() || !isWhole;
+    if (reader.size().isValid())
+        return true;
+    if (isWhole)
+        return false;
+    // A text whose size the head does not tell: the SVG reader takes any XML
+    // document, so only one whose root is <svg> counts.
+    return !LooksLikeText(head, false) || StartsWithSvgRoot(head);
 }

@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
 
+#include "ui/fieldeditor/ULobContentSniffer.h"
+#include "ui/fieldeditor/UViewChoice.h"
 #include "ui/views/UAlterBinaryHexDBViewForm.h"
 #include "ui/views/UAlterBlobHexDBViewForm.h"
 #include "ui/views/UAlterImageDBViewForm.h"
@@ -19,6 +21,7 @@
 #include "ui/views/UQsci.h"
 
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -256,4 +259,77 @@ TEST(ViewNotes, NameOnlyViewsThatEditTheValue)
         }
     }
     EXPECT_GE(notes, 10);
+}
+
+// The Image view says in one line why it shows nothing; the view choice
+// leaves a text that the SVG reader would take (any XML) to the other views.
+TEST(ImageNotes, ANonPictureSaysWhy)
+{
+    QByteArray xml("<?xml version=\"1.0\"?>\n<catalog>\n");
+    while (xml.size() < 2 * ViewSampleHeadSize)
+        xml += "  <book id=\"1\"><title>A title</title></book>\n";
+    xml += "</catalog>\n";
+    QByteArray random(300 * 1024, Qt::Uninitialized);
+    quint32 seed = 5;
+    for (char& byte : random) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    const struct {
+        const char* Name;
+        std::optional<QByteArray> Value;
+        const char* Note;
+    } cases[] = {
+        {"large XML", xml, "The value is not a picture"},
+        {"small XML", QByteArray("<?xml version=\"1.0\"?><a/>"), "The value is not a picture"},
+        {"random bytes", random, "The value is not a picture"},
+        {"empty", QByteArray(), "The value is empty"},
+        {"NULL", std::nullopt, "The value is NULL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLinkedCursor data(ftBlob, {c.Value});
+        TAlterImageDBViewForm view;
+        view.SetDataLink(&data.Link);
+        EXPECT_FALSE(view.IsImageLoaded());
+        EXPECT_TRUE(view.Note().startsWith(QLatin1String(c.Note))) << view.Note().toStdString();
+        EXPECT_FALSE(view.Note().contains(QLatin1Char('\n')));
+    }
+
+    // The view choice: an XML document beyond the sample is no picture; an
+    // SVG one is, whatever its size.
+    QByteArray svg("<?xml version=\"1.0\"?>\n<!-- drawn -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" "
+                   "height=\"4\">\n");
+    while (svg.size() < 2 * ViewSampleHeadSize)
+        svg += "<rect width=\"8\" height=\"4\" fill=\"blue\"/>\n";
+    svg += "</svg>\n";
+    for (const auto& [value, view] : {std::pair{xml, TViewKind::Hex}, std::pair{svg, TViewKind::Image},
+                                      std::pair{PngBytes(), TViewKind::Image}}) {
+        const TValueSample sample{value.left(ViewSampleHeadSize), value.right(ViewSampleTailSize), value.size()};
+        const auto picture = [&] { return IsPictureHeader(sample.Head, sample.IsWhole()); };
+        EXPECT_EQ(ViewKindName(ChooseBlobView(ftBlob, false, sample, picture)), std::string(ViewKindName(view)))
+            << value.left(40).toStdString();
+    }
+}
+
+// A picture saved under a name whose extension no writer knows: a plain
+// message naming the formats that can be written, and no file.
+TEST(ImageNotes, SavingUnderAnUnknownExtensionNamesTheFormats)
+{
+    TFakeUserServices services{mbYes};
+    TTempDir dir;
+    TLinkedCursor data(ftBlob, {PngBytes()});
+    TAlterImageDBViewForm view;
+    view.SetDataLink(&data.Link);
+    const std::string file = dir.File("picture.xyz");
+    services.Files = {file};
+    EXPECT_NO_THROW(view.SaveToFile());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));
+    ASSERT_EQ(services.Messages.size(), 1u);
+    const std::string& message = services.Messages[0];
+    EXPECT_NE(message.find("\".xyz\""), std::string::npos) << message;
+    for (const QByteArray& format : QImageWriter::supportedImageFormats())
+        EXPECT_NE(message.find(format.toStdString()), std::string::npos) << message;
+    EXPECT_EQ(message.rfind("File ", 0), std::string::npos) << message;
+    EXPECT_EQ(services.MessageKinds[0], TMsgKind::Warning);
 }
