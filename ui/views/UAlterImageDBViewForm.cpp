@@ -185,12 +185,15 @@ void TAlterImageDBViewForm::Decoded(const TDecodedPicture& picture, int generati
     if (fromWorker)
         Busy = false;
     if (generation == Generation && !Bytes.isEmpty()) {
+        const QString unreadable =
+            QStringLiteral("The picture's header can be read, but not its pixels; the Hex view shows its bytes.");
         if (picture.Status == TPictureStatus::Ok) {
             Box->SetPicture(picture.Image, picture.FullSize, picture.Region);
+            if (Note() == unreadable)
+                ShowNote(QString());
         } else {
             Box->Clear();  // a header without readable pixels: nothing to wait for
-            ShowNote(QStringLiteral("The picture's header can be read, but not its pixels; "
-                                    "the Hex view shows its bytes."));
+            ShowNote(unreadable);
         }
     }
     if (fromWorker && Asked) {

@@ -12,6 +12,7 @@
 #include "ui/views/UAlterBinaryHexDBViewForm.h"
 #include "ui/views/UAlterBlobHexDBViewForm.h"
 #include "ui/views/UAlterImageDBViewForm.h"
+#include "ui/views/UExactText.h"
 #include "ui/views/UHtmlDBViewForm.h"
 #include "ui/views/UJsonDBViewForm.h"
 #include "ui/views/UMemoDBViewForm.h"
@@ -20,6 +21,7 @@
 
 #include "ui/views/UQsci.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPlainTextEdit>
@@ -154,6 +156,16 @@ TEST(ViewFiles, SaveWritesTheTextInSight)
         memo.SaveToFile();
         EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(dir.File("memo.txt")))),
                   Hex("caf\xC3\xA9\xC2\xA0x\r\nline two!\r\n"));
+    }
+    {
+        // A large value shown in part goes out byte for byte, its LF line ends too.
+        const QByteArray large = QByteArray("line of a large text\n").repeated(WholeTextLimit / 20);
+        TLinkedCursor data(ftMemo, {large});
+        TMemoDBViewForm memo;
+        memo.SetDataLink(&data.Link);
+        services.Files = {dir.File("large.txt")};
+        memo.SaveToFile();
+        EXPECT_TRUE(ReadWholeFile(dir.File("large.txt")) == large.toStdString());
     }
     {
         TLinkedCursor data(ftMemo, {value + "\r\n"});  // mixed line ends: the Xml view edits them
@@ -294,6 +306,20 @@ TEST(ImageNotes, ANonPictureSaysWhy)
         EXPECT_FALSE(view.IsImageLoaded());
         EXPECT_TRUE(view.Note().startsWith(QLatin1String(c.Note))) << view.Note().toStdString();
         EXPECT_FALSE(view.Note().contains(QLatin1Char('\n')));
+    }
+    {
+        // A picture's header with broken pixels: a PNG whose compressed rows
+        // are cut short.
+        const QByteArray png = PngBytes(40, 30);
+        TLinkedCursor data(ftBlob, {png.left(png.indexOf("IDAT") + 10)});
+        TAlterImageDBViewForm view;
+        view.resize(300, 200);
+        view.show();
+        view.SetDataLink(&data.Link);
+        for (int i = 0; i < 50 && view.Note().isEmpty(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(view.Note().startsWith(QStringLiteral("The picture's header can be read, but not its pixels")))
+            << view.Note().toStdString();
     }
 
     // The view choice: an XML document beyond the sample is no picture; an
