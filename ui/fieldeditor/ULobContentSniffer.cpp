@@ -138,11 +138,17 @@ bool IsPictureHeader(const QByteArray& head, bool isWhole)
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
         return false;
+    const QByteArray format = reader.format();
     if (reader.size().isValid())
         return true;
     if (isWhole)
         return false;
-    // A text whose size the head does not tell: the SVG reader takes any XML
-    // document, so only one whose root is <svg> counts.
-    return !LooksLikeText(head, false) || StartsWithSvgRoot(head);
+    // Only where the size may lie past the sample: a JPEG's frame after large
+    // metadata, a TIFF's directory at its end, an SVG's root (the SVG reader
+    // takes any XML document, so its root must be <svg>; a compressed one
+    // cannot be looked into). Elsewhere a reader that claims the bytes but
+    // tells no size was misled (random bytes beginning "P5").
+    if (format == "jpeg" || format == "tiff" || format == "svgz")
+        return true;
+    return format == "svg" && StartsWithSvgRoot(head);
 }

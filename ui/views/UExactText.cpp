@@ -142,11 +142,10 @@ TTextShowing PlanTextShowing(const QByteArray& bytes, bool showAll, const QStrin
             exact.LineBreak = "\n";
     }
     if (exact.IsExact() && !keepsLineEnds && !PlainEditorKeeps(exact.Text))
-        exact.Problem = QStringLiteral("The value holds characters the %1 view cannot keep").arg(viewName);
+        exact.Problem = CannotKeepProblem(viewName);
     if (!exact.IsExact()) {
         showing.Text = exact.MixedLineEnds || !exact.Text.isEmpty() ? exact.Text : QString::fromUtf8(bytes);
-        showing.Note = exact.Problem + QStringLiteral(": the %1 view shows it read-only; ").arg(viewName) +
-                       WhoEditsText(bytes, viewName);
+        showing.Note = ReadOnlyTextNote(exact.Problem, viewName, bytes);
         return showing;
     }
     showing.Text = exact.Text;
@@ -193,4 +192,14 @@ QString WhoEditsText(const QByteArray& bytes, const QString& viewName)
     if (views.first() == QLatin1String("Text"))
         return QStringLiteral("the Text view edits it%1.").arg(afterShowAll);
     return QStringLiteral("the %1 views edit it%2.").arg(views.join(QStringLiteral(" and ")), afterShowAll);
+}
+
+QString CannotKeepProblem(const QString& viewName)
+{
+    return QStringLiteral("The value holds characters the %1 view cannot keep").arg(viewName);
+}
+
+QString ReadOnlyTextNote(const QString& problem, const QString& viewName, const QByteArray& bytes)
+{
+    return problem + QStringLiteral(": the %1 view shows it read-only; ").arg(viewName) + WhoEditsText(bytes, viewName);
 }

@@ -92,3 +92,8 @@ QStringList ViewsEditingText(const QByteArray& bytes);
 // edits it instead ("the Text view edits it."), or that no view does and
 // what the user can do.
 QString WhoEditsText(const QByteArray& bytes, const QString& viewName);
+// "The value holds characters the <view> view cannot keep".
+QString CannotKeepProblem(const QString& viewName);
+// The note of a text view showing the value read-only: the problem, then
+// who edits the value (WhoEditsText).
+QString ReadOnlyTextNote(const QString& problem, const QString& viewName, const QByteArray& bytes);

@@ -117,10 +117,9 @@ void TMemoDBViewForm::LoadValue(bool showAll)
     Exact = showing.Exact;
     Part = showing.Part;
     if (Exact && EncodeExactText(EditorText(DBMemo), LineBreak) != bytes) {
-        // Characters the editor turns into something else, should PlanTextShowing have let one through.
+        // A safety net: characters the editor changes that PlanTextShowing did not foresee.
         Exact = false;
-        showing.Note = QStringLiteral("The value holds characters the Text view cannot keep: it shows it read-only; ") +
-                       WhoEditsText(bytes, windowTitle());
+        showing.Note = ReadOnlyTextNote(CannotKeepProblem(windowTitle()), windowTitle(), bytes);
     }
     if (showing.Note.isEmpty())
         Note->HideNote();

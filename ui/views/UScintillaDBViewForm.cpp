@@ -69,9 +69,7 @@ void TScintillaDBViewForm::ShowValue(bool showAll)
     Exact = showing.Exact;
     if (Exact && EditorBytes() != bytes) {
         Exact = false;
-        showing.Note = QStringLiteral("The value holds characters the %1 view cannot keep: it shows it read-only; ")
-                           .arg(windowTitle()) +
-                       WhoEditsText(bytes, windowTitle());
+        showing.Note = ReadOnlyTextNote(CannotKeepProblem(windowTitle()), windowTitle(), bytes);
     }
     if (showing.Note.isEmpty())
         Note->HideNote();

@@ -323,14 +323,17 @@ TEST(ImageNotes, ANonPictureSaysWhy)
     }
 
     // The view choice: an XML document beyond the sample is no picture; an
-    // SVG one is, whatever its size.
+    // SVG one is, whatever its size; a reader claiming bytes whose size it
+    // cannot read from the sample is no proof.
     QByteArray svg("<?xml version=\"1.0\"?>\n<!-- drawn -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" "
                    "height=\"4\">\n");
     while (svg.size() < 2 * ViewSampleHeadSize)
         svg += "<rect width=\"8\" height=\"4\" fill=\"blue\"/>\n";
     svg += "</svg>\n";
+    // Random bytes that begin as a PGM picture would tell its size at once.
+    const QByteArray pgm = "P5" + random;
     for (const auto& [value, view] : {std::pair{xml, TViewKind::Hex}, std::pair{svg, TViewKind::Image},
-                                      std::pair{PngBytes(), TViewKind::Image}}) {
+                                      std::pair{PngBytes(), TViewKind::Image}, std::pair{pgm, TViewKind::Hex}}) {
         const TValueSample sample{value.left(ViewSampleHeadSize), value.right(ViewSampleTailSize), value.size()};
         const auto picture = [&] { return IsPictureHeader(sample.Head, sample.IsWhole()); };
         EXPECT_EQ(ViewKindName(ChooseBlobView(ftBlob, false, sample, picture)), std::string(ViewKindName(view)))
