@@ -140,7 +140,7 @@ TEST(ViewFiles, SaveAndLoadKeepEveryByte)
 
 // What the user typed and did not yet post is what Save to file writes, in
 // the views that edit: the Text view as text with CR LF, the source views as
-// their bytes, every other byte the value's own.
+// their bytes, the Rich view as RTF; every other byte is the value's own.
 TEST(ViewFiles, SaveWritesTheTextInSight)
 {
     TFakeUserServices services{mbYes};
@@ -156,6 +156,18 @@ TEST(ViewFiles, SaveWritesTheTextInSight)
         memo.SaveToFile();
         EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(dir.File("memo.txt")))),
                   Hex("caf\xC3\xA9\xC2\xA0x\r\nline two!\r\n"));
+    }
+    {
+        TLinkedCursor data(ftMemo, {QByteArray("{\\rtf1 plain}")});
+        TSimpleRichDBViewForm rich;
+        rich.SetDataLink(&data.Link);
+        rich.RichMemo()->moveCursor(QTextCursor::End);
+        rich.RichMemo()->insertPlainText(QStringLiteral(" typed"));
+        services.Files = {dir.File("value.rtf")};
+        rich.SaveToFile();
+        const std::string saved = ReadWholeFile(dir.File("value.rtf"));
+        EXPECT_EQ(saved.rfind("{\\rtf1", 0), 0u) << saved;
+        EXPECT_NE(saved.find("plain typed"), std::string::npos) << saved;
     }
     {
         // A large value shown in part goes out byte for byte, its LF line ends too.
