@@ -24,7 +24,10 @@ bool StartsWithSvgRoot(const QByteArray& head)
     for (;;) {
         while (!rest.isEmpty() && std::strchr(" \t\r\n", rest.front()) && rest.front() != '\0')
             rest = rest.sliced(1);
-        const char* end = rest.startsWith("<?") ? "?>" : rest.startsWith("<!--") ? "-->" : rest.startsWith("<!") ? ">" : nullptr;
+        const char* end = rest.startsWith("<?")     ? "?>"
+                          : rest.startsWith("<!--") ? "-->"
+                          : rest.startsWith("<!")   ? ">"
+                                                    : nullptr;
         if (!end)
             break;
         const qsizetype close = rest.indexOf(QByteArrayView(end), 2);

@@ -51,7 +51,8 @@ std::vector<TValueCase> ValueCases()
         {"mixed line ends, no-break space", "a\xC2\xA0" "b\r\nc\nd\re", {}},
         {"LF", "one\ntwo\nthree", "one\r\ntwo\r\nthree\r\n"},
         {"CR LF", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
-        {"UTF-8 with BOM", "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\nworld\n", "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\r\nworld\r\n"},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\nworld\n",
+         "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\r\nworld\r\n"},
     };
 }
 
