@@ -79,6 +79,16 @@ bool TDBViewForm::SaveFieldToFile()
     return true;
 }
 
+bool TDBViewForm::SaveBytesToFile(const QByteArray& bytes)
+{
+    std::string fileName;
+    if (!ChooseSaveFile(fileName, GetFilter()))
+        return false;
+    WriteFileBytes(fileName, bytes);
+    ShowSaved(fileName);
+    return true;
+}
+
 QByteArray TDBViewForm::ReadValueOrHead(qint64 wholeLimit, qint64 headBytes, qint64& size) const
 {
     size = 0;
@@ -135,29 +145,9 @@ bool TDBViewForm::LoadFieldFromFile()
 
 bool TDBViewForm::SaveTextToFile(const QString& text)
 {
-    std::string fileName;
-    if (!ChooseSaveFile(fileName, GetFilter()))
-        return false;
     QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!lines.isEmpty() && !lines.endsWith(QLatin1Char('\n')))
         lines.append(QLatin1Char('\n'));
     lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    WriteFileBytes(fileName, lines.toUtf8());
-    ShowSaved(fileName);
-    return true;
-}
-
-bool TDBViewForm::LoadTextFromFile()
-{
-    if (!DataLink)
-        return false;
-    std::string fileName;
-    if (!ChooseOpenFile(fileName, GetFilter()))
-        return false;
-    const std::string text = LoadTextFile(fileName);
-    DataLink->Edit();
-    DataLink->SetBytes(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-    return true;
+    return SaveBytesToFile(lines.toUtf8());
 }

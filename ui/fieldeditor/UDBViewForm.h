@@ -51,15 +51,17 @@ protected:
 
     // The field's bytes to a file, with "File <name> saved.".
     bool SaveFieldToFile();
+    // Bytes the view holds (the value as the user changed it) to a file,
+    // with "File <name> saved.".
+    bool SaveBytesToFile(const QByteArray& bytes);
     // The field's bytes to a file, read by parts unless the link holds the
     // whole value already.
     void WriteFieldToFile(const std::string& fileName);
     // A file's bytes into the field (edit state); false when cancelled.
     bool LoadFieldFromFile();
-    // A text to a file, every line followed by CR LF.
+    // A text whose line ends are "\n" to a file as UTF-8, every line
+    // followed by CR LF; no other character is changed.
     bool SaveTextToFile(const QString& text);
-    // A text file into the field, every line followed by CR LF.
-    bool LoadTextFromFile();
 
     bool LinkWritable() const { return DataLink && DataLink->CanWrite(); }
     // The value whole when it is at most wholeLimit bytes (or the link holds

@@ -35,13 +35,8 @@ void TAlterBinaryHexDBViewForm::ClearView()
 
 void TAlterBinaryHexDBViewForm::SaveToFile()
 {
-    if (!DataLink)
-        return;
-    std::string fileName;
-    if (!ChooseSaveFile(fileName, GetFilter()))
-        return;
-    WriteFileBytes(fileName, DataLink->GetBytes());
-    ShowSaved(fileName);
+    if (DataLink)
+        SaveBytesToFile(DataLink->GetBytes());
 }
 
 void TAlterBinaryHexDBViewForm::LoadFromFile()

@@ -1,6 +1,7 @@
 #include "ui/views/UAlterImageDBViewForm.h"
 
 #include "core/UTextConv.h"
+#include "core/UUserServices.h"
 #include "ui/viewparts/UImageBox.h"
 #include "ui/viewparts/UPictureDecoder.h"
 #include "ui/common/UControlUtils.h"
@@ -27,6 +28,34 @@ QByteArray SameFormat(const QByteArray& format)
     if (format == "tiff")
         return "tif";
     return format;
+}
+
+// Why the view shows nothing for a value that is no picture.
+QString NoPictureNote(const TFieldLink* link, qint64 size)
+{
+    if (!link || link->IsNull())
+        return QStringLiteral("The value is NULL: there is no picture to show.");
+    if (size == 0)
+        return QStringLiteral("The value is empty: there is no picture to show.");
+    return QStringLiteral("The value is not a picture in a format the Image view reads; the Hex view shows its bytes.");
+}
+
+// The message for a name whose extension is no format a picture is written
+// in; empty when it is one.
+std::string UnwritableFormatText(const QByteArray& extension, const QByteArray& ownFormat)
+{
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    if (writable.contains(extension))
+        return std::string();
+    QStringList names;
+    for (const QByteArray& format : writable)
+        names << QString::fromLatin1(format);
+    std::string text = "A picture cannot be saved as \"." + extension.toStdString() +
+                       "\": no picture format of that name can be written. The formats that can be written: " +
+                       FromQ(names.join(QStringLiteral(", "))) + ".";
+    if (!writable.contains(ownFormat))
+        text += " The picture's own format, " + SameFormat(ownFormat).toStdString() + ", keeps its bytes.";
+    return text;
 }
 }
 
@@ -156,10 +185,16 @@ void TAlterImageDBViewForm::Decoded(const TDecodedPicture& picture, int generati
     if (fromWorker)
         Busy = false;
     if (generation == Generation && !Bytes.isEmpty()) {
-        if (picture.Status == TPictureStatus::Ok)
+        const QString unreadable =
+            QStringLiteral("The picture's header can be read, but not its pixels; the Hex view shows its bytes.");
+        if (picture.Status == TPictureStatus::Ok) {
             Box->SetPicture(picture.Image, picture.FullSize, picture.Region);
-        else
+            if (Note() == unreadable)
+                ShowNote(QString());
+        } else {
             Box->Clear();  // a header without readable pixels: nothing to wait for
+            ShowNote(unreadable);
+        }
     }
     if (fromWorker && Asked) {
         Asked = false;
@@ -192,6 +227,8 @@ void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
     if (status == TPictureStatus::TooLarge)
         ShowNote(QStringLiteral("The picture is ") + PictureTooLargeText(fullSize, ReadPictureMemoryLimit()) +
                  QStringLiteral("; the Hex view shows its bytes."));
+    else if (status == TPictureStatus::NotPicture)
+        ShowNote(NoPictureNote(link, size));
     Modified = false;
     NormalSize();
     DecodeShown();
@@ -250,6 +287,12 @@ void TAlterImageDBViewForm::SaveToFile()
     if (extension.isEmpty() || SameFormat(extension) == SameFormat(Format)) {
         WriteFileBytes(fileName, Bytes);
     } else {
+        const std::string unwritable = UnwritableFormatText(extension, Format);
+        if (!unwritable.empty()) {
+            // The user's choice of name, not a fault: nothing is written.
+            TUserServices::Get().ShowMessage(unwritable, TMsgKind::Warning);
+            return;
+        }
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);

@@ -32,14 +32,17 @@ public:
     void SetDataLink(TFieldLink* link) override;
     void ClearView() override;
     // Saves the picture: its own bytes when the file's extension names its
-    // format (or none), else encoded in the format of the extension.
+    // format (or none), else encoded in the format of the extension; an
+    // extension no picture writer knows gets a message naming those that
+    // can be written, and no file.
     void SaveToFile() override;
     void LoadFromFile() override;
 
     bool IsImageLoaded() const { return ImageLoaded; }
     TImageBox* ImageBox() const { return Box; }
     const QByteArray& ImageBytes() const { return Bytes; }
-    // The note over the picture (a picture too large to show); empty when none.
+    // The one-line note over the picture: why the value shows none (no
+    // picture, empty, NULL, too large, unreadable pixels); empty when none.
     QString Note() const;
     void ResetFit();
     void FitHeight();

@@ -141,13 +141,65 @@ TTextShowing PlanTextShowing(const QByteArray& bytes, bool showAll, const QStrin
         else
             exact.LineBreak = "\n";
     }
+    if (exact.IsExact() && !keepsLineEnds && !PlainEditorKeeps(exact.Text))
+        exact.Problem = CannotKeepProblem(viewName);
     if (!exact.IsExact()) {
-        showing.Text = exact.MixedLineEnds ? exact.Text : QString::fromUtf8(bytes);
-        showing.Note = exact.Problem + QStringLiteral(": the %1 view shows it read-only; the Hex view edits it.").arg(viewName);
+        showing.Text = exact.MixedLineEnds || !exact.Text.isEmpty() ? exact.Text : QString::fromUtf8(bytes);
+        showing.Note = ReadOnlyTextNote(exact.Problem, viewName, bytes);
         return showing;
     }
     showing.Text = exact.Text;
     showing.LineBreak = exact.LineBreak;
     showing.Exact = true;
     return showing;
+}
+
+bool PlainEditorKeeps(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1 || u == '\r')
+            return false;
+    }
+    return true;
+}
+
+QStringList ViewsEditingText(const QByteArray& bytes)
+{
+    QStringList views;
+    if (bytes.size() > ShowAllLimit)
+        return views;
+    const TExactText exact = DecodeExactText(bytes);
+    if (!exact.IsExact() && !exact.MixedLineEnds)
+        return views;
+    if (exact.IsExact() && PlainEditorKeeps(exact.Text))
+        views << QStringLiteral("Text");
+    views << QStringLiteral("Xml") << QStringLiteral("JSON");
+    return views;
+}
+
+QString WhoEditsText(const QByteArray& bytes, const QString& viewName)
+{
+    QStringList views = ViewsEditingText(bytes);
+    // The source editors stand or fall together: one of them never names the other.
+    const bool source = viewName == QLatin1String("Xml") || viewName == QLatin1String("JSON");
+    views.removeIf([&](const QString& view) {
+        return view == viewName || (source && (view == QLatin1String("Xml") || view == QLatin1String("JSON")));
+    });
+    if (views.isEmpty())
+        return QStringLiteral("no view edits it (Load from file replaces it; Save to file keeps its bytes).");
+    const QString afterShowAll = bytes.size() > WholeTextLimit ? QStringLiteral(" after Show all") : QString();
+    if (views.first() == QLatin1String("Text"))
+        return QStringLiteral("the Text view edits it%1.").arg(afterShowAll);
+    return QStringLiteral("the %1 views edit it%2.").arg(views.join(QStringLiteral(" and ")), afterShowAll);
+}
+
+QString CannotKeepProblem(const QString& viewName)
+{
+    return QStringLiteral("The value holds characters the %1 view cannot keep").arg(viewName);
+}
+
+QString ReadOnlyTextNote(const QString& problem, const QString& viewName, const QByteArray& bytes)
+{
+    return problem + QStringLiteral(": the %1 view shows it read-only; ").arg(viewName) + WhoEditsText(bytes, viewName);
 }

@@ -11,6 +11,7 @@
 // their first PartTextSize bytes (read-only) until the user asks for all.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct TExactText {
     // The text with every line end as "\n".
@@ -67,10 +68,32 @@ struct TTextShowing {
 };
 // showAll: the user asked for the whole of a large value. viewName names the
 // view in the note ("Text", "Xml", ...). keepsLineEnds: the editor keeps each
-// line's own end, so mixed line ends are no problem for it. valueSize: the
+// line's own end, so mixed line ends are no problem for it; without it the
+// editor is the plain-text one (PlainEditorKeeps). valueSize: the
 // size of the whole value when bytes are only its first bytes (at least
 // PartTextSize + 4 of them); -1 when bytes are the whole value.
 TTextShowing PlanTextShowing(const QByteArray& bytes, bool showAll, const QString& viewName, bool keepsLineEnds,
                              qint64 valueSize = -1);
 // How many of a value's first bytes PlanTextShowing needs when it shows a part.
 constexpr qsizetype TextHeadBytes = PartTextSize + 4;
+
+// False when the text holds a character that the plain-text editor turns
+// into a paragraph break (a paragraph separator, a frame mark, a CR), so
+// that the text would not come back from it as it went in.
+bool PlainEditorKeeps(const QString& text);
+
+// The views that edit the whole value (bytes) exactly, in tab order: "Text"
+// for exact text that the plain-text editor keeps; "Xml" and "JSON" for any
+// UTF-8 text without NUL bytes, since their editors keep each line's own
+// end. None for a value larger than ShowAllLimit; above WholeTextLimit they
+// edit it after "Show all".
+QStringList ViewsEditingText(const QByteArray& bytes);
+// The end of a read-only note of view viewName on the value: the view that
+// edits it instead ("the Text view edits it."), or that no view does and
+// what the user can do.
+QString WhoEditsText(const QByteArray& bytes, const QString& viewName);
+// "The value holds characters the <view> view cannot keep".
+QString CannotKeepProblem(const QString& viewName);
+// The note of a text view showing the value read-only: the problem, then
+// who edits the value (WhoEditsText).
+QString ReadOnlyTextNote(const QString& problem, const QString& viewName, const QByteArray& bytes);

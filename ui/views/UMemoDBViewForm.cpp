@@ -117,10 +117,9 @@ void TMemoDBViewForm::LoadValue(bool showAll)
     Exact = showing.Exact;
     Part = showing.Part;
     if (Exact && EncodeExactText(EditorText(DBMemo), LineBreak) != bytes) {
-        // Characters the editor turns into something else (paragraph marks).
+        // A safety net: characters the editor changes that PlanTextShowing did not foresee.
         Exact = false;
-        showing.Note = QStringLiteral("The value holds characters the Text view cannot keep: it shows it read-only; "
-                                      "the Hex view edits it.");
+        showing.Note = ReadOnlyTextNote(CannotKeepProblem(windowTitle()), windowTitle(), bytes);
     }
     if (showing.Note.isEmpty())
         Note->HideNote();
@@ -161,13 +160,21 @@ QString TMemoDBViewForm::NoteText() const
 
 void TMemoDBViewForm::SaveToFile()
 {
-    // A part in sight stands for the whole value.
-    SaveTextToFile(Part && DataLink ? DataLink->GetText() : DBMemo->toPlainText());
+    if (!DataLink)
+        return;
+    // The text in sight only when it is the whole value, exactly; anything
+    // else (a part, bytes the editor cannot show) goes out byte for byte.
+    if (Exact)
+        SaveTextToFile(EditorText(DBMemo));
+    else
+        SaveFieldToFile();
 }
 
 void TMemoDBViewForm::LoadFromFile()
 {
-    if (LoadTextFromFile())
+    // The file's bytes become the value as they are; the view then shows
+    // them as it shows any value (read-only with a note when not exact).
+    if (LoadFieldFromFile())
         LoadValue();
 }
 

@@ -3,8 +3,9 @@
 // scroll bars, find / find next / replace, and a font kept in the settings
 // under "Font". Written back byte for byte, with the value's own line end:
 // a value the editor cannot show exactly (not UTF-8, NUL bytes, mixed line
-// ends) is read-only with a note naming the Hex view, and a large one shows
-// its first part, read-only, until the user asks for all of it.
+// ends) is read-only with a note naming the view that edits it (or saying
+// that none does), and a large one shows its first part, read-only, until
+// the user asks for all of it.
 #include "ui/fieldeditor/UDBViewForm.h"
 
 class QPlainTextEdit;
@@ -21,8 +22,10 @@ public:
     void SaveToField() override;
     void SetDataLink(TFieldLink* link) override;
     void ClearView() override;
-    // Saves the text in sight (lines followed by CR LF).
+    // Saves the text in sight, lines followed by CR LF, when it is the whole
+    // value exactly; any other value byte for byte.
     void SaveToFile() override;
+    // Stores the file's bytes unchanged.
     void LoadFromFile() override;
     void ChangeFont() override;
     QAction* FindAction() const override { return SearchFind1; }

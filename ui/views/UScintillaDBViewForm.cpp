@@ -69,9 +69,7 @@ void TScintillaDBViewForm::ShowValue(bool showAll)
     Exact = showing.Exact;
     if (Exact && EditorBytes() != bytes) {
         Exact = false;
-        showing.Note = QStringLiteral("The value holds characters the %1 view cannot keep: it shows it read-only; "
-                                      "the Hex view edits it.")
-                           .arg(windowTitle());
+        showing.Note = ReadOnlyTextNote(CannotKeepProblem(windowTitle()), windowTitle(), bytes);
     }
     if (showing.Note.isEmpty())
         Note->HideNote();
@@ -127,6 +125,19 @@ void TScintillaDBViewForm::ClearView()
     Modified = false;
     Exact = false;
     Note->HideNote();
+}
+
+void TScintillaDBViewForm::SaveToFile()
+{
+    if (!DataLink)
+        return;
+    if (!Exact) {
+        SaveFieldToFile();
+        return;
+    }
+    // The bytes in sight, the user's changes included: they are the value's
+    // own bytes where the user did not type.
+    SaveBytesToFile(EditorBytes());
 }
 
 void TScintillaDBViewForm::LoadFromFile()

@@ -5,7 +5,7 @@
 // the link or the field is. The value is written back byte for byte except
 // where the user typed: each line keeps its own line end (new lines get the
 // value's first kind). A value that is no exact UTF-8 text (invalid bytes,
-// NUL) is read-only with a note naming the Hex view; a large one shows its
+// NUL) is read-only with a note saying that no view edits it; a large one shows its
 // first part, read-only, until the user asks for all. Escape is left to the
 // window, so that it closes the editor.
 #include "ui/fieldeditor/UDBViewForm.h"
@@ -21,6 +21,9 @@ public:
     void SaveToField() override;
     void SetDataLink(TFieldLink* link) override;
     void ClearView() override;
+    // The text in sight as its bytes when the editor holds the whole value
+    // exactly; any other value byte for byte.
+    void SaveToFile() override;
     // The file's bytes go into the field as they are; the editor shows them.
     void LoadFromFile() override;
     QsciScintilla* Editor() const { return SynEdit; }

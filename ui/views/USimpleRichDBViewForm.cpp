@@ -113,19 +113,20 @@ bool TSimpleRichDBViewForm::ReadStep()
             why[0] = why[0].toLower();
         note = (bytes.startsWith("{\\rtf") ? QStringLiteral("The value is no readable rich text (%1)").arg(why)
                                            : QStringLiteral("The value is no rich text")) +
-               QStringLiteral(": shown as plain text%1, read-only; the Text view edits it.")
+               QStringLiteral(": shown as plain text%1, read-only; ")
                    .arg(part.size() < bytes.size() ? QStringLiteral(" (the first %1 of %2)")
                                                          .arg(SizeText(part.size()), SizeText(bytes.size()))
-                                                   : QString());
+                                                   : QString()) +
+               WhoEditsText(bytes, windowTitle());
         delete ReadingDocument;
     } else {
         // The editor deletes the document it owned before.
         TheRichMemo->setDocument(ReadingDocument);
         const QStringList dropped = Reader->Dropped();
         if (!dropped.isEmpty())
-            note = QStringLiteral("The document holds %1, which the Rich view does not keep: read-only here; "
-                                  "the Text view edits it.")
-                       .arg(JoinInWords(dropped));
+            note = QStringLiteral("The document holds %1, which the Rich view does not keep: read-only here; ")
+                       .arg(JoinInWords(dropped)) +
+                   WhoEditsText(DataLink ? DataLink->GetBytes() : QByteArray(), windowTitle());
         else
             Editable = true;
     }
@@ -191,6 +192,15 @@ void TSimpleRichDBViewForm::ClearView()
     TheRichMemo->document()->setModified(false);
     Note->HideNote();
     Editable = false;
+}
+
+void TSimpleRichDBViewForm::SaveToFile()
+{
+    // The document as the user changed it; else the value's own bytes.
+    if (IsModified())
+        SaveBytesToFile(WriteRtf(*TheRichMemo->document()));
+    else
+        SaveFieldToFile();
 }
 
 void TSimpleRichDBViewForm::LoadFromFile()

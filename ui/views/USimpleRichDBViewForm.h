@@ -5,8 +5,8 @@
 // that is no readable RTF is shown as plain text (its first part when
 // large), and a document holding what the reader does not keep (tables,
 // pictures, fields, control words it does not know, ...) is shown as far as
-// it is read; both read-only,
-// with a one-line note naming the Text view, which edits the source. A value
+// it is read; both read-only, with a one-line note naming the view that edits
+// the source (or saying that none does). A value
 // above RichTextLimit is not laid out at all (a note names its size and the
 // views that show it). A document is read in steps of ReadStepSize bytes with
 // the event loop running (read-only, a note tells the progress) and shown
@@ -32,6 +32,8 @@ public:
     void SaveToField() override;
     void SetDataLink(TFieldLink* link) override;
     void ClearView() override;
+    // The document as RTF when the user changed it; else the value's bytes.
+    void SaveToFile() override;
     void LoadFromFile() override;
     // False when the value was shown as plain text.
     bool IsRichText() const { return Parsed; }

@@ -118,7 +118,7 @@ TEST(TextViews, ValuesComeBackByteForByte)
             const QByteArray lineBreak(driver.KeepsLineEnds && c.KeepingLineBreak ? c.KeepingLineBreak : c.LineBreak);
             if (lineBreak.isEmpty()) {
                 EXPECT_TRUE(driver.ReadOnly(view.get()));
-                EXPECT_TRUE(driver.Note(view.get()).contains(QStringLiteral("Hex view"))) << driver.Note(view.get()).toStdString();
+                EXPECT_TRUE(driver.Note(view.get()).contains(QStringLiteral(" edit"))) << driver.Note(view.get()).toStdString();
                 driver.TypeAtEnd(view.get(), QStringLiteral("x"));
                 EXPECT_FALSE(view->IsModified());
                 view->PostIfModified();
@@ -175,25 +175,37 @@ TEST(TextViews, LargeValuesShowAPartFirst)
     }
 }
 
-TEST(TextViews, MemoLoadsLinesAndSavesThemWithCrLf)
+TEST(TextViews, MemoLoadsFilesAsTheyAreAndSavesTextWithCrLf)
 {
     TFakeUserServices services{mbYes};
     TTempDir dir;
     const std::string in = dir.File("in.txt");
-    WriteWholeFile(in, "one\ntwo\rthree");
+    WriteWholeFile(in, "one\ntwo\nthree");
     TLinkedCursor data(ftMemo, {QByteArray("old")});
     TMemoDBViewForm memo;
     memo.SetDataLink(&data.Link);
     services.Files = {in};
     memo.LoadFromFile();
-    EXPECT_EQ(data.Cursor.GetValue(1), QByteArray("one\r\ntwo\r\nthree\r\n"));
-    EXPECT_EQ(memo.Memo()->toPlainText(), QStringLiteral("one\ntwo\nthree\n"));
+    EXPECT_EQ(data.Cursor.GetValue(1), QByteArray("one\ntwo\nthree"));
+    EXPECT_EQ(memo.Memo()->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+    EXPECT_FALSE(memo.Memo()->isReadOnly());
 
     const std::string out = dir.File("out.txt");
     services.Files = {out};
     memo.SaveToFile();
     EXPECT_EQ(ReadWholeFile(out), "one\r\ntwo\r\nthree\r\n");
     EXPECT_EQ(services.Filters.back(), "Text file (*.txt)|*.txt|All (*.*)|*.*");
+
+    // A file with mixed line ends is stored as it is, and shown read-only.
+    WriteWholeFile(in, "one\ntwo\rthree");
+    services.Files = {in, out};
+    memo.LoadFromFile();
+    EXPECT_EQ(data.Cursor.GetValue(1), QByteArray("one\ntwo\rthree"));
+    EXPECT_TRUE(memo.Memo()->isReadOnly());
+    EXPECT_EQ(memo.NoteText(), QStringLiteral("The value mixes line ends (CR LF, LF, CR): the Text view shows it "
+                                              "read-only; the Xml and JSON views edit it."));
+    memo.SaveToFile();
+    EXPECT_EQ(ReadWholeFile(out), "one\ntwo\rthree");
 
     // A value with LF line ends keeps them when written back.
     TLinkedCursor lf(ftMemo, {QByteArray("a\nb")});
