@@ -165,7 +165,7 @@ void TLobExportForm::BuildControls()
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
 
-    connect(rgFromType, &TRadioGroup::ItemClicked, this, [this] { RunGuarded([this] { FromTypeClicked(); }); });
+    connect(rgFromType, &TRadioGroup::ItemChecked, this, [this] { RunGuarded([this] { FromTypeClicked(); }); });
     connect(rgExt, &TRadioGroup::ItemChecked, this, [this] { edtExt->setEnabled(rgExt->ItemIndex() == 1); });
     connect(btnShowLob, &QPushButton::clicked, this, [this] { RunGuarded([this] { ShowLobClicked(); }); });
 }
