@@ -100,7 +100,9 @@ start_display() {
 # START_FAULT (with openbox's own words) and returns 1.
 start_window_manager() {
   mkdir -p "$WORK/openbox"
-  openbox --sm-disable >"$WORK/openbox/log" 2>&1 &
+  # Its own home: runs side by side share no configuration or cache.
+  HOME="$WORK/openbox" XDG_CONFIG_HOME="$WORK/openbox/config" XDG_CACHE_HOME="$WORK/openbox/cache" \
+    openbox --sm-disable >"$WORK/openbox/log" 2>&1 &
   WM_PID=$!
   # Under a loaded machine openbox takes seconds; its end is seen at once.
   deadline=$(( $(date +%s) + 30 ))
