@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -53,6 +54,10 @@ int SelectedRow(QComboBox* combo)
     return -1;
 }
 
+// True while the list's selection is set to the current item: that is no
+// choice.
+bool SelectingCurrent = false;
+
 // Selects the current item in the closed list (the dialogs fill combo boxes
 // with their signals blocked, so a change is not always heard).
 void SelectCurrentInList(QComboBox* combo)
@@ -60,6 +65,7 @@ void SelectCurrentInList(QComboBox* combo)
     QItemSelectionModel* selection = combo->view()->selectionModel();
     if (!selection || combo->view()->isVisible())
         return;
+    const QScopedValueRollback<bool> selecting(SelectingCurrent, true);
     const QModelIndex current =
         combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
     if (!current.isValid())
@@ -70,7 +76,9 @@ void SelectCurrentInList(QComboBox* combo)
 
 // While the list is closed, its selection is the current item: selecting an
 // item through the bridge chooses it as a click in the open list does, and a
-// new current item is selected in the list.
+// new current item is selected in the list. Called when a reader asks for the
+// list, never while the combo box's interface is made (Qt asks for it in the
+// middle of the combo box's own changes).
 void FollowListSelection(QComboBox* combo)
 {
     QItemSelectionModel* selection = combo->view()->selectionModel();
@@ -79,10 +87,15 @@ void FollowListSelection(QComboBox* combo)
         return;
     }
     combo->setProperty(FollowedSelectionProperty, QVariant::fromValue<QObject*>(selection));
-    QObject::connect(selection, &QItemSelectionModel::selectionChanged, combo, [combo, selection] {
-        if (combo->view()->isVisible() || combo->view()->selectionModel() != selection)
+    // Only an item newly selected chooses: rows removed from the list change
+    // the selection too.
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, combo,
+                     [combo, selection](const QItemSelection& selected) {
+        if (SelectingCurrent || selected.isEmpty() || combo->view()->isVisible() ||
+            combo->view()->selectionModel() != selection)
             return;
-        const int row = SelectedRow(combo);
+        const QModelIndex chosen = selected.indexes().first();
+        const int row = chosen.parent() == combo->rootModelIndex() ? chosen.row() : -1;
         if (row < 0 || row == combo->currentIndex())
             return;
         combo->setCurrentIndex(row);
@@ -95,10 +108,7 @@ void FollowListSelection(QComboBox* combo)
 
 class TAccessibleComboBox : public QAccessibleWidget {
 public:
-    explicit TAccessibleComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
-    {
-        FollowListSelection(combo);
-    }
+    explicit TAccessibleComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
     int childCount() const override { return EditField() ? 2 : 1; }
 

@@ -414,7 +414,9 @@ TEST_F(AccessibilityTest, TheTreeMenuOpensFromTheKeyboardAndIsFoundWhileOpen)
         EXPECT_EQ(opened->object(), static_cast<QObject*>(menu)) << c.Key;
         EXPECT_EQ(panel->indexOfChild(opened), closedChildren) << c.Key;
         EXPECT_GT(opened->childCount(), 0) << c.Key;
-        menu->hide();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible()) << c.Key;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.Key;
         EXPECT_EQ(panel->childCount(), closedChildren) << c.Key;
     }
 }
