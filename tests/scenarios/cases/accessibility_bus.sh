@@ -11,6 +11,12 @@ insert into docs(data, thumb, name) values(x'00ff', x'01', 'first');
 create table pics(code text, img blob);
 SQL
 
+close_window() {
+  activate "$1"
+  keys Escape
+  wait_gone "$1" 5 || fail "the window stayed open"
+}
+
 step "the logon dialog"
 start_accessibility_bus
 start_program
@@ -33,13 +39,18 @@ for key in Menu shift+F10; do
   keys Escape
 done
 
-step "the data page of a table (the SQL window) and the field editor"
+step "the data page of a table (the SQL window), the field editor and its search"
 menu t Down Return
 grid_first_cell "$main"
 atspi window "SqliteQuillary -- SQLite \\(.*\\)"
 keys End space
 editor=$(wait_window "Column: .*" 5) || fail "no field editor"
 atspi window "Column: .*"
+activate "$editor"
+menu s Return
+search=$(wait_window "Find" 5) || fail "no search dialog"
+atspi window "Find"
+close_window "$search"
 activate "$editor"
 keys Escape
 wait_gone "$editor" 5 || fail "the field editor stayed open"
@@ -54,12 +65,6 @@ open_tool() {
   while [ $i -lt "$1" ]; do keys Down; i=$((i + 1)); done
   keys Return
   wait_window "$2" 5 || fail "no window $2"
-}
-
-close_window() {
-  activate "$1"
-  keys Escape
-  wait_gone "$1" 5 || fail "the window stayed open"
 }
 
 step "Import Lob: fields, a LOB field chosen through the bus, Custom chosen through its action"
