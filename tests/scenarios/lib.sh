@@ -16,6 +16,10 @@
 #   wait_gone ID [SEC]       wait until the window has closed
 #   fail MESSAGE             end the scenario as failed
 #   stop_program             end the program (also done at exit)
+#   start_accessibility_bus  a session bus with the accessibility bus, for a
+#                            program started afterwards
+#   atspi CHECK ARGS...      read the program's windows over that bus
+#                            (atspi_check.py says how)
 #
 # Variables: $EXE the program, $SHOTS the screenshot folder, $WORK a
 # throw-away folder (configuration home, fonts), $PROGRAM_PID.

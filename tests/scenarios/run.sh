@@ -27,6 +27,8 @@ cleanup() {
   if [ "${KEEP_WORK:-0}" = 1 ]; then echo "work folder kept: $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
+# Ended by a signal (a closed pipe, Ctrl+C), the run still cleans up.
+trap 'exit 1' HUP INT PIPE TERM
 
 for tool in Xvfb openbox xdotool import xprop xwininfo; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
