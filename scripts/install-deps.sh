@@ -9,7 +9,8 @@ qt6-base-dev libgl-dev libqscintilla2-qt6-dev libssh-dev libssh-4 libssl-dev
 libgtest-dev libgmock-dev openssh-server openssh-client xvfb x11-utils
 openbox xdotool imagemagick fonts-dejavu-core
 sqlite3 time
-qt6-image-formats-plugins libqt6svg6"
+qt6-image-formats-plugins libqt6svg6
+at-spi2-core dbus-daemon dbus-bin python3-gi gir1.2-atspi-2.0"
 
 missing=""
 for p in $PACKAGES; do

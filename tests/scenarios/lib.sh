@@ -16,6 +16,10 @@
 #   wait_gone ID [SEC]       wait until the window has closed
 #   fail MESSAGE             end the scenario as failed
 #   stop_program             end the program (also done at exit)
+#   start_accessibility_bus  a session bus with the accessibility bus, for a
+#                            program started afterwards
+#   atspi CHECK ARGS...      read the program's windows over that bus
+#                            (atspi_check.py says how)
 #
 # Variables: $EXE the program, $SHOTS the screenshot folder, $WORK a
 # throw-away folder (configuration home, fonts), $PROGRAM_PID.
@@ -69,15 +73,118 @@ CONF
   export LANG=C.UTF-8
 }
 
+# A virtual X server on a display number that the server itself picks
+# (-displayfd: free and locked at once, so that parallel runs, ours or other
+# programs', never share one); returns when it accepts connections. Sets
+# DISPLAY and XVFB_PID; on failure sets START_FAULT and returns 1.
+start_display() {
+  : > "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  # The number is written once the server accepts connections.
+  deadline=$(( $(date +%s) + 30 ))
+  while ! grep -q '^[0-9][0-9]*$' "$WORK/display"; do
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+      START_FAULT="the X server ended: $(tail -n 3 "$WORK/xvfb.log" | tr '\n' ' ')"
+      return 1
+    fi
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+      START_FAULT="the X server did not report a display in 30 s"
+      return 1
+    fi
+    sleep 0.05
+  done
+  DISPLAY=":$(cat "$WORK/display")"
+  export DISPLAY
+  xprop -root >/dev/null 2>&1 || { START_FAULT="display $DISPLAY does not answer"; return 1; }
+}
+
+# Starts openbox and returns once it manages the screen: the root window names
+# a check window that exists and carries the manager's name. On failure sets
+# START_FAULT (with openbox's own words) and returns 1.
 start_window_manager() {
   mkdir -p "$WORK/openbox"
-  openbox --sm-disable >"$WORK/openbox/log" 2>&1 &
+  # Its own home: runs side by side share no configuration or cache.
+  HOME="$WORK/openbox" XDG_CONFIG_HOME="$WORK/openbox/config" XDG_CACHE_HOME="$WORK/openbox/cache" \
+    openbox --sm-disable >"$WORK/openbox/log" 2>&1 &
   WM_PID=$!
-  for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  # Under a loaded machine openbox takes seconds; its end is seen at once.
+  deadline=$(( $(date +%s) + 30 ))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+    if [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null | grep -q '"'; then
+      return 0
+    fi
+    if ! kill -0 "$WM_PID" 2>/dev/null; then
+      START_FAULT="the window manager ended: $(tail -n 3 "$WORK/openbox/log" | tr '\n' ' ')"
+      WM_PID=""
+      return 1
+    fi
     sleep 0.1
   done
-  fail "the window manager did not start"
+  START_FAULT="the window manager did not start in 30 s: $(tail -n 3 "$WORK/openbox/log" | tr '\n' ' ')"
+  return 1
+}
+
+stop_display() {
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
+  WM_PID=""
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+}
+
+# The display and its window manager; a start that fails is said in the log
+# and tried once more on a fresh display, a second failure ends the scenario.
+start_screen() {
+  for attempt in 1 2; do
+    START_FAULT=""
+    if start_display && start_window_manager; then
+      return 0
+    fi
+    echo "attempt $attempt: $START_FAULT" >&2
+    stop_display
+  done
+  fail "the display and window manager did not start twice: $START_FAULT"
+}
+
+# A session bus and the accessibility bus on it, as a desktop has them; the
+# program started afterwards reports its windows there. Sets A11Y_PIDS.
+start_accessibility_bus() {
+  for tool in dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
+  done
+  : > "$WORK/session-bus"
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$WORK/session-bus" 2>"$WORK/dbus.log" &
+  A11Y_PIDS="$!"
+  for _ in $(seq 1 100); do
+    grep -q . "$WORK/session-bus" && break
+    sleep 0.05
+  done
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/session-bus")
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "the session bus did not start: $(cat "$WORK/dbus.log")"
+  export DBUS_SESSION_BUS_ADDRESS
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/a11y-bus.log" 2>&1 &
+  A11Y_PIDS="$A11Y_PIDS $!"
+  for _ in $(seq 1 100); do
+    dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null \
+      | grep -q 'unix:' && break
+    sleep 0.1
+  done
+  dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null \
+    | grep -q 'unix:' || fail "the accessibility bus did not start: $(cat "$WORK/a11y-bus.log")"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+stop_accessibility_bus() {
+  for pid in ${A11Y_PIDS:-}; do
+    kill "$pid" 2>/dev/null
+  done
+  A11Y_PIDS=""
+}
+
+# atspi CHECK ARGS...: the bus reader (atspi_check.py) on the program.
+atspi() {
+  /usr/bin/python3 "$HERE/atspi_check.py" "$@" || fail "the screen reader's view: $1 ${2:-}"
 }
 
 start_program() {

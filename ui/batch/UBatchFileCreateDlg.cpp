@@ -3,6 +3,7 @@
 #include "core/UStringUtils.h"
 #include "core/UUserServices.h"
 #include "transfer/UBatchOptions.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/UJobFormUtils.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ void TBatchFileCreateDlg::SetKind(const std::string& kind)
     if (LowerCaseAscii(kind) != "task")
         return;
     if (SessionFileLabel)
-        SessionFileLabel->setText(QStringLiteral("&Task File"));
+        SetLabelCaption(SessionFileLabel, QStringLiteral("&Task File"));
     if (BatchOptions)
         BatchOptions->Keyword = "task";
 }

@@ -1,33 +1,189 @@
 #include "ui/common/UAccessibleNames.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 
-// A combo box as the bridge sees it: its name comes from the code (or its
-// label), its value is the current text; "showMenu" opens the list.
+// Dynamic properties: the label a control took its name from, the caption
+// of a combo box, the pop-up menu of a widget, the selection model of a
+// combo box's list that is followed.
+constexpr const char* NameLabelProperty = "quillaryNameLabel";
+constexpr const char* CaptionProperty = "quillaryAccessibleCaption";
+constexpr const char* PopupProperty = "quillaryAccessiblePopup";
+constexpr const char* FollowedSelectionProperty = "quillaryFollowedSelection";
+
+QObject* ObjectProperty(const QObject* object, const char* name)
+{
+    return object->property(name).value<QObject*>();
+}
+
+// The widget of the window that the property names, or null once it is gone.
+QWidget* WidgetOfWindow(const QWidget* widget, const char* name)
+{
+    QObject* target = ObjectProperty(widget, name);
+    if (!target)
+        return nullptr;
+    for (QWidget* candidate : widget->window()->findChildren<QWidget*>())
+        if (candidate == target)
+            return candidate;
+    return nullptr;
+}
+
+void TakeNameFrom(QLabel* label, QWidget* control)
+{
+    control->setAccessibleName(LabelCaptionAsName(label->text()));
+    control->setProperty(NameLabelProperty, QVariant::fromValue<QObject*>(label));
+}
+
+// The row of the combo box's list that is selected, or -1.
+int SelectedRow(QComboBox* combo)
+{
+    const QModelIndexList selected = combo->view()->selectionModel()->selectedIndexes();
+    for (const QModelIndex& index : selected)
+        if (index.parent() == combo->rootModelIndex())
+            return index.row();
+    return -1;
+}
+
+// True while the list's selection is set to the current item: that is no
+// choice.
+bool SelectingCurrent = false;
+
+// Selects the current item in the closed list (the dialogs fill combo boxes
+// with their signals blocked, so a change is not always heard).
+void SelectCurrentInList(QComboBox* combo)
+{
+    QItemSelectionModel* selection = combo->view()->selectionModel();
+    if (!selection || combo->view()->isVisible())
+        return;
+    const QScopedValueRollback<bool> selecting(SelectingCurrent, true);
+    const QModelIndex current =
+        combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
+    if (!current.isValid())
+        selection->clearSelection();
+    else if (SelectedRow(combo) != current.row())
+        selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// While the list is closed, its selection is the current item: selecting an
+// item through the bridge chooses it as a click in the open list does, and a
+// new current item is selected in the list. Called when a reader asks for the
+// list, never while the combo box's interface is made (Qt asks for it in the
+// middle of the combo box's own changes).
+void FollowListSelection(QComboBox* combo)
+{
+    QItemSelectionModel* selection = combo->view()->selectionModel();
+    if (!selection || ObjectProperty(combo, FollowedSelectionProperty) == selection) {
+        SelectCurrentInList(combo);
+        return;
+    }
+    combo->setProperty(FollowedSelectionProperty, QVariant::fromValue<QObject*>(selection));
+    // Only an item newly selected chooses: rows removed from the list change
+    // the selection too.
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, combo,
+                     [combo, selection](const QItemSelection& selected) {
+        if (SelectingCurrent || selected.isEmpty() || combo->view()->isVisible() ||
+            combo->view()->selectionModel() != selection)
+            return;
+        const QModelIndex chosen = selected.indexes().first();
+        const int row = chosen.parent() == combo->rootModelIndex() ? chosen.row() : -1;
+        if (row < 0 || row == combo->currentIndex())
+            return;
+        combo->setCurrentIndex(row);
+        Q_EMIT combo->activated(row);
+        Q_EMIT combo->textActivated(combo->itemText(row));
+    });
+    QObject::connect(combo, &QComboBox::currentIndexChanged, selection, [combo] { SelectCurrentInList(combo); });
+    SelectCurrentInList(combo);
+}
+
 class TAccessibleComboBox : public QAccessibleWidget {
 public:
     explicit TAccessibleComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    int childCount() const override { return EditField() ? 2 : 1; }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index == 0) {
+            FollowListSelection(Combo());
+            return QAccessible::queryAccessibleInterface(Combo()->view());
+        }
+        if (index == 1 && EditField())
+            return QAccessible::queryAccessibleInterface(EditField());
+        return nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == Combo()->view())
+            return 0;
+        if (EditField() && child->object() == EditField())
+            return 1;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QLineEdit* edit = EditField();
+        if (edit && QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()).contains(x, y))
+            return child(1);
+        return nullptr;
+    }
 
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
         case QAccessible::Name: {
-            QString name = Combo()->accessibleName();
+            QString name = Value();
             if (name.isEmpty())
-                name = LabelText();
+                name = Combo()->accessibleName();
+            if (name.isEmpty())
+                if (const QLabel* label = BuddyLabel())
+                    name = LabelCaptionAsName(label->text());
             return name;
         }
         case QAccessible::Value:
-            return Combo()->isEditable() && Combo()->lineEdit() ? Combo()->lineEdit()->text() : Combo()->currentText();
+            return Value();
+        case QAccessible::Description: {
+            const QString description = QAccessibleWidget::text(t);
+            return description.isEmpty() ? Combo()->accessibleName() : description;
+        }
         default:
             return QAccessibleWidget::text(t);
         }
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto result = QAccessibleWidget::relations(match);
+        if (!(match & QAccessible::Label))
+            return result;
+        auto add = [&result](QWidget* labelling) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(labelling);
+            for (const auto& relation : result)
+                if (relation.first == face && relation.second == QAccessible::Label)
+                    return;
+            result.append({face, QAccessible::Label});
+        };
+        for (QLabel* label : Combo()->window()->findChildren<QLabel*>())
+            if (label->buddy() == Combo())
+                add(label);
+        if (QWidget* caption = WidgetOfWindow(Combo(), CaptionProperty))
+            add(caption);
+        return result;
     }
 
     QAccessible::State state() const override
@@ -35,40 +191,78 @@ public:
         QAccessible::State result = QAccessibleWidget::state();
         result.editable = Combo()->isEditable();
         result.expandable = true;
+        result.expanded = Combo()->view()->isVisible();
         return result;
     }
 
-    QStringList actionNames() const override
-    {
-        return QStringList{showMenuAction()} << QAccessibleWidget::actionNames();
-    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
 
     void doAction(const QString& actionName) override
     {
-        if (actionName == showMenuAction())
-            Combo()->showPopup();
+        if (actionName != showMenuAction() && actionName != pressAction())
+            return QAccessibleWidget::doAction(actionName);
+        if (Combo()->view()->isVisible())
+            Combo()->hidePopup();
         else
-            QAccessibleWidget::doAction(actionName);
+            Combo()->showPopup();
     }
 
 private:
     QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
 
-    QString LabelText() const
+    QLineEdit* EditField() const { return Combo()->isEditable() ? Combo()->lineEdit() : nullptr; }
+
+    QString Value() const { return EditField() ? EditField()->text() : Combo()->currentText(); }
+
+    const QLabel* BuddyLabel() const
     {
-        const QWidget* window = Combo()->window();
-        for (const QLabel* label : window->findChildren<QLabel*>())
+        for (const QLabel* label : Combo()->window()->findChildren<QLabel*>())
             if (label->buddy() == Combo())
-                return LabelCaptionAsName(label->text());
-        return QString();
+                return label;
+        return nullptr;
     }
 };
 
-QAccessibleInterface* ComboBoxFactory(const QString& className, QObject* object)
+// A container whose pop-up menu, while open, is its last child: the menu's
+// own interface already names the container as its parent.
+class TAccessiblePopupOwner : public QAccessibleWidget {
+public:
+    TAccessiblePopupOwner(QWidget* owner, QMenu* menu) : QAccessibleWidget(owner), Menu(menu) {}
+
+    int childCount() const override { return QAccessibleWidget::childCount() + (MenuOpen() ? 1 : 0); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (MenuOpen() && index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(Menu.data());
+        return QAccessibleWidget::child(index);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child && MenuOpen() && child->object() == Menu.data())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    bool MenuOpen() const { return Menu && Menu->isVisible(); }
+
+    QPointer<QMenu> Menu;
+};
+
+QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("QComboBox"))
         if (auto* combo = qobject_cast<QComboBox*>(object))
             return new TAccessibleComboBox(combo);
+    // Asked first with the widget's own class: the interface Qt would give
+    // for it is the plain one.
+    if (className == QLatin1String(object->metaObject()->className()))
+        if (auto* menu = qobject_cast<QMenu*>(ObjectProperty(object, PopupProperty)))
+            return new TAccessiblePopupOwner(static_cast<QWidget*>(object), menu);
     return nullptr;
 }
 
@@ -80,14 +274,37 @@ void InstallAccessibleNames()
     if (installed)
         return;
     installed = true;
-    QAccessible::installFactory(ComboBoxFactory);
+    QAccessible::installFactory(Factory);
 }
 
 void SetLabelBuddy(QLabel* label, QWidget* control)
 {
     label->setBuddy(control);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        if (QLineEdit* edit = combo->lineEdit())
+            TakeNameFrom(label, edit);
+        return;
+    }
     if (control->parentWidget() != label->parentWidget() && control->accessibleName().isEmpty())
-        control->setAccessibleName(LabelCaptionAsName(label->text()));
+        TakeNameFrom(label, control);
+}
+
+void SetLabelCaption(QLabel* label, const QString& caption)
+{
+    label->setText(caption);
+    for (QWidget* widget : label->window()->findChildren<QWidget*>())
+        if (ObjectProperty(widget, NameLabelProperty) == label)
+            widget->setAccessibleName(LabelCaptionAsName(caption));
+}
+
+void SetAccessibleCaption(QWidget* combo, QWidget* caption)
+{
+    combo->setProperty(CaptionProperty, QVariant::fromValue<QObject*>(caption));
+}
+
+void SetAccessiblePopup(QWidget* owner, QMenu* menu)
+{
+    owner->setProperty(PopupProperty, QVariant::fromValue<QObject*>(menu));
 }
 
 QString LabelCaptionAsName(const QString& caption)

@@ -1,22 +1,45 @@
 #pragma once
-// The names that screen readers announce for our controls, as the
-// accessibility bridge reports them (QAccessibleInterface::text(Name)).
+// How screen readers learn our controls' names and values, as the
+// accessibility bridge reports them (QAccessibleInterface).
 class QLabel;
+class QMenu;
 class QString;
 class QWidget;
 
-// The bridge of this platform names a combo box by its current text, so a
-// screen reader hears "id" for the file-name field. Once installed, a combo
-// box is named by its accessible name, else by the text of the label whose
-// buddy it is (anywhere in its window); its value stays its current text.
-// Call after the application object exists; calling again changes nothing.
+// Installs the interfaces below. Call after the application object exists;
+// calling again changes nothing.
+//
+// A combo box is announced as the bridge of this platform announces it: its
+// name is its current text (the edit field's text when editable), its label
+// comes through the labelled-by relation: every label in its window whose
+// buddy it is, else the caption given with SetAccessibleCaption. The list of
+// items and the edit field stay its children, and choosing an item of the
+// list through the bridge (selecting it while the list is closed) makes it
+// the current item as a click in the list does. A name given in code is the
+// description.
+//
+// A widget given a pop-up menu with SetAccessiblePopup lists the menu as its
+// last child while the menu is open, so that its entries can be found.
 void InstallAccessibleNames();
 
 // Makes the label the control's buddy. The bridge finds a buddy label only
 // among the control's siblings: when the label lives elsewhere (a field
 // inside a panel of its own), the control takes the label's text as its
-// accessible name, unless it already has one.
+// accessible name, unless it already has one. The edit field of an editable
+// combo box takes the label's text as its name. Names taken from the label
+// follow it when SetLabelCaption changes its text.
 void SetLabelBuddy(QLabel* label, QWidget* control);
+
+// Sets the label's text and the names taken from it.
+void SetLabelCaption(QLabel* label, const QString& caption);
+
+// The caption beside a combo box that is not a label whose buddy it is (a
+// group box, a radio button): the combo box is labelled by it.
+void SetAccessibleCaption(QWidget* combo, QWidget* caption);
+
+// The pop-up menu of a container widget (see InstallAccessibleNames). Call
+// before the widget is shown.
+void SetAccessiblePopup(QWidget* owner, QMenu* menu);
 
 // A label's caption as a name: no "&" accelerator, no trailing ":" or blanks.
 QString LabelCaptionAsName(const QString& caption);

@@ -121,6 +121,20 @@ TRadioGroup::TRadioGroup(const QString& name, const QString& caption, const QStr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box);
     connect(Group, &QButtonGroup::idClicked, this, &TRadioGroup::ItemClicked);
+    connect(Group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            Q_EMIT ItemChecked(id);
+    });
+}
+
+QWidget* TRadioGroup::CaptionBox() const
+{
+    return findChild<QGroupBox*>();
+}
+
+QWidget* TRadioGroup::ItemButton(int index) const
+{
+    return Group->button(index);
 }
 
 int TRadioGroup::ItemIndex() const

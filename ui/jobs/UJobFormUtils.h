@@ -102,10 +102,16 @@ public:
     void SetItemIndex(int index);
     QString ItemText(int index) const;
     int Count() const;
+    // The box that shows the caption, and the radio button of an item.
+    QWidget* CaptionBox() const;
+    QWidget* ItemButton(int index) const;
 
 Q_SIGNALS:
     // The user clicked an item.
     void ItemClicked(int index);
+    // An item became the chosen one, however it was chosen (a click, the
+    // keyboard, an accessibility action, SetItemIndex).
+    void ItemChecked(int index);
 
 private:
     QButtonGroup* Group;

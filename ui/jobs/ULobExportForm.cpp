@@ -125,6 +125,10 @@ void TLobExportForm::BuildControls()
     cbSubFolderField = new QComboBox(p);
     cbSubFolderField->setObjectName(QStringLiteral("cbSubFolderField"));
     cbSubFolderField->setAccessibleName(QStringLiteral("Sub folder field"));
+    // Each field sits beside the caption of its choice.
+    SetAccessibleCaption(cbNameField, rgName->CaptionBox());
+    SetAccessibleCaption(cbExtField, rgExt->CaptionBox());
+    SetAccessibleCaption(cbSubFolderField, rgSubFolders->ItemButton(2));
 
     QHBoxLayout* buttons = CreateTaskButtons(QStringLiteral("&Export"), QStringLiteral("btnExport"),
                                              "/help/export_lob.html");
@@ -161,8 +165,8 @@ void TLobExportForm::BuildControls()
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
 
-    connect(rgFromType, &TRadioGroup::ItemClicked, this, [this] { RunGuarded([this] { FromTypeClicked(); }); });
-    connect(rgExt, &TRadioGroup::ItemClicked, this, [this] { edtExt->setEnabled(rgExt->ItemIndex() == 1); });
+    connect(rgFromType, &TRadioGroup::ItemChecked, this, [this] { RunGuarded([this] { FromTypeClicked(); }); });
+    connect(rgExt, &TRadioGroup::ItemChecked, this, [this] { edtExt->setEnabled(rgExt->ItemIndex() == 1); });
     connect(btnShowLob, &QPushButton::clicked, this, [this] { RunGuarded([this] { ShowLobClicked(); }); });
 }
 

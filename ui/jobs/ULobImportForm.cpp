@@ -25,7 +25,7 @@ namespace {
 QLabel* AddLabel(QGridLayout* grid, int row, const QString& caption, QWidget* buddy, QWidget* parent)
 {
     auto* label = NewPlainLabel(caption, parent);
-    label->setBuddy(buddy);
+    SetLabelBuddy(label, buddy);
     grid->addWidget(label, row, 0);
     grid->addWidget(buddy, row, 1);
     return label;
@@ -117,7 +117,7 @@ void TLobImportForm::BuildControls()
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
 
-    connect(rgExt, &TRadioGroup::ItemClicked, this, [this] { edtExt->setEnabled(rgExt->ItemIndex() == 1); });
+    connect(rgExt, &TRadioGroup::ItemChecked, this, [this] { edtExt->setEnabled(rgExt->ItemIndex() == 1); });
     connect(chkMoreOptions, &QCheckBox::toggled, pnlMoreOptions, &QWidget::setVisible);
 }
 

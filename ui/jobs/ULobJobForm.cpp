@@ -6,6 +6,7 @@
 #include "transfer/USessionExecutor.h"
 #include "transfer/USessionManager.h"
 #include "transfer/UTaskSession.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/common/UHelpSettings.h"
 #include "ui/jobs/UJobFormUtils.h"
 #include "ui/jobs/USessionSaveDlg.h"
@@ -106,7 +107,7 @@ void TLobJobForm::CreateTableCombos(const QString& tableCaption, bool tableEdita
     lblSchema->setObjectName(QStringLiteral("lblSchema"));
     cbbSchema = new QComboBox(pnlControls);
     cbbSchema->setObjectName(QStringLiteral("cbbSchema"));
-    lblSchema->setBuddy(cbbSchema);
+    SetLabelBuddy(lblSchema, cbbSchema);
     lblTable = NewPlainLabel(tableCaption, pnlControls);
     lblTable->setObjectName(QStringLiteral("lblTable"));
     cbTable = new QComboBox(pnlControls);
@@ -114,7 +115,7 @@ void TLobJobForm::CreateTableCombos(const QString& tableCaption, bool tableEdita
     cbTable->setEditable(tableEditable);
     if (tableEditable)
         cbTable->setInsertPolicy(QComboBox::NoInsert);
-    lblTable->setBuddy(cbTable);
+    SetLabelBuddy(lblTable, cbTable);
     connect(cbbSchema, &QComboBox::activated, this, [this] { RunGuarded([this] { SchemaChanged(); }); });
     if (!tableEditable)
         connect(cbTable, &QComboBox::activated, this, [this] { RunGuarded([this] { TableChanged(); }); });
@@ -204,6 +205,8 @@ void TLobJobForm::RunJob(const std::function<void()>& job)
 
 void TLobJobForm::SetRunButton(QPushButton* button)
 {
+    // Enter in a field starts the job.
+    button->setDefault(true);
     connect(button, &QPushButton::clicked, this, [this] {
         if (!IsRunning() && Validate())
             RunJob([this] { ExecuteJob(); });
@@ -248,7 +251,6 @@ QHBoxLayout* TLobTaskForm::CreateTaskButtons(const QString& runCaption, const QS
 {
     auto* btnRun = new QPushButton(runCaption, pnlControls);
     btnRun->setObjectName(runName);
-    btnRun->setDefault(true);
     auto* btnSave = new QPushButton(QStringLiteral("Save T&ask"), pnlControls);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     auto* btnHelp = new QPushButton(QStringLiteral("&Help"), pnlControls);

@@ -43,7 +43,7 @@ void TLobMergeForm::BuildControls()
     cbLobField->setEditable(true);
     cbLobField->setInsertPolicy(QComboBox::NoInsert);
     auto* lblLobField = NewPlainLabel(QStringLiteral("&Lob Field: "), p);
-    lblLobField->setBuddy(cbLobField);
+    SetLabelBuddy(lblLobField, cbLobField);
     memWhere = new QPlainTextEdit(p);
     memWhere->setObjectName(QStringLiteral("memWhere"));
     memWhere->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -9,6 +9,7 @@
 #include "db/UDBObjectProvider.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbQuery.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/common/UCommandGuard.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -105,6 +107,16 @@ TDBObjectView::TDBObjectView(QWidget* parent) : QWidget(parent)
     connect(tvDB, &QTreeWidget::itemDoubleClicked, this, [this] { Q_EMIT ViewDataRequested(); });
     connect(tvDB, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { pmTree->popup(tvDB->viewport()->mapToGlobal(position)); });
+    // From the keyboard the menu opens below the current node.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(key, tvDB);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            const QRect node = tvDB->visualItemRect(tvDB->currentItem());
+            pmTree->popup(tvDB->viewport()->mapToGlobal(node.isValid() ? node.bottomLeft() : QPoint(0, 0)));
+        });
+    }
+    SetAccessiblePopup(this, pmTree);
     connect(pmTree, &QMenu::aboutToShow, this, [this] { BeforePopup(); });
 
     lblSchema->setVisible(false);

@@ -1,8 +1,10 @@
 // Every window and dialog, opened offscreen: each control that takes the
 // keyboard focus must have an accessible name, as the accessibility bridge
 // reports it, that is neither empty nor just the control's current value
-// (a screen reader would announce "id" instead of "File name field"); and
-// each label must say how its text is shown.
+// (a screen reader would announce "id" instead of "File name field"); a
+// combo box is named by its value and labelled through the labelled-by
+// relation; and each label must say how its text is shown. The window
+// scenario "accessibility_bus" checks the same through the real bus.
 #include "ui/common/FakeUserServices.h"
 #include "ui/jobs/JobFormTestSupport.h"
 #include "ui/main/MainWindowTestSupport.h"
@@ -40,10 +42,16 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -63,9 +71,19 @@ QString Describe(const QWidget* widget)
     return QString("%1 '%2' in %3").arg(widget->metaObject()->className(), widget->objectName(), path);
 }
 
+// The caption of the first label of the labelled-by relation, or "".
+QString RelationLabel(QAccessibleInterface* face)
+{
+    for (const auto& relation : face->relations(QAccessible::Label))
+        if (relation.first)
+            return LabelCaptionAsName(relation.first->text(QAccessible::Name));
+    return QString();
+}
+
 // The shown focusable controls of the window whose bridge name is empty, or
 // equals their value without being the name the code gave them (a table's
-// interface reports its name as its value too). A control that hands its
+// interface reports its name as its value too); combo boxes without a label
+// or a name the code gave, or whose name is not their value. A control that hands its
 // focus to another is skipped (the other is checked); controls of other
 // windows (popups, dialogs) are not walked.
 void CollectUnnamedControls(QWidget* window, QStringList& faults)
@@ -83,7 +101,12 @@ void CollectUnnamedControls(QWidget* window, QStringList& faults)
         } else {
             const QString name = face->text(QAccessible::Name).trimmed();
             const QString value = face->text(QAccessible::Value).trimmed();
-            if (name.isEmpty())
+            if (face->role() == QAccessible::ComboBox) {
+                if (RelationLabel(face).isEmpty() && widget->accessibleName().isEmpty())
+                    fault = "no label";
+                else if (!value.isEmpty() && name != value)
+                    fault = "the name '" + name + "' is not the value '" + value + "'";
+            } else if (name.isEmpty())
                 fault = "no name";
             else if (name == value && name != widget->accessibleName().trimmed())
                 fault = "the name is the value '" + value + "'";
@@ -273,29 +296,128 @@ TEST_F(AccessibilityTest, EveryLabelChoosesPlainOrRichText)
     }
 }
 
-// The export dialog's fields as a screen reader hears them: the name the
-// code gives or the label's caption, and the current text as the value.
-TEST_F(AccessibilityTest, ExportFieldsAreNamedByTheCodeOrTheirLabel)
+// The job dialogs' combo boxes as a screen reader hears them: the current
+// text as name and value, the caption beside them through the labelled-by
+// relation, the list of items (and the edit field of an editable one) as
+// children; other fields by their name.
+TEST_F(AccessibilityTest, ComboBoxesAreNamedByTheirValueAndLabelledByTheirCaption)
 {
-    std::unique_ptr<QWidget> form =
-        JobForm(std::make_unique<TLobExportForm>(Db.get(), Lob.get(), &Manager));
-    form->show();
+    std::vector<std::unique_ptr<QWidget>> forms;
+    forms.push_back(JobForm(std::make_unique<TLobExportForm>(Db.get(), Lob.get(), &Manager)));
+    forms.push_back(JobForm(std::make_unique<TLobMergeForm>(Db.get(), Lob.get())));
     const struct {
+        int Form;
         const char* Control;
-        const char* Name;
+        const char* Label;
     } cases[] = {
-        {"cbNameField", "File name field"},   {"cbExtField", "File extension field"},
-        {"cbSubFolderField", "Sub folder field"}, {"cbLobField", "LOB Field"},
-        {"cbTable", "Table"},                 {"deSaveTo", "Save To"},
+        {0, "cbNameField", "File Name"}, {0, "cbExtField", "File Extension"},
+        {0, "cbSubFolderField", "Create By Field"}, {0, "cbLobField", "LOB Field"},
+        {0, "cbTable", "Table"}, {0, "cbbSchema", "Schema"},
+        {0, "deSaveTo", "Save To"}, {1, "cbTable", "Table"},
+        {1, "cbLobField", "Lob Field"}, {1, "edtSaveFile", "Save to file"},
     };
     for (const auto& c : cases) {
+        QWidget* form = forms[c.Form].get();
+        form->show();
         auto* control = form->findChild<QWidget*>(c.Control);
         ASSERT_NE(control, nullptr) << c.Control;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
-        EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.Name) << c.Control;
-        if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            EXPECT_EQ(face->text(QAccessible::Value), combo->currentText()) << c.Control;
+        auto* combo = qobject_cast<QComboBox*>(control);
+        if (!combo) {
+            EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.Label) << c.Control;
+            continue;
         }
+        EXPECT_EQ(RelationLabel(face).toStdString(), c.Label) << c.Control;
+        // Without a value the label is the name too.
+        EXPECT_EQ(face->text(QAccessible::Name),
+                  combo->currentText().isEmpty() ? QString::fromLatin1(c.Label) : combo->currentText())
+            << c.Control;
+        EXPECT_EQ(face->text(QAccessible::Value), combo->currentText()) << c.Control;
+        ASSERT_EQ(face->childCount(), combo->isEditable() ? 2 : 1) << c.Control;
+        EXPECT_EQ(face->child(0)->object(), static_cast<QObject*>(combo->view())) << c.Control;
+        EXPECT_EQ(face->indexOfChild(face->child(0)), 0) << c.Control;
+        if (combo->isEditable()) {
+            // The edit field takes the focus: it is named by the label too.
+            EXPECT_EQ(face->child(1)->object(), static_cast<QObject*>(combo->lineEdit())) << c.Control;
+            EXPECT_EQ(face->child(1)->text(QAccessible::Name).toStdString(), c.Label) << c.Control;
+        }
+    }
+}
+
+// Selecting an item of the closed list through the bridge chooses it as a
+// click does: it becomes the current item and the dialog hears of it. The
+// current item is the one selected in the list.
+TEST_F(AccessibilityTest, AnItemSelectedInTheClosedListBecomesTheCurrentOne)
+{
+    CreateDatabase(Dir.File("test.db"), "create table pics(id integer primary key, img blob, tag text)");
+    std::unique_ptr<QWidget> form = JobForm(std::make_unique<TLobMergeForm>(Db.get(), Lob.get()));
+    form->show();
+    auto* table = form->findChild<QComboBox*>("cbTable");
+    auto* lobField = form->findChild<QComboBox*>("cbLobField");
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(table);
+    QAccessibleTableInterface* list = face->child(0)->tableInterface();
+    ASSERT_NE(list, nullptr);
+    const int pics = table->findText(QStringLiteral("pics"));
+    ASSERT_GE(pics, 0);
+    EXPECT_EQ(list->selectedRows(), QList<int>{table->currentIndex()});
+    QSignalSpy activated(table, &QComboBox::activated);
+    ASSERT_TRUE(list->selectRow(pics));
+    EXPECT_EQ(table->currentIndex(), pics);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("pics"));
+    EXPECT_EQ(activated.count(), 1);
+    // The dialog loaded the chosen table's fields.
+    EXPECT_EQ(lobField->currentText(), QStringLiteral("img"));
+    // Chosen in code, the new item is the one selected.
+    table->setCurrentIndex(table->findText(QStringLiteral("docs")));
+    EXPECT_EQ(list->selectedRows(), QList<int>{table->currentIndex()});
+    EXPECT_EQ(activated.count(), 1);
+}
+
+// A name taken from a label follows the label: the batch dialog of a task
+// names its first field "Task File" as its label reads.
+TEST_F(AccessibilityTest, ANameTakenFromALabelFollowsItsText)
+{
+    TSimpleBatchFileCreateDlg dialog;
+    dialog.SetKind("task");
+    dialog.show();
+    auto* field = dialog.findChild<QWidget*>("edtSessionFile");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), QStringLiteral("Task File"));
+    EXPECT_EQ(LabelCaptionAsName(dialog.findChild<QLabel*>("lblSessionFile")->text()), QStringLiteral("Task File"));
+}
+
+// The object tree's pop-up menu opens with the Menu key and Shift+F10, and
+// while it is open it is a child of the tree's panel, so a screen reader
+// walking the window finds its entries (the menu, a window of its own,
+// names the application as its parent).
+TEST_F(AccessibilityTest, TheTreeMenuOpensFromTheKeyboardAndIsFoundWhileOpen)
+{
+    TDBObjectView view;
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTreeWidget* tree = view.GetTree();
+    tree->setFocus();
+    QMenu* menu = view.GetPopupMenu();
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(&view);
+    const int closedChildren = panel->childCount();
+    const struct {
+        const char* Key;
+        Qt::Key Key_;
+        Qt::KeyboardModifiers Modifiers;
+    } cases[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& c : cases) {
+        QTest::keyClick(tree, c.Key_, c.Modifiers);
+        ASSERT_TRUE(menu->isVisible()) << c.Key;
+        ASSERT_EQ(panel->childCount(), closedChildren + 1) << c.Key;
+        QAccessibleInterface* opened = panel->child(closedChildren);
+        EXPECT_EQ(opened->object(), static_cast<QObject*>(menu)) << c.Key;
+        EXPECT_EQ(panel->indexOfChild(opened), closedChildren) << c.Key;
+        EXPECT_GT(opened->childCount(), 0) << c.Key;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible()) << c.Key;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.Key;
+        EXPECT_EQ(panel->childCount(), closedChildren) << c.Key;
     }
 }
 

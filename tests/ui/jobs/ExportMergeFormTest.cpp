@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -301,6 +302,17 @@ TEST_F(MergeFormTest, JobDialogsHaveACloseBoxOnly)
                                       Qt::WindowContextHelpButtonHint})
             EXPECT_FALSE(flags.testFlag(button)) << dialog->windowTitle().toStdString();
     }
+}
+
+// Enter in the file box starts the merge, as in the import and export
+// dialogs.
+TEST_F(MergeFormTest, EnterInTheFileBoxMerges)
+{
+    QLineEdit* file = Find<QLineEdit>("edtSaveFile");
+    file->setText(ToQ(Dir.File("entered.bin")));
+    QTest::keyClick(file, Qt::Key_Return);
+    EXPECT_THAT(User.Messages, IsEmpty());
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("entered.bin")));
 }
 
 TEST_F(MergeFormTest, ValidationAndStopWhenIdle)

@@ -10,6 +10,7 @@
 #include "ui/jobs/UJobFormUtils.h"
 #include "ui/jobs/ULobImportForm.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -17,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -93,6 +97,34 @@ public:
     std::unique_ptr<TTestLobObjects> Lob;
     std::unique_ptr<TLobImportForm> Form;
 };
+
+// "Custom" chosen through a screen reader's action or the keyboard enables
+// the extension box as a click does; "All" disables it again.
+TEST_F(ImportFormTest, CustomExtensionEnablesItsBoxHoweverItIsChosen)
+{
+    QLineEdit* ext = Find<QLineEdit>("edtExt");
+    auto* all = Find<QRadioButton>("rgExtItem0");
+    auto* custom = Find<QRadioButton>("rgExtItem1");
+    const struct {
+        const char* How;
+        std::function<void(QRadioButton*)> Choose;
+    } cases[] = {
+        {"accessibility action",
+         [](QRadioButton* button) {
+             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+             ASSERT_NE(face->actionInterface(), nullptr);
+             face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+        {"keyboard", [](QRadioButton* button) { QTest::keyClick(button, Qt::Key_Space); }},
+    };
+    for (const auto& c : cases) {
+        c.Choose(custom);
+        EXPECT_TRUE(custom->isChecked()) << c.How;
+        EXPECT_TRUE(ext->isEnabled()) << c.How;
+        c.Choose(all);
+        EXPECT_FALSE(ext->isEnabled()) << c.How;
+    }
+}
 
 TEST_F(ImportFormTest, OpensOnTheChosenTableWithItsFields)
 {
