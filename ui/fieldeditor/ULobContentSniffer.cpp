@@ -1,6 +1,7 @@
 #include "ui/fieldeditor/ULobContentSniffer.h"
 
 #include "core/UStringUtils.h"
+#include "ui/viewparts/UPictureDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -116,5 +117,9 @@ bool IsPictureHeader(const QByteArray& head, bool isWhole)
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
         return false;
+    // An SVG tells its size only once the whole drawing is parsed: its
+    // first bytes decide here, and the Image view judges the rest.
+    if (IsDrawnFormat(reader.format()))
+        return StartsLikeSvg(head);
     return reader.size().isValid() || !isWhole;
 }

@@ -27,5 +27,6 @@ bool LooksLikeText(const QByteArray& head, bool isWhole);
 // The first bytes of a value are the start of a picture that the image view
 // decodes: a picture reader knows its format, and reads its size from these
 // bytes (from a head shorter than ViewSampleHeadSize only when it is the
-// whole value: a long header may reach past the sample).
+// whole value: a long header may reach past the sample). An SVG, whose size
+// needs the whole drawing parsed, only has to start like SVG text.
 bool IsPictureHeader(const QByteArray& head, bool isWhole);

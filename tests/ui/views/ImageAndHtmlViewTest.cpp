@@ -533,12 +533,12 @@ TEST(HtmlView, OpensNothingAValueNames)
                              "<image xlink:href='" + DataUrl("image/png", PngBytes()).toUtf8() + "'/>"
                              "<image xlink:href='" + DataUrl("image/svg+xml", svg).toUtf8() + "'/>"
                              "<a href='http://127.0.0.1:9/'>x</a></svg>";
-    const QByteArray safe = SvgWithoutExternalReferences(inner, 1 << 20);
+    const QByteArray safe = CleanSvg(inner, TSvgBudget{1 << 22}).Text;
     EXPECT_TRUE(safe.contains("xlink:href=\"#r\""));
     EXPECT_TRUE(safe.contains(DataUrl("image/png", PngBytes()).toUtf8()));
     EXPECT_FALSE(safe.contains("image/svg+xml"));
     EXPECT_FALSE(safe.contains("127.0.0.1"));
-    EXPECT_TRUE(SvgWithoutExternalReferences("<svg><unclosed></svg>", 1 << 20).isEmpty());
+    EXPECT_TRUE(CleanSvg("<svg><unclosed></svg>", TSvgBudget{1 << 22}).Text.isEmpty());
 }
 
 TEST(HtmlView, InlinePicturesShareOneBudget)
