@@ -51,8 +51,8 @@ QImage THtmlDocument::InlinePicture(const QUrl& name)
     QByteArray bytes;
     const qint64 left = Budget - Decoded;
     // Pictures are decoded while the text is laid out: one that takes long
-    // to judge is not drawn, and an SVG's own inline pictures count
-    // against what is left of the budget.
+    // to judge is not drawn, and an SVG counts against what is left of the
+    // budget.
     if (left > 0 && DecodeInlineImageUrl(name, bytes) && !PictureNeedsWorker(bytes)) {
         const qint64 limit = std::min(left, MaxInlinePicturePixels);
         const TSvgBudget svgBudget{left * 4, MaxInlinePicturePixels};

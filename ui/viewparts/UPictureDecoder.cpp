@@ -177,7 +177,7 @@ bool PictureNeedsWorker(const QByteArray& bytes)
 {
     QByteArray head = bytes.left(PictureFormatHeadBytes);
     const QByteArray format = FormatOf(head);
-    return IsDrawnFormat(format) && (format != "svg" || bytes.size() > QuickSvgBytes);
+    return IsDrawnFormat(format) && (format != "svg" || bytes.size() > QuickSvgBytes || bytes.contains("base64,"));
 }
 
 QSize FitPictureSize(QSize full, QSize target)

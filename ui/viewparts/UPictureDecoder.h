@@ -65,12 +65,14 @@ bool HasPictureFormat(const QByteArray& head);
 // raster picture is decoded (an SVG is parsed).
 TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes,
                              std::optional<TSvgBudget> svg = std::nullopt);
-// Plain SVG text up to this size is judged within a few milliseconds.
+// Plain SVG text up to this size, without inline pictures, is judged
+// within a few milliseconds.
 inline constexpr qint64 QuickSvgBytes = 16 * 1024;
 // True when probing the bytes may take more than a few milliseconds: an
-// SVG, compressed or of more than QuickSvgBytes (raster pictures are
-// judged from their header). Such bytes are probed and decoded off the
-// window's thread.
+// SVG that is compressed, of more than QuickSvgBytes, or holds inline
+// pictures (parsing it decodes them whole); raster pictures are judged
+// from their header. Such bytes are probed and decoded off the window's
+// thread.
 bool PictureNeedsWorker(const QByteArray& bytes);
 // True for the formats drawn rather than decoded ("svg", "svgz"), whose
 // drawing time their size does not tell.

@@ -1,6 +1,6 @@
 #include "FifoWatch.h"
 #include "TestSupport.h"
-#include "ui/viewparts/HostileSvg.h"
+#include "ui/viewparts/HostilePictures.h"
 #include "ui/views/ViewTestSupport.h"
 
 #include "ui/viewparts/UPictureDecoder.h"
@@ -36,8 +36,8 @@ TEST(SvgBounds, HostileDrawingsAreRefusedBeforeTheyAreParsed)
     const QByteArray smallBomb = EmptyGroupsSvgz(8 * MiB);
     ASSERT_LE(bomb.size(), 64 * 1024);
     ASSERT_LE(smallBomb.size(), 9 * 1024);
-    const QByteArray bigPng = MonoPng(4000);
-    const QByteArray png = MonoPng(1000);
+    const QByteArray bigPng = CompactPng(4000);
+    const QByteArray png = CompactPng(1000);
     const struct {
         const char* Name;
         QByteArray Svg;
