@@ -8,46 +8,53 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr qint64 BytesPerPixel = 4;
 // What StartsLikeSvg unpacks of a compressed value at most.
 constexpr qint64 SvgHeadBytes = 4096;
 
-enum class TInflate { Done, TooLarge, Broken };
-
-// Unpacks a gzip stream into out, at most maxBytes; with partial, a stream
-// cut short (or longer than maxBytes) gives what it gave so far.
-TInflate Inflate(const QByteArray& gzip, qint64 maxBytes, bool partial, QByteArray& out)
-{
-    out.clear();
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return TInflate::Broken;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.constData()));
-    stream.avail_in = static_cast<uInt>(gzip.size());
-    char chunk[64 * 1024];
-    TInflate state = TInflate::Broken;
-    for (;;) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        stream.avail_out = sizeof chunk;
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        const qsizetype produced = static_cast<qsizetype>(sizeof chunk - stream.avail_out);
-        if (out.size() + produced > maxBytes) {
-            if (partial)
-                out.append(chunk, static_cast<qsizetype>(maxBytes - out.size()));
-            state = TInflate::TooLarge;
-            break;
-        }
-        out.append(chunk, produced);
-        if (result == Z_STREAM_END)
-            state = TInflate::Done;
-        if (result != Z_OK)
-            break;
+// A gzip stream unpacked a chunk at a time.
+class TGunzip {
+public:
+    explicit TGunzip(const QByteArray& gzip) : Ok(inflateInit2(&Stream, 16 + MAX_WBITS) == Z_OK)
+    {
+        Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.constData()));
+        Stream.avail_in = static_cast<uInt>(gzip.size());
     }
-    inflateEnd(&stream);
-    return state;
-}
+    ~TGunzip()
+    {
+        if (Ok)
+            inflateEnd(&Stream);
+    }
+    TGunzip(const TGunzip&) = delete;
+    TGunzip& operator=(const TGunzip&) = delete;
+
+    // The next bytes, at most maxBytes; empty at the end of the stream, or
+    // when it is broken (then Broken() tells).
+    QByteArray Next(qint64 maxBytes)
+    {
+        QByteArray chunk(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
+        if (!Ok || Ended)
+            return QByteArray();
+        Stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        Stream.avail_out = static_cast<uInt>(chunk.size());
+        int result = Z_OK;
+        while (result == Z_OK && Stream.avail_out > 0)
+            result = inflate(&Stream, Z_NO_FLUSH);
+        Ended = result != Z_OK;
+        Ok = result == Z_OK || result == Z_STREAM_END;
+        chunk.truncate(chunk.size() - static_cast<qsizetype>(Stream.avail_out));
+        return chunk;
+    }
+    bool Broken() const { return !Ok; }
+
+private:
+    z_stream Stream{};
+    bool Ok;
+    bool Ended = false;
+};
 
 bool IsGzip(const QByteArray& bytes)
 {
@@ -106,34 +113,57 @@ QSize DeclaredSize(const QString& name, const QXmlStreamAttributes& attributes)
 
 class TSvgCleaner {
 public:
-    TSvgCleaner(const QByteArray& text, const TSvgBudget& budget) : Reader(text), Writer(&Result.Text), Budget(budget)
+    TSvgCleaner(const QByteArray& bytes, const TSvgBudget& budget) : Writer(&Result.Text), Budget(budget)
     {
         Reader.setNamespaceProcessing(false);
+        if (IsGzip(bytes))
+            Gunzip.emplace(bytes);
+        else if (bytes.size() > MaxSvgTextBytes)
+            Result.Passed = TSvgBound::TextSize;
+        else
+            Reader.addData(bytes);
     }
 
     TCleanSvg Run()
     {
         Writer.writeStartDocument();
-        while (!Reader.atEnd() && Result.Passed == TSvgBound::None) {
-            switch (Reader.readNext()) {
+        bool ended = false;
+        while (!ended && Result.Passed == TSvgBound::None) {
+            const QXmlStreamReader::TokenType token = Reader.readNext();
+            if (Reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                if (!Feed())
+                    break;
+                continue;
+            }
+            if (Reader.hasError())
+                break;
+            switch (token) {
             case QXmlStreamReader::StartElement:
                 StartElement();
                 break;
             case QXmlStreamReader::EndElement:
                 --Depth;
-                Writer.writeEndElement();
+                if (Skipping > 0)
+                    --Skipping;
+                else
+                    Writer.writeEndElement();
                 break;
             case QXmlStreamReader::Characters:
+                if (Skipping > 0)
+                    break;
                 if (Reader.isCDATA())
                     Writer.writeCDATA(Reader.text().toString());
                 else
                     Writer.writeCharacters(Reader.text().toString());
                 break;
+            case QXmlStreamReader::EndDocument:
+                ended = true;
+                break;
             default:
                 break;  // document type, unresolved entities, comments, processing instructions
             }
         }
-        if (Reader.hasError() || Result.Passed != TSvgBound::None) {
+        if (!ended || Result.Passed != TSvgBound::None) {
             Result.Text.clear();
             Result.InlineBytes = 0;
             return Result;
@@ -143,10 +173,38 @@ public:
     }
 
 private:
+    // More text for the reader; false when there is none.
+    bool Feed()
+    {
+        if (!Gunzip)
+            return false;
+        // The reader reads a token cut by the end of the data again from its
+        // start: growing chunks keep a long one from being read over and
+        // over.
+        const QByteArray chunk = Gunzip->Next(ChunkBytes);
+        ChunkBytes = std::min(2 * ChunkBytes, MaxChunkBytes);
+        Unpacked += chunk.size();
+        if (Unpacked > MaxSvgTextBytes)
+            Result.Passed = TSvgBound::TextSize;
+        if (chunk.isEmpty() || Result.Passed != TSvgBound::None)
+            return false;
+        Reader.addData(chunk);
+        return true;
+    }
+
     void StartElement()
     {
+        // Elements left out count too: the reader reads them all the same.
         if (++Elements > MaxSvgElements) {
             Result.Passed = TSvgBound::Elements;
+            return;
+        }
+        if (++Depth > MaxSvgDepth) {
+            Result.Passed = TSvgBound::Depth;
+            return;
+        }
+        if (Skipping > 0) {
+            ++Skipping;
             return;
         }
         QXmlStreamAttributes kept;
@@ -161,11 +219,7 @@ private:
             return;
         // A picture or a use without its reference is nothing to draw.
         if (dropped && IsReferenceElement(Reader.qualifiedName())) {
-            Reader.skipCurrentElement();
-            return;
-        }
-        if (++Depth > MaxSvgDepth) {
-            Result.Passed = TSvgBound::Depth;
+            Skipping = 1;
             return;
         }
         const QString name = Reader.qualifiedName().toString();
@@ -185,9 +239,13 @@ private:
         const QSize size = InlinePictureSize(value);
         if (size.isEmpty())
             return false;
+        // The renderer holds every inline picture decoded, and converts each
+        // once as it reads or draws it: the largest counts twice.
         const qint64 bytes = qint64(size.width()) * size.height() * BytesPerPixel;
-        Result.InlineBytes += bytes;
-        Charge(bytes);
+        const qint64 twice = std::max<qint64>(0, bytes - Largest);
+        Largest += twice;
+        Result.InlineBytes += bytes + twice;
+        Charge(bytes + twice);
         return true;
     }
 
@@ -198,13 +256,20 @@ private:
             Result.Passed = TSvgBound::InlinePictures;
     }
 
+    static constexpr qint64 MaxChunkBytes = 4 * 1024 * 1024;
+    qint64 ChunkBytes = 64 * 1024;
+
     QXmlStreamReader Reader;
+    std::optional<TGunzip> Gunzip;
+    qint64 Unpacked = 0;
     TCleanSvg Result;
     QXmlStreamWriter Writer;
     TSvgBudget Budget;
     qint64 Spent = 0;
+    qint64 Largest = 0;  // the largest inline picture so far
     int Elements = 0;
     int Depth = 0;
+    int Skipping = 0;  // the depth inside an element left out
 };
 }
 
@@ -218,25 +283,11 @@ qint64 TSvgBudget::DrawnBytes(QSize size) const
 
 TCleanSvg CleanSvg(const QByteArray& bytes, const TSvgBudget& budget)
 {
-    TCleanSvg refused;
-    QByteArray unpacked;
-    if (IsGzip(bytes)) {
-        const TInflate state = Inflate(bytes, MaxSvgTextBytes, false, unpacked);
-        if (state != TInflate::Done) {
-            refused.Passed = state == TInflate::TooLarge ? TSvgBound::TextSize : TSvgBound::None;
-            return refused;
-        }
-    } else if (bytes.size() > MaxSvgTextBytes) {
-        refused.Passed = TSvgBound::TextSize;
-        return refused;
-    }
-    return TSvgCleaner(IsGzip(bytes) ? unpacked : bytes, budget).Run();
+    return TSvgCleaner(bytes, budget).Run();
 }
 
 bool StartsLikeSvg(const QByteArray& head)
 {
-    QByteArray text = head.left(SvgHeadBytes);
-    if (IsGzip(head))
-        Inflate(head, SvgHeadBytes, true, text);
+    const QByteArray text = IsGzip(head) ? TGunzip(head).Next(SvgHeadBytes) : head.left(SvgHeadBytes);
     return text.contains("<svg") || text.contains(":svg");
 }

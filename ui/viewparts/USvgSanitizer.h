@@ -9,7 +9,8 @@
 // Debian ships stay under 1 MiB of text, 4,000 elements and 11 levels):
 // the text at most MaxSvgTextBytes once unpacked, at most MaxSvgElements
 // elements, nested at most MaxSvgDepth deep; and the inline pictures that
-// are kept, at 4 bytes a pixel, together with the picture the document
+// are kept, at 4 bytes a pixel (the largest twice: the renderer converts
+// each once as it reads it), together with the picture the document
 // declares (its root's size, counted up to the size it is drawn at) within
 // one budget.
 //
@@ -37,7 +38,7 @@ enum class TSvgBound { None, TextSize, Elements, Depth, InlinePictures };
 struct TCleanSvg {
     QByteArray Text;                     // the cleaned text; empty when refused or not well-formed
     TSvgBound Passed = TSvgBound::None;  // why it was refused (None: not well-formed)
-    qint64 InlineBytes = 0;              // the kept inline pictures, 4 bytes a pixel
+    qint64 InlineBytes = 0;              // the kept inline pictures, as the budget counts them
 };
 
 // What an SVG may take: the picture drawn (counted at its declared size,

@@ -7,10 +7,12 @@
 #include "ui/common/UControlUtils.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPointer>
 #include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,6 +24,21 @@
 namespace {
 // The first bytes that tell whether a value may be a picture at all.
 constexpr qint64 PictureHeadBytes = 64 * 1024;
+
+// The one thread that judges and decodes pictures for every image view: a
+// job at a time, and what one job freed serves the next (threads of their
+// own would each keep their memory).
+QThreadPool* PictureWorker()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, pool,
+                         [worker = pool.data()] { worker->waitForDone(); });
+    }
+    return pool;
+}
 
 QByteArray SameFormat(const QByteArray& format)
 {
@@ -122,7 +139,7 @@ void TAlterImageDBViewForm::RunOnWorker(std::function<TDecodedPicture()> job,
             Box->CheckDecode();
         }
     };
-    QThreadPool::globalInstance()->start([mailbox = Mailbox, job = std::move(job), finish = std::move(finish)] {
+    PictureWorker()->start([mailbox = Mailbox, job = std::move(job), finish = std::move(finish)] {
         TDecodedPicture result = job();
         const std::lock_guard<std::mutex> hold(mailbox->Lock);
         if (mailbox->Receiver)

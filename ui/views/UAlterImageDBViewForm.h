@@ -69,8 +69,8 @@ private:
     void StartJudging();
     void DecodeAt(QRect region, QSize size);
     void Decoded(const TDecodedPicture& picture, int generation);
-    // Runs job on a worker thread and done with its result on the window's
-    // thread, unless the view is gone by then.
+    // Runs job on the picture thread and done with its result on the
+    // window's thread, unless the view is gone by then.
     void RunOnWorker(std::function<TDecodedPicture()> job, std::function<void(const TDecodedPicture&)> done);
     // Decodes now what the box asks for, unless it should wait for its size.
     void DecodeShown();

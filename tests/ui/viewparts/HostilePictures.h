@@ -64,8 +64,9 @@ inline QByteArray PngChunk(const char* type, const QByteArray& data)
     return chunk;
 }
 
-// A PNG of width x height pixels with the given depth and colour type, and
-// the compressed pixel data given.
+// A PNG of width x height pixels with the given depth and colour type (hex:
+// "0806" 8 bits RGBA, "0100" 1 bit grey), and the compressed pixel data
+// given.
 inline QByteArray PngOf(quint32 width, quint32 height, const char* depthAndType, const QByteArray& compressed)
 {
     QByteArray header;
@@ -81,15 +82,15 @@ inline QByteArray PngOf(quint32 width, quint32 height, const char* depthAndType,
 // compressed row only.
 inline QByteArray PngBomb(quint32 width, quint32 height)
 {
-    return PngOf(width, height, "0806", QByteArray::fromHex("789c030000000001"));  // 8 bits, RGBA
+    return PngOf(width, height, "0806", QByteArray::fromHex("789c030000000001"));
 }
 
-// A black side x side PNG of one bit a pixel that decodes whole: about 2
-// KiB that take side * side * 4 bytes decoded.
-inline QByteArray CompactPng(quint32 side)
+// A blank side x side PNG that decodes whole: of one bit a pixel (about 2
+// KiB for 4000 x 4000), or with rgba of 4 bytes a pixel (about 60 KiB).
+inline QByteArray CompactPng(quint32 side, bool rgba = false)
 {
-    const QByteArray row(1 + (side + 7) / 8, '\0');  // filter byte, then the pixels
-    return PngOf(side, side, "0100", DeflateRepeated(QByteArray(), row, side, QByteArray()));  // 1 bit, grey
+    const QByteArray row(1 + (rgba ? side * 4 : (side + 7) / 8), '\0');  // filter byte, then the pixels
+    return PngOf(side, side, rgba ? "0806" : "0100", DeflateRepeated(QByteArray(), row, side, QByteArray()));
 }
 
 // An SVG of 10 x 10 pixels drawing count inline copies of picture.

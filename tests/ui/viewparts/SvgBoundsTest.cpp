@@ -46,7 +46,14 @@ TEST(SvgBounds, HostileDrawingsAreRefusedBeforeTheyAreParsed)
         const char* Refusal;
     } cases[] = {
         {"64 KB unpacking to 63 MiB", bomb, 64 * MiB, TPictureStatus::TooLarge,
-         "too large to show: an SVG of more than 16 MiB of text once unpacked"},
+         "too large to show: an SVG of more than 50000 elements"},
+        {"a comment unpacking to 17 MiB", GzipOfRepeated("<svg xmlns='http://www.w3.org/2000/svg'><!--", " ", 17 * MiB,
+                                                        "--></svg>"),
+         64 * MiB, TPictureStatus::TooLarge, "too large to show: an SVG of more than 16 MiB of text once unpacked"},
+        {"plain text of 17 MiB", "<svg xmlns='http://www.w3.org/2000/svg'>" + QByteArray(17 * MiB, ' ') + "</svg>",
+         64 * MiB, TPictureStatus::TooLarge, "more than 16 MiB of text"},
+        {"compressed, broken", bomb.left(bomb.size() / 2), 64 * MiB, TPictureStatus::TooLarge, "50000 elements"},
+        {"compressed, cut short", EmptyGroupsSvgz(1024).left(60), 64 * MiB, TPictureStatus::NotPicture, ""},
         {"8 KB unpacking to 8 MiB", smallBomb, 64 * MiB, TPictureStatus::TooLarge,
          "too large to show: an SVG of more than 50000 elements"},
         {"elements at the bound", Elements(MaxSvgElements), 64 * MiB, TPictureStatus::Ok, ""},
@@ -58,7 +65,7 @@ TEST(SvgBounds, HostileDrawingsAreRefusedBeforeTheyAreParsed)
         {"8 inline 4000 x 4000 pictures", SvgWithInlinePictures(8, bigPng), 64 * MiB, TPictureStatus::TooLarge,
          "too large to show: an SVG whose picture and inline pictures take more than the 64 MiB of "
          "\"ImageMemoryLimit\" in conf.ini"},
-        {"1 inline 4000 x 4000 picture", SvgWithInlinePictures(1, bigPng), 64 * MiB, TPictureStatus::Ok, ""},
+        {"1 inline 4000 x 4000 picture", SvgWithInlinePictures(1, bigPng), 128 * MiB, TPictureStatus::Ok, ""},
         {"8 inline 1000 x 1000 pictures", SvgWithInlinePictures(8, png), 64 * MiB, TPictureStatus::Ok, ""},
         {"the same past a smaller limit", SvgWithInlinePictures(8, png), 16 * MiB, TPictureStatus::TooLarge,
          "inline pictures take more than the 16 MiB"},
@@ -173,15 +180,15 @@ TEST(SvgCleaning, KeepsOnlyTheInlineFormTheRendererReads)
     }
     EXPECT_FALSE(fifo.WasOpened());
 
-    // What the cleaning counts: the declared picture and the kept inline
-    // pictures, 4 bytes a pixel.
-    const TCleanSvg counted = CleanSvg(SvgWithInlinePictures(3, PngBytes(10, 20)), TSvgBudget{64 * MiB});
-    EXPECT_EQ(counted.InlineBytes, 3 * 10 * 20 * 4);
-    EXPECT_EQ(CleanSvg(SvgWithInlinePictures(3, PngBytes(10, 20)), TSvgBudget{3 * 10 * 20 * 4 + 10 * 10 * 4}).Passed,
-              TSvgBound::None);
-    EXPECT_EQ(CleanSvg(SvgWithInlinePictures(3, PngBytes(10, 20)), TSvgBudget{3 * 10 * 20 * 4 + 10 * 10 * 4 - 1}).Passed,
-              TSvgBound::InlinePictures);
-    // Counted up to the size it is drawn at, when the caller says so.
-    EXPECT_EQ(CleanSvg(SvgWithInlinePictures(3, PngBytes(10, 20)), TSvgBudget{3 * 10 * 20 * 4 + 4, 1}).Passed,
-              TSvgBound::None);
+    // What the cleaning counts: the declared picture (10 x 10) and the kept
+    // inline pictures, 4 bytes a pixel, the largest twice.
+    const QByteArray three = SvgWithInlinePictures(3, PngBytes(10, 20));
+    const qint64 inlineBytes = 4 * 10 * 20 * 4;
+    EXPECT_EQ(CleanSvg(three, TSvgBudget{64 * MiB}).InlineBytes, inlineBytes);
+    EXPECT_EQ(CleanSvg(three, TSvgBudget{inlineBytes + 10 * 10 * 4}).Passed, TSvgBound::None);
+    EXPECT_EQ(CleanSvg(three, TSvgBudget{inlineBytes + 10 * 10 * 4 - 1}).Passed, TSvgBound::InlinePictures);
+    // The declared picture counted up to the size it is drawn at, when the
+    // caller says so.
+    EXPECT_EQ(CleanSvg(three, TSvgBudget{inlineBytes + 4, 1}).Passed, TSvgBound::None);
+    EXPECT_EQ(CleanSvg(three, TSvgBudget{inlineBytes + 3, 1}).Passed, TSvgBound::InlinePictures);
 }

@@ -404,8 +404,7 @@ TEST(ImageView, SvgIsJudgedOffTheWindowsThread)
         const char* Note;  // empty: drawn
     } cases[] = {
         {"64 KB unpacking to 63 MiB", EmptyGroupsSvgz(63 * MiB),
-         "The picture is too large to show: an SVG of more than 16 MiB of text once unpacked; the Hex view shows its "
-         "bytes."},
+         "The picture is too large to show: an SVG of more than 50000 elements; the Hex view shows its bytes."},
         {"8 inline 4000 x 4000 pictures", SvgWithInlinePictures(8, CompactPng(4000)),
          "The picture is too large to show: an SVG whose picture and inline pictures take more than the 64 MiB of "
          "\"ImageMemoryLimit\" in conf.ini; the Hex view shows its bytes."},
@@ -461,9 +460,8 @@ TEST(ImageView, SvgFileJudgedOffTheWindowsThread)
     EXPECT_TRUE(box->IsPending());
     EXPECT_FALSE(view.IsModified());
     ASSERT_TRUE(SpinUntil([&] { return !services.Messages.empty() && !box->IsPending(); }));
-    EXPECT_EQ(services.Messages.back(), "File " + bombFile +
-                                            " holds a picture too large to show: an SVG of more than 16 MiB of text "
-                                            "once unpacked.");
+    EXPECT_EQ(services.Messages.back(),
+              "File " + bombFile + " holds a picture too large to show: an SVG of more than 50000 elements.");
     EXPECT_EQ(services.MessageKinds.back(), TMsgKind::Error);
     EXPECT_EQ(box->Image().size(), QSize(40, 20));
     EXPECT_EQ(view.ImageBytes(), PngBytes(40, 20));
