@@ -166,6 +166,7 @@ void TAlterImageDBViewForm::Present(const QByteArray& bytes, const std::string& 
     }
     Candidate = bytes;
     CandidateFile = fileName;
+    CandidateLimit = limit;
     CandidateGeneration = Generation;
     Box->SetWaiting();
     StartJudging();
@@ -180,7 +181,7 @@ void TAlterImageDBViewForm::StartJudging()
     JudgeWanted = false;
     if (CandidateGeneration != Generation)
         return;  // another value came since
-    const qint64 limit = ReadPictureMemoryLimit();
+    const qint64 limit = CandidateLimit;
     RunOnWorker([bytes = Candidate, limit] { return ProbePicture(bytes, limit); },
                 [this, bytes = Candidate, file = CandidateFile, limit, generation = Generation](
                     const TDecodedPicture& probe) { Judged(probe, bytes, file, limit, generation, true); });

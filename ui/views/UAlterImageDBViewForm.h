@@ -9,8 +9,8 @@
 // changes; one larger than conf.ini's "ImageMemoryLimit" (or past an SVG's
 // bounds, USvgSanitizer.h) is not decoded: a note names the bound. A raster
 // picture of at most TImageBox::MaxWholePixels (full size) is decoded at
-// once, on the spot; a larger one, and every SVG, is decoded on a worker
-// thread, the box saying "Decoding the picture..." (or showing the pixels
+// once, on the spot; a larger one, and every SVG, is decoded on the
+// picture thread (one for every image view), the box saying "Decoding the picture..." (or showing the pixels
 // it had) meanwhile, and in a box not yet shown only once the box has its
 // size (once per showing). A value that takes more than a few milliseconds
 // to judge (PictureNeedsWorker) is judged on that thread too, the window
@@ -87,8 +87,9 @@ private:
     // The value being judged on the worker, for Generation.
     QByteArray Candidate;
     std::string CandidateFile;
+    qint64 CandidateLimit = 0;
     int CandidateGeneration = 0;
-    // The worker judging or decoding; one job at a time. Generation counts
+    // The picture thread's jobs, one at a time for the view. Generation counts
     // the values shown, so that a result for one no longer shown is
     // dropped; Asked and JudgeWanted tell that the box asked again, or a
     // value waits to be judged, meanwhile.
