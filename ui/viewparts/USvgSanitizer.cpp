@@ -289,5 +289,13 @@ TCleanSvg CleanSvg(const QByteArray& bytes, const TSvgBudget& budget)
 bool StartsLikeSvg(const QByteArray& head)
 {
     const QByteArray text = IsGzip(head) ? TGunzip(head).Next(SvgHeadBytes) : head.left(SvgHeadBytes);
-    return text.contains("<svg") || text.contains(":svg");
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement) {
+            const QStringView name = reader.qualifiedName();
+            return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1) == QLatin1String("svg");
+        }
+    }
+    return false;
 }

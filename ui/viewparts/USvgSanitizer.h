@@ -56,5 +56,6 @@ struct TSvgBudget {
 TCleanSvg CleanSvg(const QByteArray& bytes, const TSvgBudget& budget);
 
 // True when bytes that begin a value start like SVG text, plain or
-// compressed (only its first few KiB are unpacked).
+// compressed: the first element of their first few KiB is "svg" (only
+// those are unpacked).
 bool StartsLikeSvg(const QByteArray& head);

@@ -188,4 +188,7 @@ TEST(LobContentSniffer, PictureHeader)
     EXPECT_TRUE(IsPictureHeader(EmptyGroupsSvgz(63 * 1024 * 1024), true));
     EXPECT_TRUE(IsPictureHeader(B("<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg'><g>"), true));
     EXPECT_FALSE(IsPictureHeader(GzipOfRepeated("<html>", "<p>x</p>", 1000, "</html>"), true));
+    EXPECT_FALSE(IsPictureHeader(B("<?xml version='1.0'?>\n<html><body><svg width='4' height='4'/></body></html>"), true));
+    EXPECT_TRUE(IsPictureHeader(B("<?xml version='1.0'?>\n<!-- a drawing -->\n<s:svg xmlns:s='http://www.w3.org/2000/svg'>"),
+                                false));
 }
