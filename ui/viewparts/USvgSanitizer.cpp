@@ -32,12 +32,12 @@ public:
     TGunzip& operator=(const TGunzip&) = delete;
 
     // The next bytes, at most maxBytes; empty at the end of the stream, or
-    // when it is broken (then Broken() tells).
+    // when it is broken.
     QByteArray Next(qint64 maxBytes)
     {
-        QByteArray chunk(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
         if (!Ok || Ended)
             return QByteArray();
+        QByteArray chunk(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
         Stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
         Stream.avail_out = static_cast<uInt>(chunk.size());
         int result = Z_OK;
@@ -48,7 +48,6 @@ public:
         chunk.truncate(chunk.size() - static_cast<qsizetype>(Stream.avail_out));
         return chunk;
     }
-    bool Broken() const { return !Ok; }
 
 private:
     z_stream Stream{};
@@ -223,8 +222,10 @@ private:
             return;
         }
         const QString name = Reader.qualifiedName().toString();
+        // (A declared picture too large alone is refused with its size once
+        // parsed.)
         if (Depth == 1)
-            Charge(Budget.DrawnBytes(DeclaredSize(name, kept)));
+            Spent += Budget.DrawnBytes(DeclaredSize(name, kept));
         Writer.writeStartElement(name);
         Writer.writeAttributes(kept);
     }
@@ -245,15 +246,10 @@ private:
         const qint64 twice = std::max<qint64>(0, bytes - Largest);
         Largest += twice;
         Result.InlineBytes += bytes + twice;
-        Charge(bytes + twice);
-        return true;
-    }
-
-    void Charge(qint64 bytes)
-    {
-        Spent += bytes;
+        Spent += bytes + twice;
         if (Spent > Budget.Bytes)
             Result.Passed = TSvgBound::InlinePictures;
+        return true;
     }
 
     static constexpr qint64 MaxChunkBytes = 4 * 1024 * 1024;

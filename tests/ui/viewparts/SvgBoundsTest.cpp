@@ -69,6 +69,8 @@ TEST(SvgBounds, HostileDrawingsAreRefusedBeforeTheyAreParsed)
         {"8 inline 1000 x 1000 pictures", SvgWithInlinePictures(8, png), 64 * MiB, TPictureStatus::Ok, ""},
         {"the same past a smaller limit", SvgWithInlinePictures(8, png), 16 * MiB, TPictureStatus::TooLarge,
          "inline pictures take more than the 16 MiB"},
+        {"declaring 5000 x 5000", "<svg xmlns='http://www.w3.org/2000/svg' width='5000' height='5000'/>", 64 * MiB,
+         TPictureStatus::TooLarge, "too large to show: 5000 x 5000 pixels (more than the 64 MiB"},
     };
     for (const auto& c : cases) {
         const TDecodedPicture probe = ProbePicture(c.Svg, c.Limit);
