@@ -1,10 +1,13 @@
 // The field editor on large values: makes a database in a temporary folder
-// with a random BLOB and a JPEG picture (both made here), opens the field
-// editor (offscreen unless a platform is chosen) on each, visits every tab,
-// closes it, and reports per step the longest stretch in which the event
-// loop was blocked and the resident memory before, at the peak and after.
-// Then it opens the editor on a larger random value and closes it as soon as
-// the hex view shows it (the first view of a value that is no text).
+// with a random BLOB, a JPEG picture and three hostile SVG values (a 64 KB
+// compressed one that unpacks to 63 MiB of empty groups, and two drawing 8
+// inline 4000 x 4000 PNGs, of one bit and of 4 bytes a pixel; all made
+// here), opens the field editor
+// (offscreen unless a platform is chosen) on each, visits every tab, closes
+// it, and reports per step the longest stretch in which the event loop was
+// blocked and the resident memory before, at the peak and after. Then it
+// opens the editor on a larger random value and closes it as soon as the
+// hex view shows it (the first view of a value that is no text).
 //
 //   quillary_bench_field_editor [--tiny] [--blob-mib N] [--picture-side PIXELS] [--hex-mib N] [--tab NAME]
 //
@@ -12,8 +15,8 @@
 //
 // The default is a 30 MiB random value, an 8000 x 8000 (64 megapixel) JPEG
 // and a 200 MiB value for the hex view; --tiny makes them 256 KiB, 400 x 400
-// and 1 MiB (a smoke test: it fails only when a step fails, never on a
-// figure).
+// and 1 MiB, and the inline pictures 400 x 400 (a smoke test: it fails only
+// when a step fails, never on a figure).
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbMemory.h"
 #include "platform/sqlite/UDbQuery.h"
@@ -21,6 +24,7 @@
 #include "ui/fieldeditor/UBlobFieldEditor.h"
 #include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/sql/USqlDataSet.h"
+#include "ui/viewparts/HostilePictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -266,6 +270,9 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     std::vector<TRun> runs;
     qint64 pictureBytes = 0;
+    const quint32 inlineSide = tiny ? 400 : 4000;
+    const QByteArray svgs[] = {EmptyGroupsSvgz(63LL << 20), SvgWithInlinePictures(8, CompactPng(inlineSide)),
+                               SvgWithInlinePictures(8, CompactPng(inlineSide, true))};
     try {
         TDbConnection connection("SQLite");
         connection.SetDatabase(dir.filePath("values.db").toStdString());
@@ -290,6 +297,11 @@ int main(int argc, char** argv)
                 insert.BindBlob(2, picture.constData(), static_cast<size_t>(picture.size()));
                 insert.Execute();
             }
+            for (const QByteArray& svg : svgs) {
+                insert.BindInt64(1, 4 + (&svg - svgs));
+                insert.BindBlob(2, svg.constData(), static_cast<size_t>(svg.size()));
+                insert.Execute();
+            }
             {
                 const QByteArray random = MakeRandom(hexBytes);
                 insert.BindInt64(1, 3);
@@ -309,6 +321,14 @@ int main(int argc, char** argv)
         std::snprintf(label, sizeof label, "JPEG %dx%d (%.2f MiB)", side, side, MiB(static_cast<long>(pictureBytes >> 10)));
         runs.push_back(OpenEditor(dataSet, 1, label, heartbeat, true));
         runs.back().ValueBytes = pictureBytes;
+        const char* svgLabels[] = {"SVG %.0f KiB compressed, 63 MiB of empty groups",
+                                   "SVG %.0f KiB, 8 inline %u x %u PNGs of 1 bit a pixel",
+                                   "SVG %.0f KiB, 8 inline %u x %u PNGs of 4 bytes a pixel"};
+        for (int i = 0; i < 3; ++i) {
+            std::snprintf(label, sizeof label, svgLabels[i], svgs[i].size() / 1024.0, inlineSide, inlineSide);
+            runs.push_back(OpenEditor(dataSet, 3 + i, label, heartbeat, true));
+            runs.back().ValueBytes = svgs[i].size();
+        }
         std::snprintf(label, sizeof label, "random %.1f MiB, hex only", MiB(static_cast<long>(hexBytes >> 10)));
         runs.push_back(OpenEditor(dataSet, 2, label, heartbeat, false));
         runs.back().ValueBytes = hexBytes;
@@ -340,6 +360,7 @@ int main(int argc, char** argv)
                     run.Failed ? " (FAILED)" : "");
     if (!tiny)
         std::printf("goals: no tab over 500 ms blocked; peak above before below the value's size plus the "
-                    "picture's shown size; after closing within 10 MiB of before\n");
+                    "picture's shown size (the SVG values: below the picture limit); after closing within 10 MiB "
+                    "of before\n");
     return failed ? 1 : 0;
 }

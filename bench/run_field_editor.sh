@@ -1,8 +1,9 @@
 #!/bin/bash
 # Field editor benchmark: opens the field editor offscreen on a 30 MiB random
-# BLOB and on a 64-megapixel JPEG (both made at run time), visits every tab
-# and closes it; prints per step the longest blocked stretch of the event
-# loop and the resident memory before, at the peak and after.
+# BLOB, a 64-megapixel JPEG and two hostile SVG values (all made at run
+# time), visits every tab and closes it; prints per step the longest blocked
+# stretch of the event loop and the resident memory before, at the peak and
+# after.
 #
 #   bench/run_field_editor.sh [--tiny] [--build DIR] [-- options of the tool]
 #

@@ -1,41 +1,17 @@
 #include "ui/fieldeditor/ULobContentSniffer.h"
 
 #include "core/UStringUtils.h"
+#include "ui/viewparts/UPictureDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
-#include <cstring>
 #include <string>
 
 namespace {
 std::string Head(const QByteArray& bytes, int count)
 {
     return std::string(bytes.constData(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), count)));
-}
-
-bool StartsWithSvgRoot(const QByteArray& head)
-{
-    // Past the prolog: a byte-order mark, blanks, the XML declaration and
-    // other processing instructions, comments and a document type.
-    QByteArrayView rest(head);
-    if (rest.startsWith("\xEF\xBB\xBF"))
-        rest = rest.sliced(3);
-    for (;;) {
-        while (!rest.isEmpty() && std::strchr(" \t\r\n", rest.front()) && rest.front() != '\0')
-            rest = rest.sliced(1);
-        const char* end = rest.startsWith("<?")     ? "?>"
-                          : rest.startsWith("<!--") ? "-->"
-                          : rest.startsWith("<!")   ? ">"
-                                                    : nullptr;
-        if (!end)
-            break;
-        const qsizetype close = rest.indexOf(QByteArrayView(end), 2);
-        if (close < 0)
-            return false;
-        rest = rest.sliced(close + qstrlen(end));
-    }
-    return rest.size() > 4 && rest.startsWith("<svg") && std::strchr(" \t\r\n>/:", rest[4]) && rest[4] != '\0';
 }
 }
 
@@ -142,16 +118,17 @@ bool IsPictureHeader(const QByteArray& head, bool isWhole)
     if (!reader.canRead())
         return false;
     const QByteArray format = reader.format();
+    // An SVG tells its size only once the whole drawing is parsed: its first
+    // element decides here (the SVG reader takes any XML document, so it must
+    // be <svg>), and the Image view judges the rest.
+    if (IsDrawnFormat(format))
+        return StartsLikeSvg(head);
     if (reader.size().isValid())
         return true;
     if (isWhole)
         return false;
     // Only where the size may lie past the sample: a JPEG's frame after large
-    // metadata, a TIFF's directory at its end, an SVG's root (the SVG reader
-    // takes any XML document, so its root must be <svg>; a compressed one
-    // cannot be looked into). Elsewhere a reader that claims the bytes but
-    // tells no size was misled (random bytes beginning "P5").
-    if (format == "jpeg" || format == "tiff" || format == "svgz")
-        return true;
-    return format == "svg" && StartsWithSvgRoot(head);
+    // metadata, a TIFF's directory at its end. Elsewhere a reader that claims
+    // the bytes but tells no size was misled (random bytes beginning "P5").
+    return format == "jpeg" || format == "tiff";
 }

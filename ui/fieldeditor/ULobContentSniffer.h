@@ -27,7 +27,7 @@ bool LooksLikeText(const QByteArray& head, bool isWhole);
 // The first bytes of a value are the start of a picture that the image view
 // decodes: a picture reader knows its format, and reads its size from these
 // bytes (from a head shorter than ViewSampleHeadSize only when it is the
-// whole value, and only for formats whose size may lie past the sample:
-// JPEG, TIFF, compressed SVG, and SVG text whose root element is <svg>,
-// since the SVG reader takes any XML).
+// whole value, and only for JPEG and TIFF, whose size may lie past the
+// sample). An SVG, whose size needs the whole drawing parsed, only has to
+// start with an <svg> element (the SVG reader takes any XML).
 bool IsPictureHeader(const QByteArray& head, bool isWhole);

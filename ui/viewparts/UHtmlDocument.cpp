@@ -50,13 +50,17 @@ QImage THtmlDocument::InlinePicture(const QUrl& name)
 {
     QByteArray bytes;
     const qint64 left = Budget - Decoded;
-    if (left > 0 && DecodeInlineImageUrl(name, bytes)) {
+    // Pictures are decoded while the text is laid out: one that takes long
+    // to judge is not drawn, and an SVG counts against what is left of the
+    // budget.
+    if (left > 0 && DecodeInlineImageUrl(name, bytes) && !PictureNeedsWorker(bytes)) {
         const qint64 limit = std::min(left, MaxInlinePicturePixels);
-        const TDecodedPicture probe = ProbePicture(bytes, FullSizeLimit);
+        const TSvgBudget svgBudget{left * 4, MaxInlinePicturePixels};
+        const TDecodedPicture probe = ProbePicture(bytes, FullSizeLimit, svgBudget);
         if (probe.Status == TPictureStatus::Ok) {
             const QSize shown = PictureSizeWithin(probe.FullSize, MaxInlinePicturePixels);
             if (qint64(shown.width()) * shown.height() <= limit) {
-                const TDecodedPicture picture = DecodePicture(bytes, shown, FullSizeLimit);
+                const TDecodedPicture picture = DecodePicture(bytes, shown, FullSizeLimit, QRect(), svgBudget);
                 if (!picture.Image.isNull()) {
                     Decoded += qint64(picture.Image.width()) * picture.Image.height();
                     return picture.Image;

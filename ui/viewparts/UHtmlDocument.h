@@ -3,7 +3,8 @@
 // outside itself: no file, device, fifo or network address, no style sheet;
 // only pictures given inline as data: URLs are decoded, smaller than
 // MaxInlinePicturePixels each and within one pixel budget for the whole
-// document. Every other picture (and every one past the budget) is a small
+// document (an SVG that would take more than a few milliseconds to judge,
+// PictureNeedsWorker, is not drawn: one with inline pictures among them). Every other picture (and every one past the budget) is a small
 // placeholder, which also keeps the text layout from reading the name as a
 // file itself when a picture comes back empty.
 #include "ui/viewparts/UPictureDecoder.h"

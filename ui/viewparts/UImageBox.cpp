@@ -24,6 +24,7 @@ TImageBox::TImageBox(QWidget* parent) : QAbstractScrollArea(parent)
 void TImageBox::SetPicture(const QImage& decoded, QSize fullSize, QRect region)
 {
     Picture = decoded;
+    Waiting = false;
     Full = decoded.isNull() ? QSize() : fullSize;
     Region = decoded.isNull() ? QRect() : region.isEmpty() ? QRect(QPoint(0, 0), fullSize) : region;
     Relayout();
@@ -32,9 +33,17 @@ void TImageBox::SetPicture(const QImage& decoded, QSize fullSize, QRect region)
 void TImageBox::SetPending(QSize fullSize)
 {
     Picture = QImage();
+    Waiting = false;
     Full = fullSize;
     Region = QRect();
     Relayout();
+}
+
+void TImageBox::SetWaiting()
+{
+    SetPending(QSize());
+    Waiting = true;
+    viewport()->update();
 }
 
 namespace {

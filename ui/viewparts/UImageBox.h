@@ -11,8 +11,8 @@
 // pixels do not cover the part in sight, or are too coarse for it (or more
 // than twice too fine), the box asks for the picture again (DecodeWanted,
 // once the changes have settled), never above its full size nor above
-// MaxShownPixels. Until the first pixels come it says "Decoding the
-// picture...".
+// MaxShownPixels. Until the first pixels come (or while the picture's size
+// is still being judged) it says "Decoding the picture...".
 #include "ui/viewparts/UImageScale.h"
 
 #include <QAbstractScrollArea>
@@ -39,11 +39,13 @@ public:
     // A picture of the full size given whose pixels are still to come: the
     // box asks for them (DecodeWanted) once its size has settled.
     void SetPending(QSize fullSize);
+    // A picture whose size is still being judged: nothing is asked for.
+    void SetWaiting();
     // The decoded pixels held, and the part of the full picture they hold.
     const QImage& Image() const { return Picture; }
     QRect ImageRegion() const { return Region; }
     QSize FullSize() const { return Full; }
-    bool IsPending() const { return Picture.isNull() && !Full.isEmpty(); }
+    bool IsPending() const { return Picture.isNull() && (Waiting || !Full.isEmpty()); }
     void Clear() { SetImage(QImage()); }
     // The part of the full picture the box needs decoded, and the decoded
     // size of that part at the current scale.
@@ -90,6 +92,7 @@ private:
     QSize Full;
     QRect Region;
     QTimer DecodeTimer;
+    bool Waiting = false;
     bool FitWindow = true;
     bool FitW = false;
     bool FitH = false;

@@ -2,7 +2,6 @@
 
 #include "core/UAppSettings.h"
 #include "core/UStringUtils.h"
-#include "ui/viewparts/USvgSanitizer.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -12,44 +11,73 @@
 
 namespace {
 constexpr qint64 BytesPerPixel = 4;
+// Enough of a value for the readers to tell its format.
+constexpr qint64 PictureFormatHeadBytes = 4096;
 constexpr qint64 MiB = 1024 * 1024;
-// Room for the text of a compressed SVG.
-constexpr qint64 MaxSvgTextBytes = 64 * MiB;
 
-bool IsSvg(const QByteArray& format)
+QString LimitText(qint64 limitBytes)
 {
-    return format.startsWith("svg");
+    return QStringLiteral("the %1 MiB of \"%2\" in conf.ini")
+        .arg(limitBytes / MiB)
+        .arg(QLatin1String(AppSettingImageMemoryLimit));
 }
 
-// The SVG text of bytes in either SVG form, without outside references.
-QByteArray SafeSvgText(const QByteArray& bytes, const QByteArray& format, qint64 limitBytes)
+// "too large to show: " and the SVG bound passed.
+QString SvgTooLargeText(TSvgBound bound, qint64 budgetBytes, qint64 limitBytes)
 {
-    const QByteArray text = format == "svgz" ? GunzipBounded(bytes, MaxSvgTextBytes) : bytes;
-    return text.isEmpty() ? QByteArray() : SvgWithoutExternalReferences(text, limitBytes / BytesPerPixel);
+    QString words;
+    switch (bound) {
+    case TSvgBound::TextSize:
+        words = QStringLiteral("an SVG of more than %1 MiB of text once unpacked").arg(MaxSvgTextBytes / MiB);
+        break;
+    case TSvgBound::Elements:
+        words = QStringLiteral("an SVG of more than %1 elements").arg(MaxSvgElements);
+        break;
+    case TSvgBound::Depth:
+        words = QStringLiteral("an SVG with elements nested more than %1 deep").arg(MaxSvgDepth);
+        break;
+    case TSvgBound::InlinePictures:
+    case TSvgBound::None:
+        words = QStringLiteral("an SVG whose picture and inline pictures take more than ") +
+                (budgetBytes == limitBytes ? LimitText(limitBytes) : QStringLiteral("%1 MiB").arg(budgetBytes / MiB));
+        break;
+    }
+    return QStringLiteral("too large to show: ") + words;
 }
 
-TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool pixels, QRect region)
+QByteArray FormatOf(QByteArray& bytes)
 {
-    TDecodedPicture result;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QByteArray format;
-    {
-        QImageReader probe(&buffer);
-        format = probe.format().toLower();
-    }
+    return QImageReader(&buffer).format().toLower();
+}
+
+TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool pixels, QRect region,
+                       std::optional<TSvgBudget> svgBudget)
+{
+    TDecodedPicture result;
+    const QByteArray format = FormatOf(bytes);
     if (format.isEmpty())
         return result;
-    if (IsSvg(format)) {
-        buffer.close();
-        bytes = SafeSvgText(bytes, format, limitBytes);
-        if (bytes.isEmpty())
+    const bool svg = IsDrawnFormat(format);
+    const TSvgBudget budget = svgBudget.value_or(TSvgBudget{limitBytes, -1});
+    qint64 inlineBytes = 0;
+    if (svg) {
+        TCleanSvg clean = CleanSvg(bytes, budget);
+        if (clean.Text.isEmpty()) {
+            if (clean.Passed != TSvgBound::None) {
+                result.Status = TPictureStatus::TooLarge;
+                result.Format = format;
+                result.Refusal = SvgTooLargeText(clean.Passed, budget.Bytes, limitBytes);
+            }
             return result;
-        buffer.setBuffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
+        }
+        bytes = std::move(clean.Text);
+        inlineBytes = clean.InlineBytes;
     }
-    buffer.seek(0);
-    QImageReader reader(&buffer, IsSvg(format) ? QByteArray("svg") : format);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, svg ? QByteArray("svg") : format);
     reader.setAutoTransform(true);
     QSize full = reader.size();
     if (!full.isValid() || full.isEmpty())
@@ -59,8 +87,11 @@ TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool p
         full.transpose();
     result.Format = format;
     result.FullSize = full;
-    if (qint64(full.width()) * full.height() * BytesPerPixel > limitBytes) {
+    const qint64 fullBytes = qint64(full.width()) * full.height() * BytesPerPixel;
+    if (fullBytes > limitBytes || (svg && budget.DrawnBytes(full) + inlineBytes > budget.Bytes)) {
         result.Status = TPictureStatus::TooLarge;
+        result.Refusal = fullBytes > limitBytes ? PictureTooLargeText(full, limitBytes)
+                                                : SvgTooLargeText(TSvgBound::InlinePictures, budget.Bytes, limitBytes);
         return result;
     }
     result.Status = TPictureStatus::Ok;
@@ -113,9 +144,10 @@ qint64 ReadPictureMemoryLimit()
     return mib * MiB;
 }
 
-TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes, QRect region)
+TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes, QRect region,
+                              std::optional<TSvgBudget> svg)
 {
-    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, target, limitBytes, true, region);
+    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, target, limitBytes, true, region, svg);
 }
 
 TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes)
@@ -128,12 +160,29 @@ bool HasPictureFormat(const QByteArray& head)
     QByteArray bytes = head;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return !bytes.isEmpty() && !QImageReader(&buffer).format().isEmpty();
+    if (bytes.isEmpty())
+        return false;
+    const QByteArray format = QImageReader(&buffer).format();
+    // The SVG reader takes any XML document: only one whose first element is
+    // <svg> is a drawing.
+    return !format.isEmpty() && (!IsDrawnFormat(format) || StartsLikeSvg(head));
 }
 
-TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes)
+TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes, std::optional<TSvgBudget> svg)
 {
-    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, QSize(), limitBytes, false, QRect());
+    return bytes.isEmpty() ? TDecodedPicture() : Decode(bytes, QSize(), limitBytes, false, QRect(), svg);
+}
+
+bool IsDrawnFormat(const QByteArray& format)
+{
+    return format.startsWith("svg");
+}
+
+bool PictureNeedsWorker(const QByteArray& bytes)
+{
+    QByteArray head = bytes.left(PictureFormatHeadBytes);
+    const QByteArray format = FormatOf(head);
+    return IsDrawnFormat(format) && (format != "svg" || bytes.size() > QuickSvgBytes || bytes.contains("base64,"));
 }
 
 QSize FitPictureSize(QSize full, QSize target)
@@ -154,9 +203,8 @@ QSize PictureSizeWithin(QSize size, qint64 maxPixels)
 
 QString PictureTooLargeText(QSize size, qint64 limitBytes)
 {
-    return QStringLiteral("too large to show: %1 x %2 pixels (more than the %3 MiB of \"%4\" in conf.ini)")
+    return QStringLiteral("too large to show: %1 x %2 pixels (more than %3)")
         .arg(size.width())
         .arg(size.height())
-        .arg(limitBytes / MiB)
-        .arg(QLatin1String(AppSettingImageMemoryLimit));
+        .arg(LimitText(limitBytes));
 }

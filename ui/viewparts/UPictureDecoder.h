@@ -2,13 +2,19 @@
 // Pictures decoded at the size they are shown at, within a memory limit.
 // A picture whose full size would take more than the limit (4 bytes a
 // pixel) is refused from its header alone, before any pixel is decoded, so
-// a small file that declares a huge picture costs nothing. SVG is rendered
-// without its references out of the document (USvgSanitizer.h).
+// a small file that declares a huge picture costs nothing. SVG is judged
+// against its bounds and rendered without its references out of the
+// document (USvgSanitizer.h); its inline pictures and the picture drawn
+// share one budget, the limit unless the caller gives a smaller one.
+#include "ui/viewparts/USvgSanitizer.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 class QIODevice;
 
@@ -30,6 +36,7 @@ struct TDecodedPicture {
     QSize FullSize;     // the picture's own size, known unless NotPicture
     QByteArray Format;  // the reader's name ("png", "jpeg", "svg", ...)
     QRect Region;       // the part of the full picture that Image holds
+    QString Refusal;    // TooLarge: "too large to show: " and the bound passed
 };
 
 // The most pixels a decoded picture takes when a part of it was asked for
@@ -45,14 +52,32 @@ inline constexpr qint64 MaxWholeDecodePixels = 16 * 1024 * 1024;
 // A picture turned by its orientation mark is decoded whole instead, at the
 // scale the region would have had (within MaxWholeDecodePixels); Region
 // tells which was done.
-TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes, QRect region = QRect());
+// svg: what an SVG's inline pictures and the picture drawn may take
+// together (USvgSanitizer.h); none: limitBytes, the full size counted.
+TDecodedPicture DecodePicture(const QByteArray& bytes, QSize target, qint64 limitBytes, QRect region = QRect(),
+                              std::optional<TSvgBudget> svg = std::nullopt);
 // The same from a device open for reading; reads it from its position.
 TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes);
 // True when a picture reader knows the format of bytes that begin a value
-// (from their first bytes only; their size is not looked at).
+// (from their first bytes only; their size is not looked at). For SVG the
+// first element must be <svg>.
 bool HasPictureFormat(const QByteArray& head);
-// Only the format and full size (or TooLarge / NotPicture); no pixel is decoded.
-TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes);
+// Only the format and full size (or TooLarge / NotPicture); no pixel of a
+// raster picture is decoded (an SVG is parsed).
+TDecodedPicture ProbePicture(const QByteArray& bytes, qint64 limitBytes,
+                             std::optional<TSvgBudget> svg = std::nullopt);
+// Plain SVG text up to this size, without inline pictures, is judged
+// within a few milliseconds.
+inline constexpr qint64 QuickSvgBytes = 16 * 1024;
+// True when probing the bytes may take more than a few milliseconds: an
+// SVG that is compressed, of more than QuickSvgBytes, or holds inline
+// pictures (parsing it decodes them whole); raster pictures are judged
+// from their header. Such bytes are probed and decoded off the window's
+// thread.
+bool PictureNeedsWorker(const QByteArray& bytes);
+// True for the formats drawn rather than decoded ("svg", "svgz"), whose
+// drawing time their size does not tell.
+bool IsDrawnFormat(const QByteArray& format);
 
 // The size within target that keeps the aspect of full; full itself when
 // target is empty or larger.

@@ -8,32 +8,62 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
+constexpr qint64 BytesPerPixel = 4;
+// What StartsLikeSvg unpacks of a compressed value at most.
+constexpr qint64 SvgHeadBytes = 4096;
+
+// A gzip stream unpacked a chunk at a time.
+class TGunzip {
+public:
+    explicit TGunzip(const QByteArray& gzip) : Ok(inflateInit2(&Stream, 16 + MAX_WBITS) == Z_OK)
+    {
+        Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.constData()));
+        Stream.avail_in = static_cast<uInt>(gzip.size());
+    }
+    ~TGunzip()
+    {
+        if (Ok)
+            inflateEnd(&Stream);
+    }
+    TGunzip(const TGunzip&) = delete;
+    TGunzip& operator=(const TGunzip&) = delete;
+
+    // The next bytes, at most maxBytes; empty at the end of the stream, or
+    // when it is broken.
+    QByteArray Next(qint64 maxBytes)
+    {
+        if (!Ok || Ended)
+            return QByteArray();
+        QByteArray chunk(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
+        Stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        Stream.avail_out = static_cast<uInt>(chunk.size());
+        int result = Z_OK;
+        while (result == Z_OK && Stream.avail_out > 0)
+            result = inflate(&Stream, Z_NO_FLUSH);
+        Ended = result != Z_OK;
+        Ok = result == Z_OK || result == Z_STREAM_END;
+        chunk.truncate(chunk.size() - static_cast<qsizetype>(Stream.avail_out));
+        return chunk;
+    }
+
+private:
+    z_stream Stream{};
+    bool Ok;
+    bool Ended = false;
+};
+
+bool IsGzip(const QByteArray& bytes)
+{
+    return bytes.startsWith("\x1f\x8b");
+}
+
 bool IsHrefName(QStringView qualifiedName)
 {
     const qsizetype colon = qualifiedName.lastIndexOf(QLatin1Char(':'));
     return qualifiedName.mid(colon + 1).compare(QLatin1String("href"), Qt::CaseInsensitive) == 0;
-}
-
-// An inline picture the renderer may decode: not SVG (it would render its
-// own references) and not larger than allowed.
-bool HarmlessInlinePicture(QStringView value, qint64 maxNestedPixels)
-{
-    if (!value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
-        return false;
-    const qsizetype base64 = value.lastIndexOf(QLatin1String("base64,"));
-    if (base64 < 0)
-        return true;  // the renderer decodes only base64 data and skips the rest
-    QByteArray bytes = QByteArray::fromBase64(value.mid(base64 + 7).toLatin1());
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
-    if (format.isEmpty() || format.startsWith("svg"))
-        return false;
-    const QSize size = reader.size();
-    return size.isValid() && qint64(size.width()) * size.height() <= maxNestedPixels;
 }
 
 bool IsReferenceElement(QStringView qualifiedName)
@@ -42,83 +72,226 @@ bool IsReferenceElement(QStringView qualifiedName)
     return local == QLatin1String("image") || local == QLatin1String("use");
 }
 
-bool KeepAttribute(const QXmlStreamAttribute& attribute, qint64 maxNestedPixels)
+// The size of the picture in an inline reference the renderer decodes as
+// one (see the header), or an invalid size for any other value.
+QSize InlinePictureSize(const QString& value)
 {
-    if (!IsHrefName(attribute.qualifiedName()))
-        return true;
-    const QString value = attribute.value().trimmed().toString();
-    return value.startsWith(QLatin1Char('#')) || HarmlessInlinePicture(value, maxNestedPixels);
-}
+    // The renderer trims the value and looks for "data" and "base64,"
+    // exactly as written; "data:" is asked for here.
+    const QString trimmed = value.trimmed();
+    if (!trimmed.startsWith(QLatin1String("data:")))
+        return QSize();
+    const qsizetype base64 = trimmed.lastIndexOf(QLatin1String("base64,"));
+    if (base64 < 0)
+        return QSize();
+    QByteArray bytes = QByteArray::fromBase64(trimmed.mid(base64 + 7).toLatin1());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toLower();
+    if (format.isEmpty() || format.startsWith("svg"))
+        return QSize();
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty() ? size : QSize();
 }
 
-QByteArray SvgWithoutExternalReferences(const QByteArray& svg, qint64 maxNestedPixels)
+// The size the document declares: the root element alone, as the renderer
+// reads it (its width, height and view box); empty when it gives none.
+QSize DeclaredSize(const QString& name, const QXmlStreamAttributes& attributes)
 {
-    QXmlStreamReader reader(svg);
-    reader.setNamespaceProcessing(false);
-    QByteArray out;
-    QXmlStreamWriter writer(&out);
-    writer.writeStartDocument();
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QXmlStreamAttributes attributes = reader.attributes();
-            const bool dropsReference = std::any_of(attributes.begin(), attributes.end(), [&](const auto& attribute) {
-                return !KeepAttribute(attribute, maxNestedPixels);
-            });
-            // A picture or a use without its reference is nothing to draw.
-            if (dropsReference && IsReferenceElement(reader.qualifiedName())) {
-                reader.skipCurrentElement();
+    QByteArray root;
+    QXmlStreamWriter writer(&root);
+    writer.writeStartElement(name);
+    writer.writeAttributes(attributes);
+    writer.writeEndElement();
+    QBuffer buffer(&root);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer, "svg").size();
+    return size.isValid() ? size : QSize();
+}
+
+class TSvgCleaner {
+public:
+    TSvgCleaner(const QByteArray& bytes, const TSvgBudget& budget) : Writer(&Result.Text), Budget(budget)
+    {
+        Reader.setNamespaceProcessing(false);
+        if (IsGzip(bytes))
+            Gunzip.emplace(bytes);
+        else if (bytes.size() > MaxSvgTextBytes)
+            Result.Passed = TSvgBound::TextSize;
+        else
+            Reader.addData(bytes);
+    }
+
+    TCleanSvg Run()
+    {
+        Writer.writeStartDocument();
+        bool ended = false;
+        while (!ended && Result.Passed == TSvgBound::None) {
+            const QXmlStreamReader::TokenType token = Reader.readNext();
+            if (Reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                if (!Feed())
+                    break;
+                continue;
+            }
+            if (Reader.hasError())
                 break;
+            switch (token) {
+            case QXmlStreamReader::StartElement:
+                StartElement();
+                break;
+            case QXmlStreamReader::EndElement:
+                --Depth;
+                if (Skipping > 0)
+                    --Skipping;
+                else
+                    Writer.writeEndElement();
+                break;
+            case QXmlStreamReader::Characters:
+                if (Skipping > 0)
+                    break;
+                if (Reader.isCDATA())
+                    Writer.writeCDATA(Reader.text().toString());
+                else
+                    Writer.writeCharacters(Reader.text().toString());
+                break;
+            case QXmlStreamReader::EndDocument:
+                ended = true;
+                break;
+            default:
+                break;  // document type, unresolved entities, comments, processing instructions
             }
-            writer.writeStartElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute& attribute : attributes) {
-                if (KeepAttribute(attribute, maxNestedPixels))
-                    writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-            }
-            break;
         }
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            if (reader.isCDATA())
-                writer.writeCDATA(reader.text().toString());
-            else
-                writer.writeCharacters(reader.text().toString());
-            break;
-        default:
-            break;  // document type, unresolved entities, comments, processing instructions
+        if (!ended || Result.Passed != TSvgBound::None) {
+            Result.Text.clear();
+            Result.InlineBytes = 0;
+            return Result;
         }
+        Writer.writeEndDocument();
+        return Result;
     }
-    if (reader.hasError())
-        return QByteArray();
-    writer.writeEndDocument();
-    return out;
+
+private:
+    // More text for the reader; false when there is none.
+    bool Feed()
+    {
+        if (!Gunzip)
+            return false;
+        // The reader reads a token cut by the end of the data again from its
+        // start: growing chunks keep a long one from being read over and
+        // over.
+        const QByteArray chunk = Gunzip->Next(ChunkBytes);
+        ChunkBytes = std::min(2 * ChunkBytes, MaxChunkBytes);
+        Unpacked += chunk.size();
+        if (Unpacked > MaxSvgTextBytes)
+            Result.Passed = TSvgBound::TextSize;
+        if (chunk.isEmpty() || Result.Passed != TSvgBound::None)
+            return false;
+        Reader.addData(chunk);
+        return true;
+    }
+
+    void StartElement()
+    {
+        // Elements left out count too: the reader reads them all the same.
+        if (++Elements > MaxSvgElements) {
+            Result.Passed = TSvgBound::Elements;
+            return;
+        }
+        if (++Depth > MaxSvgDepth) {
+            Result.Passed = TSvgBound::Depth;
+            return;
+        }
+        if (Skipping > 0) {
+            ++Skipping;
+            return;
+        }
+        QXmlStreamAttributes kept;
+        bool dropped = false;
+        for (const QXmlStreamAttribute& attribute : Reader.attributes()) {
+            if (KeepAttribute(attribute))
+                kept.append(attribute);
+            else
+                dropped = true;
+        }
+        if (Result.Passed != TSvgBound::None)
+            return;
+        // A picture or a use without its reference is nothing to draw.
+        if (dropped && IsReferenceElement(Reader.qualifiedName())) {
+            Skipping = 1;
+            return;
+        }
+        const QString name = Reader.qualifiedName().toString();
+        // (A declared picture too large alone is refused with its size once
+        // parsed.)
+        if (Depth == 1)
+            Spent += Budget.DrawnBytes(DeclaredSize(name, kept));
+        Writer.writeStartElement(name);
+        Writer.writeAttributes(kept);
+    }
+
+    bool KeepAttribute(const QXmlStreamAttribute& attribute)
+    {
+        if (!IsHrefName(attribute.qualifiedName()))
+            return true;
+        const QString value = attribute.value().toString();
+        if (value.trimmed().startsWith(QLatin1Char('#')))
+            return true;
+        const QSize size = InlinePictureSize(value);
+        if (size.isEmpty())
+            return false;
+        // The renderer holds every inline picture decoded, and converts each
+        // once as it reads or draws it: the largest counts twice.
+        const qint64 bytes = qint64(size.width()) * size.height() * BytesPerPixel;
+        const qint64 twice = std::max<qint64>(0, bytes - Largest);
+        Largest += twice;
+        Result.InlineBytes += bytes + twice;
+        Spent += bytes + twice;
+        if (Spent > Budget.Bytes)
+            Result.Passed = TSvgBound::InlinePictures;
+        return true;
+    }
+
+    static constexpr qint64 MaxChunkBytes = 4 * 1024 * 1024;
+    qint64 ChunkBytes = 64 * 1024;
+
+    QXmlStreamReader Reader;
+    std::optional<TGunzip> Gunzip;
+    qint64 Unpacked = 0;
+    TCleanSvg Result;
+    QXmlStreamWriter Writer;
+    TSvgBudget Budget;
+    qint64 Spent = 0;
+    qint64 Largest = 0;  // the largest inline picture so far
+    int Elements = 0;
+    int Depth = 0;
+    int Skipping = 0;  // the depth inside an element left out
+};
 }
 
-QByteArray GunzipBounded(const QByteArray& gzip, qint64 maxBytes)
+qint64 TSvgBudget::DrawnBytes(QSize size) const
 {
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return QByteArray();
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.constData()));
-    stream.avail_in = static_cast<uInt>(gzip.size());
-    QByteArray out;
-    char chunk[64 * 1024];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        stream.avail_out = sizeof chunk;
-        result = inflate(&stream, Z_NO_FLUSH);
-        const qsizetype produced = static_cast<qsizetype>(sizeof chunk - stream.avail_out);
-        if (out.size() + produced > maxBytes) {
-            result = Z_MEM_ERROR;
-            break;
+    if (size.isEmpty())
+        return 0;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    return (DrawnPixels < 0 ? pixels : std::min(pixels, DrawnPixels)) * BytesPerPixel;
+}
+
+TCleanSvg CleanSvg(const QByteArray& bytes, const TSvgBudget& budget)
+{
+    return TSvgCleaner(bytes, budget).Run();
+}
+
+bool StartsLikeSvg(const QByteArray& head)
+{
+    const QByteArray text = IsGzip(head) ? TGunzip(head).Next(SvgHeadBytes) : head.left(SvgHeadBytes);
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement) {
+            const QStringView name = reader.qualifiedName();
+            return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1) == QLatin1String("svg");
         }
-        out.append(chunk, produced);
-        if (result == Z_BUF_ERROR && stream.avail_in == 0)
-            break;
     }
-    inflateEnd(&stream);
-    return result == Z_STREAM_END ? out : QByteArray();
+    return false;
 }

@@ -1,18 +1,61 @@
 #pragma once
-// SVG text made safe to render: the renderer reads any file an <image>
-// names (a device or a fifo included), so every reference out of the
-// document is dropped before it sees the text.
+// SVG judged and made safe before it is parsed or drawn. The renderer reads
+// any file an <image> names (a device or a fifo included), and its parser
+// holds a few KiB for every element, so a small value could take the
+// machine: the text is refused beyond fixed bounds, and every reference out
+// of the document is dropped before the renderer sees the text.
+//
+// Bounds, chosen far above real drawings (the SVG icons and wallpapers
+// Debian ships stay under 1 MiB of text, 4,000 elements and 11 levels):
+// the text at most MaxSvgTextBytes once unpacked, at most MaxSvgElements
+// elements, nested at most MaxSvgDepth deep; and the inline pictures that
+// are kept, at 4 bytes a pixel (the largest twice: the renderer converts
+// each once as it reads it), together with the picture the document
+// declares (its root's size, counted up to the size it is drawn at) within
+// one budget.
+//
+// What the cleaning keeps of an "href" attribute (any prefix, any letter
+// case of the name): a reference inside the document ("#id"), or an
+// inline picture in exactly the form the renderer decodes as one and
+// never takes for a file name: after leading and trailing blanks, the
+// lower-case "data:" and, after the last "base64,", base64 data of a
+// picture that is no SVG itself (it would render its own references) and
+// whose size its header gives. "DATA:", "Data:", data without "base64,"
+// (case as written) and every other value are dropped; an <image> or <use>
+// that loses its reference is left out whole. Comments, processing
+// instructions and the document type (with its entity declarations;
+// entities are expanded on the way) are dropped.
 #include <QByteArray>
+#include <QSize>
 
-// The SVG text with every "href" attribute (any prefix) removed unless it
-// points inside the document ("#id") or holds an inline picture
-// ("data:...;base64,...") that is no SVG itself and declares at most
-// maxNestedPixels pixels; an <image> or <use> that loses its reference
-// is left out whole. Comments, processing instructions and the
-// document type (with its entity declarations; entities are expanded on
-// the way) are dropped. Empty when the text is not well-formed XML.
-QByteArray SvgWithoutExternalReferences(const QByteArray& svg, qint64 maxNestedPixels);
+inline constexpr qint64 MaxSvgTextBytes = 16 * 1024 * 1024;
+inline constexpr int MaxSvgElements = 50000;
+inline constexpr int MaxSvgDepth = 100;
 
-// The bytes of a gzip stream, at most maxBytes of them; empty when the
-// stream is broken or would give more.
-QByteArray GunzipBounded(const QByteArray& gzip, qint64 maxBytes);
+// The bound an SVG passed, when it was refused.
+enum class TSvgBound { None, TextSize, Elements, Depth, InlinePictures };
+
+struct TCleanSvg {
+    QByteArray Text;                     // the cleaned text; empty when refused or not well-formed
+    TSvgBound Passed = TSvgBound::None;  // why it was refused (None: not well-formed)
+    qint64 InlineBytes = 0;              // the kept inline pictures, as the budget counts them
+};
+
+// What an SVG may take: the picture drawn (counted at its declared size,
+// or at most DrawnPixels when that is not negative) and its inline
+// pictures share Bytes.
+struct TSvgBudget {
+    qint64 Bytes = 0;
+    qint64 DrawnPixels = -1;
+    // The bytes the picture drawn counts for when it declares size.
+    qint64 DrawnBytes(QSize size) const;
+};
+
+// Judges and cleans an SVG, given as text or gzip-compressed (the form
+// with "svgz").
+TCleanSvg CleanSvg(const QByteArray& bytes, const TSvgBudget& budget);
+
+// True when bytes that begin a value start like SVG text, plain or
+// compressed: the first element of their first few KiB is "svg" (only
+// those are unpacked).
+bool StartsLikeSvg(const QByteArray& head);

@@ -7,19 +7,38 @@
 #include "ui/common/UControlUtils.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPointer>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace {
 // The first bytes that tell whether a value may be a picture at all.
 constexpr qint64 PictureHeadBytes = 64 * 1024;
+
+// The one thread that judges and decodes pictures for every image view: a
+// job at a time, and what one job freed serves the next (threads of their
+// own would each keep their memory).
+QThreadPool* PictureWorker()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, pool,
+                         [worker = pool.data()] { worker->waitForDone(); });
+    }
+    return pool;
+}
 
 QByteArray SameFormat(const QByteArray& format)
 {
@@ -59,8 +78,15 @@ std::string UnwritableFormatText(const QByteArray& extension, const QByteArray& 
 }
 }
 
-TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget* parent) : TDBViewForm(parent)
+struct TAlterImageDBViewForm::TWorkerMailbox {
+    std::mutex Lock;
+    QObject* Receiver = nullptr;  // none once the view is gone
+};
+
+TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget* parent)
+    : TDBViewForm(parent), Mailbox(std::make_shared<TWorkerMailbox>())
 {
+    Mailbox->Receiver = this;
     setWindowTitle(QStringLiteral("Image"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -124,36 +150,124 @@ QString TAlterImageDBViewForm::PictureFilter()
     return QStringLiteral("All pictures (") + all + QStringLiteral(")|") + all + QStringLiteral("|All (*.*)|*.*");
 }
 
-TPictureStatus TAlterImageDBViewForm::ShowBytes(const QByteArray& bytes, QSize* fullSize)
+void TAlterImageDBViewForm::RunOnWorker(std::function<TDecodedPicture()> job,
+                                        std::function<void(const TDecodedPicture&)> done)
 {
-    // Only the header here: the box asks for the pixels it shows.
-    const qint64 limit = ReadPictureMemoryLimit();
-    const TDecodedPicture probe = ProbePicture(bytes, limit);
-    if (fullSize)
-        *fullSize = probe.FullSize;
-    if (probe.Status != TPictureStatus::Ok)
-        return probe.Status;
+    Busy = true;
+    auto finish = [this, done = std::move(done)](const TDecodedPicture& result) {
+        Busy = false;
+        done(result);
+        if (Busy)
+            return;
+        if (JudgeWanted) {
+            StartJudging();
+        } else {
+            // Also when the result was dropped: the box may still wait.
+            Asked = false;
+            Box->CheckDecode();
+        }
+    };
+    PictureWorker()->start([mailbox = Mailbox, job = std::move(job), finish = std::move(finish)] {
+        TDecodedPicture result = job();
+        const std::lock_guard<std::mutex> hold(mailbox->Lock);
+        if (mailbox->Receiver)
+            QMetaObject::invokeMethod(
+                mailbox->Receiver, [finish, result = std::move(result)] { finish(result); }, Qt::QueuedConnection);
+    });
+}
+
+TAlterImageDBViewForm::~TAlterImageDBViewForm()
+{
+    // A job still running finds no view to post to; its posted results go
+    // with the view.
+    const std::lock_guard<std::mutex> hold(Mailbox->Lock);
+    Mailbox->Receiver = nullptr;
+}
+
+void TAlterImageDBViewForm::Present(const QByteArray& bytes, const std::string& fileName)
+{
     ++Generation;
-    Bytes = bytes;
-    Format = probe.Format;
-    Limit = limit;
-    lblImageNote->hide();
-    Box->SetPending(probe.FullSize);
-    return TPictureStatus::Ok;
+    const qint64 limit = ReadPictureMemoryLimit();
+    if (!PictureNeedsWorker(bytes)) {
+        Judged(ProbePicture(bytes, limit), bytes, fileName, limit, Generation, false);
+        return;
+    }
+    Candidate = bytes;
+    CandidateFile = fileName;
+    CandidateLimit = limit;
+    CandidateGeneration = Generation;
+    Box->SetWaiting();
+    StartJudging();
+}
+
+void TAlterImageDBViewForm::StartJudging()
+{
+    if (Busy) {
+        JudgeWanted = true;
+        return;
+    }
+    JudgeWanted = false;
+    if (CandidateGeneration != Generation)
+        return;  // another value came since
+    const qint64 limit = CandidateLimit;
+    RunOnWorker([bytes = Candidate, limit] { return ProbePicture(bytes, limit); },
+                [this, bytes = Candidate, file = CandidateFile, limit, generation = Generation](
+                    const TDecodedPicture& probe) { Judged(probe, bytes, file, limit, generation, true); });
+    Candidate = QByteArray();
+}
+
+void TAlterImageDBViewForm::Judged(const TDecodedPicture& probe, const QByteArray& bytes, const std::string& fileName,
+                                   qint64 limit, int generation, bool fromWorker)
+{
+    if (generation != Generation)
+        return;
+    if (probe.Status == TPictureStatus::Ok) {
+        // Only the header here: the box asks for the pixels it shows.
+        Bytes = bytes;
+        Format = probe.Format;
+        FullSize = probe.FullSize;
+        Limit = limit;
+        ImageLoaded = true;
+        if (!fileName.empty())
+            Modified = true;
+        lblImageNote->hide();
+        Box->SetPending(probe.FullSize);
+        if (fromWorker)
+            DecodeShown();
+        return;
+    }
+    const bool tooLarge = probe.Status == TPictureStatus::TooLarge;
+    if (fileName.empty()) {
+        Bytes = QByteArray();
+        Format = QByteArray();
+        ImageLoaded = false;
+        Box->Clear();
+        if (tooLarge)
+            ShowNote(QStringLiteral("The picture is ") + probe.Refusal + QStringLiteral("; the Hex view shows its bytes."));
+        else
+            ShowNote(NoPictureNote(DataLink, ValueSize));
+        return;
+    }
+    const std::string message = tooLarge ? "File " + fileName + " holds a picture " + FromQ(probe.Refusal) + "."
+                                         : "File " + fileName + " holds no picture that can be read.";
+    if (!fromWorker)
+        throw std::runtime_error(message);
+    // The picture shown before comes back.
+    if (ImageLoaded) {
+        Box->SetPending(FullSize);
+        DecodeShown();
+    } else {
+        Box->Clear();
+    }
+    TUserServices::Get().ShowMessage(message, TMsgKind::Error);
 }
 
 void TAlterImageDBViewForm::DecodeShown()
 {
     const QSize full = Box->FullSize();
-    if (Box->isVisible() || qint64(full.width()) * full.height() <= TImageBox::MaxWholePixels)
+    if (Box->isVisible() ||
+        (!IsDrawnFormat(Format) && qint64(full.width()) * full.height() <= TImageBox::MaxWholePixels))
         Box->FlushDecode();
-}
-
-TAlterImageDBViewForm::~TAlterImageDBViewForm()
-{
-    // The worker posts to this view: it ends before the view does.
-    if (Worker.joinable())
-        Worker.join();
 }
 
 void TAlterImageDBViewForm::DecodeAt(QRect region, QSize size)
@@ -161,44 +275,31 @@ void TAlterImageDBViewForm::DecodeAt(QRect region, QSize size)
     if (Bytes.isEmpty())
         return;
     const QSize full = Box->FullSize();
-    if (qint64(full.width()) * full.height() <= TImageBox::MaxWholePixels) {
-        Decoded(DecodePicture(Bytes, size, Limit, region), Generation, false);
+    if (!IsDrawnFormat(Format) && qint64(full.width()) * full.height() <= TImageBox::MaxWholePixels) {
+        Decoded(DecodePicture(Bytes, size, Limit, region), Generation);
         return;
     }
     if (Busy) {
         Asked = true;
         return;
     }
-    if (Worker.joinable())
-        Worker.join();  // done already: it posted its result
-    Busy = true;
-    Worker = std::thread([this, bytes = Bytes, size, region, limit = Limit, generation = Generation] {
-        TDecodedPicture picture = DecodePicture(bytes, size, limit, region);
-        QMetaObject::invokeMethod(
-            this, [this, picture = std::move(picture), generation] { Decoded(picture, generation, true); },
-            Qt::QueuedConnection);
-    });
+    RunOnWorker([bytes = Bytes, size, region, limit = Limit] { return DecodePicture(bytes, size, limit, region); },
+                [this, generation = Generation](const TDecodedPicture& picture) { Decoded(picture, generation); });
 }
 
-void TAlterImageDBViewForm::Decoded(const TDecodedPicture& picture, int generation, bool fromWorker)
+void TAlterImageDBViewForm::Decoded(const TDecodedPicture& picture, int generation)
 {
-    if (fromWorker)
-        Busy = false;
-    if (generation == Generation && !Bytes.isEmpty()) {
-        const QString unreadable =
-            QStringLiteral("The picture's header can be read, but not its pixels; the Hex view shows its bytes.");
-        if (picture.Status == TPictureStatus::Ok) {
-            Box->SetPicture(picture.Image, picture.FullSize, picture.Region);
-            if (Note() == unreadable)
-                ShowNote(QString());
-        } else {
-            Box->Clear();  // a header without readable pixels: nothing to wait for
-            ShowNote(unreadable);
-        }
-    }
-    if (fromWorker && Asked) {
-        Asked = false;
-        Box->CheckDecode();
+    if (generation != Generation || Bytes.isEmpty())
+        return;
+    const QString unreadable =
+        QStringLiteral("The picture's header can be read, but not its pixels; the Hex view shows its bytes.");
+    if (picture.Status == TPictureStatus::Ok) {
+        Box->SetPicture(picture.Image, picture.FullSize, picture.Region);
+        if (Note() == unreadable)
+            ShowNote(QString());
+    } else {
+        Box->Clear();  // a header without readable pixels: nothing to wait for
+        ShowNote(unreadable);
     }
 }
 
@@ -214,23 +315,17 @@ void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
     ++Generation;
     Bytes = QByteArray();
     Format = QByteArray();
+    ImageLoaded = false;
     Box->Clear();
     ShowNote(QString());
-    QSize fullSize;
     // A large value whose first bytes are no picture is not read whole.
     qint64 size = 0;
     const QByteArray head = ReadValueOrHead(PictureHeadBytes, PictureHeadBytes, size);
     const bool picture = size <= PictureHeadBytes || HasPictureFormat(head);
-    const TPictureStatus status =
-        ShowBytes(!picture ? QByteArray() : size <= PictureHeadBytes ? head : link->GetBytes(), &fullSize);
-    ImageLoaded = status == TPictureStatus::Ok;
-    if (status == TPictureStatus::TooLarge)
-        ShowNote(QStringLiteral("The picture is ") + PictureTooLargeText(fullSize, ReadPictureMemoryLimit()) +
-                 QStringLiteral("; the Hex view shows its bytes."));
-    else if (status == TPictureStatus::NotPicture)
-        ShowNote(NoPictureNote(link, size));
+    ValueSize = size;
     Modified = false;
     NormalSize();
+    Present(!picture ? QByteArray() : size <= PictureHeadBytes ? head : link->GetBytes(), std::string());
     DecodeShown();
 }
 
@@ -254,17 +349,9 @@ void TAlterImageDBViewForm::LoadFromFile()
     const QByteArray bytes = ReadFileBytes(fileName);
     if (!LinkWritable())
         throw std::runtime_error("Field '" + DataLink->GetFieldName() + "' cannot be modified.");
-    QSize fullSize;
-    const TPictureStatus status = ShowBytes(bytes, &fullSize);
-    if (status == TPictureStatus::TooLarge)
-        throw std::runtime_error("File " + fileName + " holds a picture " +
-                                 FromQ(PictureTooLargeText(fullSize, ReadPictureMemoryLimit())) + ".");
-    if (status != TPictureStatus::Ok)
-        throw std::runtime_error("File " + fileName + " holds no picture that can be read.");
-    ImageLoaded = true;
+    Present(bytes, fileName);
     NormalSize();
     DecodeShown();
-    Modified = true;
 }
 
 void TAlterImageDBViewForm::SaveToField()

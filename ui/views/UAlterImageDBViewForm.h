@@ -6,16 +6,22 @@
 // (100 percent steps, clamped as UImageScale.h says). The picture is
 // decoded at the size shown, and a large one only in the part in sight
 // (UImageBox.h, UPictureDecoder.h), again when the scale or the part
-// changes; one larger than conf.ini's "ImageMemoryLimit" is not decoded:
-// a note gives its size. A picture of at most TImageBox::MaxWholePixels
-// (full size) is decoded at once, on the spot; a larger one is decoded on a
-// worker thread, the box saying "Decoding the picture..." (or showing the
-// pixels it had) meanwhile, and in a box not yet shown only once the box
-// has its size (once per showing).
+// changes; one larger than conf.ini's "ImageMemoryLimit" (or past an SVG's
+// bounds, USvgSanitizer.h) is not decoded: a note names the bound. A raster
+// picture of at most TImageBox::MaxWholePixels (full size) is decoded at
+// once, on the spot; a larger one, and every SVG, is decoded on the
+// picture thread (one for every image view), the box saying "Decoding the picture..." (or showing the pixels
+// it had) meanwhile, and in a box not yet shown only once the box has its
+// size (once per showing). A value that takes more than a few milliseconds
+// to judge (PictureNeedsWorker) is judged on that thread too, the window
+// answering meanwhile; a file so judged and refused gets its message once
+// judged, and the picture shown before comes back.
 #include "ui/fieldeditor/UDBViewForm.h"
 #include "ui/viewparts/UPictureDecoder.h"
 
-#include <thread>
+#include <functional>
+#include <memory>
+#include <string>
 
 class QLabel;
 class QToolBar;
@@ -55,9 +61,20 @@ public:
     static QString PictureFilter();
 
 private:
-    TPictureStatus ShowBytes(const QByteArray& bytes, QSize* fullSize);
+    struct TWorkerMailbox;
+
+    // Shows bytes (from the field, or the file named) once judged: on the
+    // spot when that is quick (a refused file then raises), else on the
+    // worker.
+    void Present(const QByteArray& bytes, const std::string& fileName);
+    void Judged(const TDecodedPicture& probe, const QByteArray& bytes, const std::string& fileName, qint64 limit,
+                int generation, bool fromWorker);
+    void StartJudging();
     void DecodeAt(QRect region, QSize size);
-    void Decoded(const TDecodedPicture& picture, int generation, bool fromWorker);
+    void Decoded(const TDecodedPicture& picture, int generation);
+    // Runs job on the picture thread and done with its result on the
+    // window's thread, unless the view is gone by then.
+    void RunOnWorker(std::function<TDecodedPicture()> job, std::function<void(const TDecodedPicture&)> done);
     // Decodes now what the box asks for, unless it should wait for its size.
     void DecodeShown();
     void ShowNote(const QString& text);
@@ -68,12 +85,21 @@ private:
     qint64 Limit = 0;
     QByteArray Bytes;
     QByteArray Format;
+    QSize FullSize;
     bool ImageLoaded = false;
-    // The worker decoding a large picture; one at a time. Generation counts
-    // the pictures shown, so that a result for one no longer shown is
-    // dropped; Asked tells that the box asked again meanwhile.
-    std::thread Worker;
+    qint64 ValueSize = 0;  // the field value's size, for the note on a value shown as no picture
+    // The value being judged on the worker, for Generation.
+    QByteArray Candidate;
+    std::string CandidateFile;
+    qint64 CandidateLimit = 0;
+    int CandidateGeneration = 0;
+    // The picture thread's jobs, one at a time for the view. Generation counts
+    // the values shown, so that a result for one no longer shown is
+    // dropped; Asked and JudgeWanted tell that the box asked again, or a
+    // value waits to be judged, meanwhile.
+    std::shared_ptr<TWorkerMailbox> Mailbox;
     bool Busy = false;
     bool Asked = false;
+    bool JudgeWanted = false;
     int Generation = 0;
 };

@@ -1,5 +1,6 @@
 #include "ui/fieldeditor/ULobContentSniffer.h"
 #include "ui/fieldeditor/UViewChoice.h"
+#include "ui/viewparts/HostilePictures.h"
 #include "ui/views/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +182,13 @@ TEST(LobContentSniffer, PictureHeader)
     EXPECT_FALSE(IsPictureHeader(RandomBytes(4096, 3), false));
     EXPECT_FALSE(IsPictureHeader(B("no picture"), true));
     EXPECT_FALSE(IsPictureHeader(QByteArray(), true));
+    // An SVG is told by its first bytes, plain or compressed, and never
+    // parsed here (the compressed one unpacks to 63 MiB); other gzip data
+    // is no picture.
+    EXPECT_TRUE(IsPictureHeader(EmptyGroupsSvgz(63 * 1024 * 1024), true));
+    EXPECT_TRUE(IsPictureHeader(B("<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg'><g>"), true));
+    EXPECT_FALSE(IsPictureHeader(GzipOfRepeated("<html>", "<p>x</p>", 1000, "</html>"), true));
+    EXPECT_FALSE(IsPictureHeader(B("<?xml version='1.0'?>\n<html><body><svg width='4' height='4'/></body></html>"), true));
+    EXPECT_TRUE(IsPictureHeader(B("<?xml version='1.0'?>\n<!-- a drawing -->\n<s:svg xmlns:s='http://www.w3.org/2000/svg'>"),
+                                false));
 }

@@ -2,6 +2,7 @@
 #include "FifoWatch.h"
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
+#include "ui/viewparts/HostilePictures.h"
 
 #include "core/UAppSettings.h"
 #include "ui/views/UAlterImageDBViewForm.h"
@@ -36,7 +37,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace {
 // Runs the event loop until done() or the time is up.
@@ -177,33 +177,6 @@ QByteArray EncodedPicture(const QImage& image, const char* format)
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format, 30));
     return bytes;
-}
-
-QByteArray PngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk;
-    const quint32 length = static_cast<quint32>(data.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        chunk.append(char((length >> shift) & 0xff));
-    const QByteArray body = QByteArray(type) + data;
-    chunk += body;
-    const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), body.size()));
-    for (int shift = 24; shift >= 0; shift -= 8)
-        chunk.append(char((crc >> shift) & 0xff));
-    return chunk;
-}
-
-// A few dozen bytes that declare a PNG of width x height pixels, with one
-// compressed row only.
-QByteArray PngBomb(quint32 width, quint32 height)
-{
-    QByteArray header;
-    for (quint32 value : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            header.append(char((value >> shift) & 0xff));
-    header += QByteArray::fromHex("0806000000");  // 8 bits, RGBA, no interlace
-    return QByteArray::fromHex("89504e470d0a1a0a") + PngChunk("IHDR", header) +
-           PngChunk("IDAT", QByteArray::fromHex("789c030000000001")) + PngChunk("IEND", QByteArray());
 }
 }
 
@@ -419,6 +392,91 @@ TEST(ImageView, LargePictureDecodesThePartInSightOncePerShowing)
     EXPECT_LE(box->Image().height(), box->height());
 }
 
+TEST(ImageView, SvgIsJudgedOffTheWindowsThread)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    WriteAppSetting(AppSettingImageMemoryLimit, "64");
+    const QByteArray drawing = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                               "<rect width='40' height='20' fill='blue'/></svg>";
+    const struct {
+        const char* Name;
+        QByteArray Value;
+        const char* Note;  // empty: drawn
+    } cases[] = {
+        {"64 KB unpacking to 63 MiB", EmptyGroupsSvgz(63 * MiB),
+         "The picture is too large to show: an SVG of more than 50000 elements; the Hex view shows its bytes."},
+        {"8 inline 4000 x 4000 pictures", SvgWithInlinePictures(8, CompactPng(4000)),
+         "The picture is too large to show: an SVG whose picture and inline pictures take more than the 64 MiB of "
+         "\"ImageMemoryLimit\" in conf.ini; the Hex view shows its bytes."},
+        {"compressed drawing", GzipOfRepeated(drawing, " ", 1, ""), ""},
+        {"small drawing", drawing, ""},
+    };
+    for (const auto& c : cases) {
+        TLinkedCursor data(ftBlob, {c.Value});
+        TAlterImageDBViewForm view;
+        view.resize(300, 200);
+        view.show();
+        view.SetDataLink(&data.Link);
+        TImageBox* box = view.ImageBox();
+        // A value that takes long to judge is judged on the worker: the box
+        // waits, and the window goes on meanwhile.
+        if (PictureNeedsWorker(c.Value)) {
+            EXPECT_TRUE(box->IsPending()) << c.Name;
+            EXPECT_FALSE(view.IsImageLoaded()) << c.Name;
+            EXPECT_TRUE(view.Note().isEmpty()) << c.Name;
+        }
+        ASSERT_TRUE(SpinUntil([&] { return !box->IsPending(); })) << c.Name;
+        EXPECT_EQ(view.Note(), QLatin1String(c.Note)) << c.Name;
+        EXPECT_EQ(view.IsImageLoaded(), !*c.Note) << c.Name;
+        if (!*c.Note) {
+            EXPECT_EQ(box->Image().size(), QSize(40, 20)) << c.Name;
+            EXPECT_EQ(box->Image().pixelColor(5, 5), QColor(Qt::blue)) << c.Name;
+        }
+    }
+    WriteAppSetting(AppSettingImageMemoryLimit, "");
+}
+
+TEST(ImageView, SvgFileJudgedOffTheWindowsThread)
+{
+    TFakeUserServices services{mbYes};
+    TTempDir dir;
+    const std::string bombFile = dir.File("bomb.svgz");
+    const std::string drawingFile = dir.File("drawing.svgz");
+    const QByteArray drawing = GzipOfRepeated("<svg xmlns='http://www.w3.org/2000/svg' width='30' height='10'>",
+                                              "<rect width='30' height='10' fill='blue'/>", 1, "</svg>");
+    WriteWholeFile(bombFile, EmptyGroupsSvgz(63 * 1024 * 1024).toStdString());
+    WriteWholeFile(drawingFile, drawing.toStdString());
+    TLinkedCursor data(ftBlob, {PngBytes(40, 20)});
+    TAlterImageDBViewForm view;
+    view.resize(300, 200);
+    view.show();
+    view.SetDataLink(&data.Link);
+    TImageBox* box = view.ImageBox();
+    ASSERT_TRUE(SpinUntil([&] { return !box->IsPending(); }));
+
+    // Refused once judged: the message, and the picture shown before.
+    services.Files = {bombFile};
+    view.LoadFromFile();
+    EXPECT_TRUE(box->IsPending());
+    EXPECT_FALSE(view.IsModified());
+    ASSERT_TRUE(SpinUntil([&] { return !services.Messages.empty() && !box->IsPending(); }));
+    EXPECT_EQ(services.Messages.back(),
+              "File " + bombFile + " holds a picture too large to show: an SVG of more than 50000 elements.");
+    EXPECT_EQ(services.MessageKinds.back(), TMsgKind::Error);
+    EXPECT_EQ(box->Image().size(), QSize(40, 20));
+    EXPECT_EQ(view.ImageBytes(), PngBytes(40, 20));
+    EXPECT_FALSE(view.IsModified());
+
+    // Taken once judged: the file's bytes go to the field.
+    services.Files = {drawingFile};
+    view.LoadFromFile();
+    EXPECT_FALSE(view.IsModified());
+    ASSERT_TRUE(SpinUntil([&] { return view.IsModified() && !box->IsPending(); }));
+    EXPECT_EQ(box->Image().size(), QSize(30, 10));
+    view.PostIfModified();
+    EXPECT_EQ(data.Cursor.GetValue(1), drawing);
+}
+
 namespace {
 // Sees every opening of a file in a folder.
 class TOpenWatch {
@@ -533,12 +591,12 @@ TEST(HtmlView, OpensNothingAValueNames)
                              "<image xlink:href='" + DataUrl("image/png", PngBytes()).toUtf8() + "'/>"
                              "<image xlink:href='" + DataUrl("image/svg+xml", svg).toUtf8() + "'/>"
                              "<a href='http://127.0.0.1:9/'>x</a></svg>";
-    const QByteArray safe = SvgWithoutExternalReferences(inner, 1 << 20);
+    const QByteArray safe = CleanSvg(inner, TSvgBudget{1 << 22}).Text;
     EXPECT_TRUE(safe.contains("xlink:href=\"#r\""));
     EXPECT_TRUE(safe.contains(DataUrl("image/png", PngBytes()).toUtf8()));
     EXPECT_FALSE(safe.contains("image/svg+xml"));
     EXPECT_FALSE(safe.contains("127.0.0.1"));
-    EXPECT_TRUE(SvgWithoutExternalReferences("<svg><unclosed></svg>", 1 << 20).isEmpty());
+    EXPECT_TRUE(CleanSvg("<svg><unclosed></svg>", TSvgBudget{1 << 22}).Text.isEmpty());
 }
 
 TEST(HtmlView, InlinePicturesShareOneBudget)
@@ -569,6 +627,28 @@ TEST(HtmlView, InlinePicturesShareOneBudget)
     EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.01);
     EXPECT_EQ(qvariant_cast<QImage>(wide.resource(QTextDocument::ImageResource, QUrl(bombUrl))), THtmlDocument::Placeholder());
     EXPECT_LE(wide.DecodedPixels(), MaxInlinePicturePixels);
+
+    // An inline SVG that would take long to judge (compressed, or holding
+    // pictures itself) is not drawn; a small plain one is.
+    const struct {
+        QString Url;
+        bool Drawn;
+    } svgs[] = {
+        {DataUrl("image/svg+xml", EmptyGroupsSvgz(8 * 1024 * 1024)), false},
+        {DataUrl("image/svg+xml", SvgWithInlinePictures(2, CompactPng(4000))), false},
+        {DataUrl("image/svg+xml", SvgWithInlinePictures(1, PngBytes(10, 10))), false},
+        {DataUrl("image/svg+xml", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>"), true},
+    };
+    THtmlDocument svgDocument;
+    QString svgHtml;
+    for (const auto& svg : svgs)
+        svgHtml += "<img src='" + svg.Url + "'>";
+    svgDocument.setHtml(svgHtml);
+    for (const auto& svg : svgs) {
+        const QImage shownSvg = qvariant_cast<QImage>(svgDocument.resource(QTextDocument::ImageResource, QUrl(svg.Url)));
+        EXPECT_EQ(shownSvg != THtmlDocument::Placeholder(), svg.Drawn) << svg.Url.left(60).toStdString();
+    }
+    EXPECT_EQ(svgDocument.DecodedPixels(), 10 * 10);
 
     QByteArray bytes;
     EXPECT_TRUE(DecodeInlineImageUrl(QUrl(DataUrl("image/png", png)), bytes));

@@ -1,0 +1,105 @@
+#pragma once
+// Pictures a stranger could store, made at run time (none is kept as a
+// file): for the picture tests and the field-editor benchmark.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <zlib.h>
+
+// A zlib stream (gzip with gzip) of head, unit repeated count times, and
+// tail, compressed as it is made (the text itself is never held whole).
+inline QByteArray DeflateRepeated(const QByteArray& head, const QByteArray& unit, qint64 count, const QByteArray& tail,
+                                  bool gzip = false)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, (gzip ? 16 : 0) + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    char chunk[16 * 1024];
+    const auto feed = [&](const QByteArray& in, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        stream.avail_in = static_cast<uInt>(in.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = sizeof chunk;
+            deflate(&stream, flush);
+            out.append(chunk, static_cast<qsizetype>(sizeof chunk - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    const qint64 perBlock = 64 * 1024;
+    const QByteArray block = unit.repeated(perBlock);
+    for (qint64 done = 0; done < count; done += perBlock)
+        feed(count - done >= perBlock ? block : unit.repeated(count - done), Z_NO_FLUSH);
+    feed(tail, Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+inline QByteArray GzipOfRepeated(const QByteArray& head, const QByteArray& unit, qint64 count, const QByteArray& tail)
+{
+    return DeflateRepeated(head, unit, count, tail, true);
+}
+
+// A compressed SVG declaring 10 x 10 pixels that unpacks to about
+// unpackedBytes of empty groups.
+inline QByteArray EmptyGroupsSvgz(qint64 unpackedBytes)
+{
+    return GzipOfRepeated("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>", "<g/>",
+                          unpackedBytes / 4, "</svg>");
+}
+
+inline QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const quint32 length = static_cast<quint32>(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((length >> shift) & 0xff));
+    const QByteArray body = QByteArray(type) + data;
+    chunk += body;
+    const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), body.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((crc >> shift) & 0xff));
+    return chunk;
+}
+
+// A PNG of width x height pixels with the given depth and colour type (hex:
+// "0806" 8 bits RGBA, "0100" 1 bit grey), and the compressed pixel data
+// given.
+inline QByteArray PngOf(quint32 width, quint32 height, const char* depthAndType, const QByteArray& compressed)
+{
+    QByteArray header;
+    for (quint32 value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((value >> shift) & 0xff));
+    header += QByteArray::fromHex(depthAndType) + QByteArray::fromHex("000000");  // no interlace
+    return QByteArray::fromHex("89504e470d0a1a0a") + PngChunk("IHDR", header) + PngChunk("IDAT", compressed) +
+           PngChunk("IEND", QByteArray());
+}
+
+// A few dozen bytes that declare a PNG of width x height pixels, with one
+// compressed row only.
+inline QByteArray PngBomb(quint32 width, quint32 height)
+{
+    return PngOf(width, height, "0806", QByteArray::fromHex("789c030000000001"));
+}
+
+// A blank side x side PNG that decodes whole: of one bit a pixel (about 2
+// KiB for 4000 x 4000), or with rgba of 4 bytes a pixel (about 60 KiB).
+inline QByteArray CompactPng(quint32 side, bool rgba = false)
+{
+    const QByteArray row(1 + (rgba ? side * 4 : (side + 7) / 8), '\0');  // filter byte, then the pixels
+    return PngOf(side, side, rgba ? "0806" : "0100", DeflateRepeated(QByteArray(), row, side, QByteArray()));
+}
+
+// An SVG of 10 x 10 pixels drawing count inline copies of picture.
+inline QByteArray SvgWithInlinePictures(int count, const QByteArray& picture)
+{
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                     " width='10' height='10'>";
+    for (int i = 0; i < count; ++i)
+        svg += "<image x='0' y='0' width='10' height='10' xlink:href='data:image/png;base64," +
+               picture.toBase64() + "'/>";
+    return svg + "</svg>";
+}
