@@ -42,12 +42,13 @@ private:
 };
 
 // For the life of the object: the window's controls disabled but the status
-// and Cancel, Cancel shown, and the tunnel calling back while it waits.
+// and Cancel, Cancel shown in the place of Help, and the tunnel calling back
+// while it waits.
 class TConnectingState {
 public:
-    TConnectingState(QWidget* window, QWidget* status, QPushButton* cancel, TSSHConnection* tunnel,
-                     TSSHWaitHook hook)
-        : Cancel(cancel), Tunnel(tunnel)
+    TConnectingState(QWidget* window, QWidget* status, QPushButton* cancel, QPushButton* help,
+                     TSSHConnection* tunnel, TSSHWaitHook hook)
+        : Cancel(cancel), Help(help), Tunnel(tunnel)
     {
         for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (child != status && child != cancel && child->isEnabled()) {
@@ -55,6 +56,8 @@ public:
                 Disabled.push_back(child);
             }
         Cancel->setEnabled(true);
+        HelpShown = !Help->isHidden();
+        Help->hide();
         Cancel->show();
         if (Tunnel)
             Tunnel->WaitHook = std::move(hook);
@@ -64,6 +67,7 @@ public:
         if (Tunnel)
             Tunnel->WaitHook = nullptr;
         Cancel->hide();
+        Help->setVisible(HelpShown);
         for (QWidget* child : Disabled)
             child->setEnabled(true);
     }
@@ -72,6 +76,8 @@ public:
 
 private:
     QPushButton* Cancel;
+    QPushButton* Help;
+    bool HelpShown = true;
     TSSHConnection* Tunnel;
     std::vector<QPointer<QWidget>> Disabled;
 };
@@ -237,7 +243,7 @@ void TDBLogonForm::RunConnect()
             TDBLogonOption& option = RequireOption();
             SaveToOption(option);
             if (option.UseSSH && SSHConnection) {
-                waiting.emplace(this, lblConnect, btnCancel, SSHConnection, [this] { return KeepWindowAlive(); });
+                waiting.emplace(this, lblConnect, btnCancel, btnHelp, SSHConnection, [this] { return KeepWindowAlive(); });
                 const TSSHConnectionOption& ssh = option.GetSSHOption();
                 SetStatus(ToQ("Connecting to " + ssh.SSHHost + ":" + std::to_string(ssh.SSHPort > 0 ? ssh.SSHPort : 22) +
                               "..."),
