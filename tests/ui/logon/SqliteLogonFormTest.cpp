@@ -560,6 +560,7 @@ TEST_F(SqliteLogonForm, SilentSSHServerKeepsTheWindowAliveAndCancelEndsTheAttemp
         bool cancelled = false;
         QString statusWhileWaiting;
         bool cancelShown = false;
+        bool helpHidden = false;
         bool connectEnabled = true;
         QTimer ticker;
         ticker.setInterval(20);
@@ -572,6 +573,7 @@ TEST_F(SqliteLogonForm, SilentSSHServerKeepsTheWindowAliveAndCancelEndsTheAttemp
                 return;
             statusWhileWaiting = Status();
             cancelShown = !Control<QPushButton>("btnCancel")->isHidden();
+            helpHidden = Control<QPushButton>("btnHelp")->isHidden();
             connectEnabled = Control<QPushButton>("btnConnect")->isEnabled();
             cancelled = true;
             way.Cancel(Form);
@@ -583,6 +585,7 @@ TEST_F(SqliteLogonForm, SilentSSHServerKeepsTheWindowAliveAndCancelEndsTheAttemp
         EXPECT_TRUE(cancelled) << way.Name;
         EXPECT_EQ(statusWhileWaiting, QString("Connecting to 127.0.0.1:%1...").arg(server.Port())) << way.Name;
         EXPECT_TRUE(cancelShown) << way.Name;
+        EXPECT_TRUE(helpHidden) << way.Name;  // Cancel stands in its place
         EXPECT_FALSE(connectEnabled) << way.Name;
         EXPECT_LE(turnsAfterCancel, 1) << way.Name;
         EXPECT_TRUE(ReportedExceptions().empty()) << way.Name;
@@ -590,6 +593,7 @@ TEST_F(SqliteLogonForm, SilentSSHServerKeepsTheWindowAliveAndCancelEndsTheAttemp
         EXPECT_FALSE(Logon.IsConnected()) << way.Name;
         EXPECT_TRUE(Form->isVisible()) << way.Name;
         EXPECT_TRUE(Control<QPushButton>("btnCancel")->isHidden()) << way.Name;
+        EXPECT_FALSE(Control<QPushButton>("btnHelp")->isHidden()) << way.Name;
         EXPECT_TRUE(Control<QPushButton>("btnConnect")->isEnabled()) << way.Name;
         EXPECT_TRUE(server.NextConnectionClosedByClient()) << way.Name;
         EXPECT_EQ(OpenSockets(), sockets) << way.Name;
