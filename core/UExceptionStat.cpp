@@ -8,14 +8,37 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<TMemoryLogAppender> StatAppender;
+// Keeps the error lines and, apart from them (the kept lines may be cut),
+// the first one.
+class TStatAppender : public TMemoryLogAppender {
+public:
+    void Append(const std::string& line) override
+    {
+        if (First.empty()) {
+            // The level marker ("[error]\t", "[fatal]\t") is no part of the cause.
+            const size_t marker = line.find("]\t");
+            First = !line.empty() && line[0] == '[' && marker != std::string::npos && marker < 8
+                        ? line.substr(marker + 2)
+                        : line;
+        }
+        TMemoryLogAppender::Append(line);
+    }
+    void Forget()
+    {
+        Clear();
+        First.clear();
+    }
+    std::string First;
+};
+
+std::unique_ptr<TStatAppender> StatAppender;
 }
 
 void TExceptionStat::Start()
 {
     if (StatAppender)
         return;
-    StatAppender = std::make_unique<TMemoryLogAppender>();
+    StatAppender = std::make_unique<TStatAppender>();
     StatAppender->SetErrorLevel();
     StatAppender->SetMaxLength(1024);
     TLog::Global()->AddAppender(StatAppender.get());
@@ -37,13 +60,19 @@ bool TExceptionStat::HasErrors()
 void TExceptionStat::Clear()
 {
     if (StatAppender)
-        StatAppender->Clear();
+        StatAppender->Forget();
+}
+
+std::string TExceptionStat::FirstError()
+{
+    return StatAppender ? StatAppender->First : std::string();
 }
 
 void TExceptionStat::ReportIfErrors(const std::string& message)
 {
     if (!HasErrors())
         return;
-    ShowExceptionReport(message);
+    const std::string first = FirstError();
+    ShowExceptionReport(first.empty() ? message : message + "\r\n" + first);
     Clear();
 }

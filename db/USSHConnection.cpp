@@ -38,6 +38,7 @@ std::string TSSHConnection::GetKnownHostsFile() const
 void TSSHConnection::Start()
 {
     Stop();
+    Client->SetWaitHook(WaitHook);
     Client->Connect(HostName, Port, UserName, TimeoutSeconds, GetKnownHostsFile());
     try {
         Login();
@@ -96,8 +97,11 @@ void TSSHConnection::CheckServerKey()
         break;
     }
     const std::string question = HostKeyQuestion(Client->HostKeyMd5Fingerprint(), Client->HostKeyBits());
-    if (!ConfirmHostKey || !ConfirmHostKey(question))
-        throw std::runtime_error("The host key of SSH server " + Client->GetServerText() + " was not accepted.");
+    const std::string refusal = "The host key of SSH server " + Client->GetServerText() + " was not accepted.";
+    if (!ConfirmHostKey)
+        throw std::runtime_error(refusal);
+    if (!ConfirmHostKey(question))
+        throw ESSHHostKeyDeclined(refusal);
     std::error_code error;
     if (!KeyStoragePath.empty() && std::filesystem::create_directories(KeyStoragePath, error))
         std::filesystem::permissions(KeyStoragePath, std::filesystem::perms::owner_all,

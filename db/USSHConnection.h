@@ -9,6 +9,7 @@
 // ConfirmHostKey says so (and is then stored), a changed key is refused.
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 class TSshSession;
@@ -18,12 +19,23 @@ class TSshPortForwarder;
 // true trusts it. An empty function refuses every unknown key.
 using TSSHHostKeyConfirm = std::function<bool(const std::string& question)>;
 
+// The user answered no to the question about an unknown host key: no
+// credentials went to the server. A choice, not a fault.
+class ESSHHostKeyDeclined : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs between the tries of a connect step that waits on the SSH server;
+// false gives the attempt up (Start then raises EAbort).
+using TSSHWaitHook = std::function<bool()>;
+
 class TSSHConnection {
 public:
     static constexpr int DefaultLocalPort = 4217;
     static constexpr int BindAttempts = 3;
-    // Connect, login and channel-open time-out.
-    static constexpr int TimeoutSeconds = 15;
+    // Connect, login and channel-open time-out by default.
+    static constexpr int DefaultTimeoutSeconds = 15;
     static constexpr const char* KnownHostsFileName = "ssh_known_hosts";
     static constexpr const char* BindErrorText = "Can not use SSH tunneling: bind listen port error.";
 
@@ -35,7 +47,10 @@ public:
     // Stops what runs, connects and logs in to the SSH server, checks its
     // host key, then listens on LocalPort; when that port cannot be bound it
     // tries the next port, three attempts in all. LocalPort keeps the port in
-    // use (or the one after the last attempt). Throws std::runtime_error.
+    // use (or the one after the last attempt). Throws std::runtime_error
+    // (ESSHHostKeyDeclined when ConfirmHostKey said no), or EAbort when
+    // WaitHook gave the attempt up; a failed or given-up attempt leaves no
+    // connection and no listener behind.
     void Start();
     // Closes the forwarding channels, the listener and the SSH connection.
     // Safe when nothing is open and when called twice.
@@ -61,6 +76,10 @@ public:
     // Folder of the known-hosts file; the configuration folder by default.
     std::string KeyStoragePath;
     TSSHHostKeyConfirm ConfirmHostKey;
+    // Connect, login and channel-open time-out, each step on its own.
+    int TimeoutSeconds = DefaultTimeoutSeconds;
+    // Called while the connect waits on the server (empty: it just waits).
+    TSSHWaitHook WaitHook;
 
 private:
     void Login();

@@ -8,7 +8,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config npm
 qt6-base-dev libgl-dev libqscintilla2-qt6-dev libssh-dev libssh-4 libssl-dev
 libgtest-dev libgmock-dev openssh-server openssh-client xvfb x11-utils
 openbox xdotool imagemagick fonts-dejavu-core
-sqlite3 time
+sqlite3 time python3
 qt6-image-formats-plugins libqt6svg6
 at-spi2-core dbus-daemon dbus-bin python3-gi gir1.2-atspi-2.0"
 

@@ -296,6 +296,42 @@ TTestEchoServer::~TTestEchoServer()
     ::close(ListenFd);
 }
 
+TSilentServer::TSilentServer() : ListenFd(ListenOn(0))
+{
+    if (ListenFd < 0)
+        throw std::runtime_error("no free loopback port");
+    ServerPort = BoundPort(ListenFd);
+}
+
+TSilentServer::~TSilentServer()
+{
+    ::close(ListenFd);
+}
+
+bool TSilentServer::NextConnectionClosedByClient(int timeoutSeconds)
+{
+    pollfd listener{ListenFd, POLLIN, 0};
+    if (::poll(&listener, 1, 0) <= 0)
+        return false;
+    const int fd = ::accept(ListenFd, nullptr, nullptr);
+    if (fd < 0)
+        return false;
+    bool closed = false;
+    char buffer[4096];
+    for (;;) {
+        pollfd client{fd, POLLIN, 0};
+        if (::poll(&client, 1, timeoutSeconds * 1000) <= 0)
+            break;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            closed = n == 0 || errno == ECONNRESET;
+            break;
+        }
+    }
+    ::close(fd);
+    return closed;
+}
+
 TPortBlocker::~TPortBlocker()
 {
     for (const int fd : Sockets)

@@ -90,6 +90,25 @@ private:
     std::vector<std::thread> Workers;
 };
 
+// A server on 127.0.0.1 that accepts connections (the system completes them
+// from the listen queue) and never says a word.
+class TSilentServer {
+public:
+    TSilentServer();
+    ~TSilentServer();
+    TSilentServer(const TSilentServer&) = delete;
+    TSilentServer& operator=(const TSilentServer&) = delete;
+    int Port() const { return ServerPort; }
+    // Takes the next connection from the queue and tells whether the client
+    // has closed it (the end of its stream arrives within timeoutSeconds).
+    // False when no connection came.
+    bool NextConnectionClosedByClient(int timeoutSeconds = 5);
+
+private:
+    int ListenFd = -1;
+    int ServerPort = 0;
+};
+
 // Listening sockets on 127.0.0.1 that keep ports taken.
 class TPortBlocker {
 public:

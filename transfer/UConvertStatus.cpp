@@ -10,6 +10,11 @@ double CurrentTickMs()
 
 void TConvertStatus::Start()
 {
+    Start(CurrentTickMs());
+}
+
+void TConvertStatus::Start(double runStartTick)
+{
     Processed = 0;
     Failed = 0;
     AbortText.clear();
@@ -17,7 +22,7 @@ void TConvertStatus::Start()
     Notices = 0;
     LastNoticeText.clear();
     FinishNote.clear();
-    StartTick = CurrentTickMs();
+    StartTick = runStartTick;
     Fire(OnStart);
 }
 

@@ -70,9 +70,12 @@ public:
 
     bool IsTotalKnown() const { return Total >= 0; }
 
-    // Clears Processed, Failed, Notices and the four texts, sets StartTick and fires
-    // OnStart. Total and Estimated are left as the converter set them.
+    // Clears Processed, Failed, Notices and the four texts, sets StartTick
+    // (to runStartTick when given: the tick at which the run began, so that
+    // the elapsed time counts the preparation too) and fires OnStart. Total
+    // and Estimated are left as the converter set them.
     void Start();
+    void Start(double runStartTick);
     // Sets FinishTick and fires OnFinish.
     void Finish();
     // Milliseconds from StartTick to now (keeps growing after the finish).

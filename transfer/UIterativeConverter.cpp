@@ -14,6 +14,9 @@ TIterativeConverter::~TIterativeConverter()
 bool TIterativeConverter::Execute()
 {
     Stopped = false;
+    // The elapsed time counts the whole run: what Prepare and Start do
+    // before the status starts (a folder scan) included.
+    RunStartTick = CurrentTickMs();
     LastRefreshTick = CurrentTick();
     try {
         Prepare();
@@ -47,7 +50,7 @@ void TIterativeConverter::Start()
 {
     LoggedErrorCount = 0;
     GetTotalCount();
-    Status.Start();
+    Status.Start(RunStartTick);
 }
 
 void TIterativeConverter::Finish()

@@ -128,6 +128,8 @@ protected:
     int RecordCount = 0;
     // Tick of the last event processing (or of the loop's begin).
     double LastRefreshTick = 0;
+    // CurrentTickMs() when Execute began.
+    double RunStartTick = 0;
 
 private:
     void RunLoop();

@@ -2,9 +2,15 @@
 
 #include "platform/ssh/USshLibrary.h"
 
+#include "core/UExceptions.h"
+
 #include <QByteArray>
 
+#include <poll.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <stdexcept>
 
@@ -79,12 +85,44 @@ std::string TSshSession::LastError() const
     return text ? std::string(text) : std::string();
 }
 
+int TSshSession::Drive(const std::function<int()>& step, int again)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeoutSeconds);
+    for (;;) {
+        const int rc = step();
+        if (rc != again)
+            return rc;
+        if (WaitHook && !WaitHook())
+            GiveUp();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return again;
+        // libssh reads and writes within the step itself; the wait only
+        // spares the processor until the server has something to say.
+        const int fd = Ssh().ssh_get_fd(Handle);
+        if (fd >= 0) {
+            const bool writing = (Ssh().ssh_get_status(Handle) & SSH_WRITE_PENDING) != 0;
+            pollfd socket{fd, short(POLLIN | (writing ? POLLOUT : 0)), 0};
+            ::poll(&socket, 1, WaitSliceMilliseconds);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(WaitSliceMilliseconds));
+        }
+    }
+}
+
+void TSshSession::GiveUp()
+{
+    Disconnect();
+    throw EAbort();
+}
+
 void TSshSession::Connect(const std::string& host, int port, const std::string& user, int timeoutSeconds,
                           const std::string& knownHostsFile)
 {
     Disconnect();
     if (port <= 0)
         port = 22;
+    Host = host;
+    TimeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 15;
     ServerText = host + ":" + std::to_string(port);
     if (host.empty())
         throw std::runtime_error("No SSH server host name given.");
@@ -113,8 +151,10 @@ void TSshSession::Connect(const std::string& host, int port, const std::string& 
         User = userName;
         Ssh().ssh_string_free_char(userName);
     }
-    if (Ssh().ssh_connect(Handle) != SSH_OK) {
-        const std::string error = LastError();
+    Ssh().ssh_set_blocking(Handle, 0);
+    const int rc = Drive([this] { return Ssh().ssh_connect(Handle); }, SSH_AGAIN);
+    if (rc != SSH_OK) {
+        const std::string error = rc == SSH_AGAIN ? "Timeout connecting to " + Host : LastError();
         Disconnect();
         throw std::runtime_error("Can not connect to SSH server " + ServerText + ". " + error);
     }
@@ -182,13 +222,22 @@ void TSshSession::TrustHostKey()
         throw std::runtime_error("Can not store the host key of SSH server " + ServerText + ". " + LastError());
 }
 
+void TSshSession::CheckAuthentication(int rc, const char* method)
+{
+    if (rc == SSH_AUTH_SUCCESS)
+        return;
+    throw std::runtime_error(std::string("SSH ") + method + " authentication failed for user \"" + User + "\" at " +
+                             ServerText + ". " +
+                             (rc == SSH_AUTH_PARTIAL ? std::string("The server asks for further authentication.")
+                              : rc == SSH_AUTH_AGAIN ? "Timeout waiting for the server's answer."
+                                                     : LastError()));
+}
+
 void TSshSession::AuthenticateWithPassword(const std::string& password)
 {
-    const int rc = Ssh().ssh_userauth_password(Handle, nullptr, password.c_str());
-    if (rc != SSH_AUTH_SUCCESS)
-        throw std::runtime_error("SSH password authentication failed for user \"" + User + "\" at " + ServerText +
-                                 ". " + (rc == SSH_AUTH_PARTIAL ? "The server asks for further authentication."
-                                                                : LastError()));
+    CheckAuthentication(
+        Drive([&] { return Ssh().ssh_userauth_password(Handle, nullptr, password.c_str()); }, SSH_AUTH_AGAIN),
+        "password");
 }
 
 void TSshSession::AuthenticateWithKeyFile(const std::string& keyFile, const std::string& passphrase)
@@ -205,11 +254,9 @@ void TSshSession::AuthenticateWithKeyFile(const std::string& keyFile, const std:
         throw std::runtime_error("Can not read the SSH private key file \"" + keyFile +
                                  "\": not a private key, or a wrong passphrase.");
     const TKeyPtr key(privateKey);
-    const int rc = Ssh().ssh_userauth_publickey(Handle, nullptr, key.get());
-    if (rc != SSH_AUTH_SUCCESS)
-        throw std::runtime_error("SSH public-key authentication failed for user \"" + User + "\" at " + ServerText +
-                                 ". " + (rc == SSH_AUTH_PARTIAL ? "The server asks for further authentication."
-                                                                : LastError()));
+    CheckAuthentication(
+        Drive([&] { return Ssh().ssh_userauth_publickey(Handle, nullptr, key.get()); }, SSH_AUTH_AGAIN),
+        "public-key");
 }
 
 void TSshSession::Disconnect()

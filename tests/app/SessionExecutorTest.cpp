@@ -175,8 +175,10 @@ TEST_F(SessionExecutorTest, JobErrorsGoToTheOutputerTheLogAndTheReport)
             ASSERT_THAT(log, HasSubstr("no such table: missing")) << c.LogPrefix;
             const std::string message = log.substr(4, log.size() - 6);  // "[T] " ... CR LF
             EXPECT_THAT(TDebugHelper::GetLog(), HasSubstr(std::string("[error]\t") + c.LogPrefix + message));
+            // The report names the cause beneath its heading.
             if (windowMode)
-                EXPECT_THAT(ReportedExceptions(), ElementsAre(c.Report));
+                EXPECT_THAT(ReportedExceptions(),
+                            ElementsAre(std::string(c.Report) + "\r\n" + c.LogPrefix + message));
             else
                 EXPECT_THAT(ReportedExceptions(), IsEmpty());
         }
@@ -194,8 +196,11 @@ TEST_F(SessionExecutorTest, FailedRecordsLeaveExecuteTrueButTheRunNotSucceeded)
     EXPECT_FALSE(Importer.LastRunSucceeded());
     EXPECT_EQ(Rows("select id, data from nums"), "25=x;");
     EXPECT_THAT(MaskedLog(ReadWholeFile(Log())), HasSubstr("1 records    Elapsed: E.  1 rows can not convert."));
-    // The record error was logged at error level: the report opens.
-    EXPECT_THAT(ReportedExceptions(), ElementsAre("Lob Import Has Exception."));
+    // The record error was logged at error level: the report opens and
+    // names it.
+    ASSERT_EQ(ReportedExceptions().size(), 1u);
+    EXPECT_THAT(ReportedExceptions()[0], ::testing::StartsWith("Lob Import Has Exception.\r\n"));
+    EXPECT_THAT(ReportedExceptions()[0], HasSubstr("\"photo1\" can not insert to field \"id\""));
 }
 
 TEST_F(SessionExecutorTest, AWrongSessionOrOutputerFailsAtOnce)

@@ -158,11 +158,13 @@ TEST(ExceptionStat, HasErrorsOnlyBetweenStartAndStop)
     TExceptionStat::Clear();
     EXPECT_FALSE(TExceptionStat::HasErrors());
 
-    TLog::Global()->Error("reported");
+    TLog::Global()->Error("attempt to write a readonly database");
+    TLog::Global()->Error("a later error");
     ReportedExceptions().clear();
     TExceptionStat::ReportIfErrors("Lob Import Has Exception.");
     ASSERT_EQ(ReportedExceptions().size(), 1u);
-    EXPECT_EQ(ReportedExceptions()[0], "Lob Import Has Exception.");
+    // The heading, and the first error of the run beneath it.
+    EXPECT_EQ(ReportedExceptions()[0], "Lob Import Has Exception.\r\nattempt to write a readonly database");
     EXPECT_FALSE(TExceptionStat::HasErrors());
     TExceptionStat::ReportIfErrors("not again");
     EXPECT_EQ(ReportedExceptions().size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "core/UAppUtils.h"
 #include "core/UDebugHelper.h"
+#include "core/UExceptions.h"
 #include "db/USSHConnection.h"
 #include "db/USSHHostKeyDlg.h"
 
@@ -50,6 +51,42 @@ TEST(SSHConnection, HostKeyQuestionText)
               "Are you sure you want to continue connecting?");
     // Nobody can answer outside window mode.
     EXPECT_FALSE(AskSSHHostKeyTrust(TSSHConnection::HostKeyQuestion("aa:bb:cc", 256)));
+}
+
+// A server that accepts and never answers: the connect waits in steps,
+// calling the wait hook between them, until the time-out (a setting) passes
+// or the hook gives the attempt up; either way the connection is closed and
+// no port is left listening.
+TEST(SSHConnection, SilentServerTimesOutOrIsGivenUpWithNothingLeftOpen)
+{
+    TSilentServer server;
+    TTempDir store;
+    TSSHConnection tunnel;
+    EXPECT_EQ(tunnel.TimeoutSeconds, 15);
+    tunnel.HostName = "127.0.0.1";
+    tunnel.Port = server.Port();
+    tunnel.UserName = "nobody";
+    tunnel.KeyStoragePath = store.Path();
+    tunnel.LocalPort = FreeLoopbackPort();
+    const int localPort = tunnel.LocalPort;
+    int waits = 0;
+
+    tunnel.TimeoutSeconds = 1;
+    tunnel.WaitHook = [&] { return ++waits > 0; };
+    EXPECT_EQ(StartError(tunnel), "Can not connect to SSH server 127.0.0.1:" + std::to_string(server.Port()) +
+                                      ". Timeout connecting to 127.0.0.1");
+    EXPECT_GT(waits, 1);
+    EXPECT_TRUE(server.NextConnectionClosedByClient());
+
+    waits = 0;
+    tunnel.TimeoutSeconds = TSSHConnection::DefaultTimeoutSeconds;
+    tunnel.WaitHook = [&] { return ++waits < 3; };
+    EXPECT_THROW(tunnel.Start(), EAbort);
+    EXPECT_EQ(waits, 3);
+    EXPECT_TRUE(server.NextConnectionClosedByClient());
+    EXPECT_FALSE(tunnel.IsConnected());
+    EXPECT_TRUE(LoopbackPortFree(localPort));
+    EXPECT_FALSE(std::filesystem::exists(tunnel.GetKnownHostsFile()));
 }
 
 class SSHConnectionTest : public ::testing::Test {

@@ -4,10 +4,12 @@
 // chosen step.
 #include "transfer/UIterativeConverter.h"
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TFakeConverter : public TIterativeConverter {
@@ -29,6 +31,8 @@ public:
     bool Skip = false;
     // Called while record n is converted, before it fails or succeeds.
     std::function<void(int)> OnRecord;
+    // Slept in Start before the status starts, as a folder scan takes time.
+    std::chrono::milliseconds StartWork{0};
     // The clock of the event-processing throttle.
     double Tick = 0;
 
@@ -70,6 +74,7 @@ protected:
     void Start() override
     {
         Step("Start");
+        std::this_thread::sleep_for(StartWork);
         TIterativeConverter::Start();
     }
     void GetTotalCount() override

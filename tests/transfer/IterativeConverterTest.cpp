@@ -328,3 +328,16 @@ TEST(IterativeConverter, StopClickDeliveredByEventProcessing)
     EXPECT_EQ(converter.GetStatus().Processed, 3);
     EXPECT_EQ(converter.GetStatus().Total, 6);
 }
+
+// The elapsed time counts the whole run: work done before the status starts
+// (an importer's folder scan) is part of it.
+TEST(IterativeConverter, ElapsedCountsTheWorkBeforeTheStatusStarts)
+{
+    TFakeConverter converter;
+    converter.Offered = 1;
+    converter.TotalToReport = 1;
+    converter.StartWork = std::chrono::milliseconds(60);
+    EXPECT_TRUE(converter.Execute());
+    const TConvertStatus& status = converter.GetStatus();
+    EXPECT_GE(status.FinishTick - status.StartTick, 60.0);
+}

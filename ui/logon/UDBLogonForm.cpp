@@ -16,10 +16,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 const QColor SuccessColor(0, 128, 0);
@@ -37,6 +40,47 @@ public:
 private:
     QWidget* Window;
 };
+
+// For the life of the object: the window's controls disabled but the status
+// and Cancel, Cancel shown in the place of Help, and the tunnel calling back
+// while it waits.
+class TConnectingState {
+public:
+    TConnectingState(QWidget* window, QWidget* status, QPushButton* cancel, QPushButton* help,
+                     TSSHConnection* tunnel, TSSHWaitHook hook)
+        : Cancel(cancel), Help(help), Tunnel(tunnel)
+    {
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != status && child != cancel && child->isEnabled()) {
+                child->setEnabled(false);
+                Disabled.push_back(child);
+            }
+        Cancel->setEnabled(true);
+        HelpShown = !Help->isHidden();
+        Help->hide();
+        Cancel->show();
+        if (Tunnel)
+            Tunnel->WaitHook = std::move(hook);
+    }
+    ~TConnectingState()
+    {
+        if (Tunnel)
+            Tunnel->WaitHook = nullptr;
+        Cancel->hide();
+        Help->setVisible(HelpShown);
+        for (QWidget* child : Disabled)
+            child->setEnabled(true);
+    }
+    TConnectingState(const TConnectingState&) = delete;
+    TConnectingState& operator=(const TConnectingState&) = delete;
+
+private:
+    QPushButton* Cancel;
+    QPushButton* Help;
+    bool HelpShown = true;
+    TSSHConnection* Tunnel;
+    std::vector<QPointer<QWidget>> Disabled;
+};
 }
 
 TDBLogonForm::TDBLogonForm(QWidget* parent) : QDialog(parent) {}
@@ -48,6 +92,9 @@ void TDBLogonForm::BindSharedControls()
     lblConnect = FindComponentOrRaise<QLabel>(this, "lblConnect");
     btnConnect = FindComponentOrRaise<QPushButton>(this, "btnConnect");
     btnHelp = FindComponentOrRaise<QPushButton>(this, "btnHelp");
+    btnCancel = FindComponentOrRaise<QPushButton>(this, "btnCancel");
+    btnCancel->hide();
+    connect(btnCancel, &QPushButton::clicked, this, [this] { CancelConnect(); });
     cbbRecentDatabases = FindComponentOrRaise<QComboBox>(this, "cbbRecentDatabases");
     connect(btnConnect, &QPushButton::clicked, this, [this] { RunGuarded([this] { Connect(); }); });
     connect(btnHelp, &QPushButton::clicked, this, [this] {
@@ -144,7 +191,43 @@ void TDBLogonForm::ShowDialog()
     exec();
 }
 
+void TDBLogonForm::CancelConnect()
+{
+    if (Connecting)
+        CancelRequested = true;
+}
+
+void TDBLogonForm::reject()
+{
+    if (Connecting) {
+        CancelConnect();
+        return;
+    }
+    QDialog::reject();
+}
+
+bool TDBLogonForm::KeepWindowAlive()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !CancelRequested;
+}
+
 void TDBLogonForm::Connect()
+{
+    if (Connecting)
+        return;
+    Connecting = true;
+    CancelRequested = false;
+    try {
+        RunConnect();
+    } catch (...) {
+        Connecting = false;
+        throw;
+    }
+    Connecting = false;
+}
+
+void TDBLogonForm::RunConnect()
 {
     if (!ValidateInput())
         return;
@@ -153,11 +236,19 @@ void TDBLogonForm::Connect()
     repaint();
     {
         TWaitCursor waitCursor(this);
+        std::optional<TConnectingState> waiting;
         try {
             // The controls reach the connection first, so that nothing of an
             // earlier logon (a password, a file) takes part in this one.
             TDBLogonOption& option = RequireOption();
             SaveToOption(option);
+            if (option.UseSSH && SSHConnection) {
+                waiting.emplace(this, lblConnect, btnCancel, btnHelp, SSHConnection, [this] { return KeepWindowAlive(); });
+                const TSSHConnectionOption& ssh = option.GetSSHOption();
+                SetStatus(ToQ("Connecting to " + ssh.SSHHost + ":" + std::to_string(ssh.SSHPort > 0 ? ssh.SSHPort : 22) +
+                              "..."),
+                          palette().color(QPalette::WindowText));
+            }
             if (SSHConnection)
                 option.ApplyToLogon(RequireConnection(), *SSHConnection);
             else
@@ -170,8 +261,12 @@ void TDBLogonForm::Connect()
             }
             SetStatus(FormUseMode == TFormUseMode::Test ? "Successful!" : "Connected.", SuccessColor);
         } catch (const EAbort&) {
-            ShowModeStatus();  // the user said no: nothing was tried
+            ShowModeStatus();  // the user said no or cancelled: nothing is open
             throw;
+        } catch (const ESSHHostKeyDeclined&) {
+            // The user's choice, not a fault: the dialog stays for another try.
+            SetStatus(HostKeyDeclinedText, palette().color(QPalette::WindowText));
+            return;
         } catch (const std::exception& e) {
             SetStatus("Cannot Connect.", FailureColor);
             throw std::runtime_error(e.what() + GetErrorHint());

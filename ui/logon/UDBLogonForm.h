@@ -2,8 +2,12 @@
 // What the logon dialogs of every database kind share: the recent-logon
 // combo box, the connect sequence with its status texts, the Help button and
 // the use modes. A subclass builds the layout, which must hold the controls
-// "lblConnect", "btnConnect", "btnHelp" and "cbbRecentDatabases", and fills
-// in the steps of the kind.
+// "lblConnect", "btnConnect", "btnHelp", "btnCancel" (hidden but while a
+// connect runs) and "cbbRecentDatabases", and fills in the steps of the kind.
+//
+// While a connect waits on an SSH server the window stays alive: the status
+// says "Connecting to HOST:PORT...", the other controls are disabled, and
+// Cancel (or Esc, or closing the window) ends the attempt at once.
 //
 // Use modes (SetFormUseMode):
 //   0 test:  button "Test Connection" (16 pixels wider), no status text
@@ -49,10 +53,20 @@ public:
     // options and the options to the connection and the tunnel, prepares the
     // database, runs ConnectDatabase, then the recent list, and shows the
     // mode's success text. A failure shows "Cannot Connect." and raises the message
-    // followed by GetErrorHint; EAbort (the user declined a question) passes
-    // on with the status unchanged. The wait cursor goes in every case. In logon
-    // mode a connected connection closes the dialog.
+    // followed by GetErrorHint; EAbort (the user declined a question or
+    // cancelled) passes on with the status unchanged. A declined SSH host key
+    // is no fault: the status says so and nothing is raised. The wait cursor
+    // goes in every case. In logon mode a connected connection closes the
+    // dialog.
     void Connect();
+    // True while Connect runs.
+    bool IsConnecting() const { return Connecting; }
+    // Gives the running connect up (the Cancel button's work).
+    void CancelConnect();
+    // The status note after the user declined an unknown host key.
+    static constexpr const char* HostKeyDeclinedText = "Host key not accepted: nothing was sent.";
+    // Esc and closing the window while a connect runs cancel the connect.
+    void reject() override;
     // The recent entry of that description into the options and the controls.
     void LoadRecentEntry(const std::string& description);
 
@@ -90,15 +104,22 @@ protected:
 private:
     void SetStatus(const QString& text, const QColor& color);
     void ShowModeStatus();
+    void RunConnect();
+    // Answers the window's events between the tries of a waiting step;
+    // false once the connect was cancelled.
+    bool KeepWindowAlive();
 
     TDbConnection* Connection = nullptr;
     TSSHConnection* SSHConnection = nullptr;
     TDBLogonOption* DBLogonOption = nullptr;
     TFormUseMode FormUseMode = TFormUseMode::Connect;
     int ConnectButtonWidth = -1;
+    bool Connecting = false;
+    bool CancelRequested = false;
 
     QLabel* lblConnect = nullptr;
     QPushButton* btnConnect = nullptr;
     QPushButton* btnHelp = nullptr;
+    QPushButton* btnCancel = nullptr;
     QComboBox* cbbRecentDatabases = nullptr;
 };

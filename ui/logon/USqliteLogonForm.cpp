@@ -138,12 +138,17 @@ void TSqliteLogonForm::BuildLayout()
     connectButton->setObjectName("btnConnect");
     connectButton->setDefault(true);
     connectButton->setAutoDefault(true);
+    // Shown while a connect waits on an SSH server.
+    auto* cancelButton = new QPushButton("Cancel");
+    cancelButton->setObjectName("btnCancel");
+    cancelButton->setAutoDefault(false);
     auto* helpButton = new QPushButton("Help");
     helpButton->setObjectName("btnHelp");
     helpButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(status, 1);
     buttons->addWidget(connectButton);
+    buttons->addWidget(cancelButton);
     buttons->addWidget(helpButton);
 
     auto* panel = new QVBoxLayout(this);

@@ -493,17 +493,62 @@ TSqlDataSet::TRow TSqlDataSet::ReadRow(TDbQuery& query, bool wrapped) const
     return row;
 }
 
+void TSqlDataSet::StoreFetchedRow(std::string& record)
+{
+    // The encoding of EncodeRow, written straight from the statement.
+    record.clear();
+    TDbQuery& query = *FetchQuery;
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        const int column = static_cast<int>(i);
+        if (Fields[i].Lob) {
+            const int storage =
+                Wrapped ? StorageClassOfTypeName(query.GetText(column)) : query.GetStorageClass(column);
+            record += static_cast<char>(storage | 0x80);
+            continue;
+        }
+        const int storage = query.GetStorageClass(column);
+        record += static_cast<char>(storage);
+        switch (storage) {
+        case SQLITE_INTEGER: {
+            const std::int64_t value = query.GetInt64(column);
+            record.append(reinterpret_cast<const char*>(&value), sizeof value);
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double value = query.GetDouble(column);
+            record.append(reinterpret_cast<const char*>(&value), sizeof value);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            std::string_view bytes;
+            if (storage == SQLITE_TEXT) {
+                bytes = query.GetText(column);
+            } else {
+                const TDbBlobView blob = query.GetBlob(column);
+                bytes = std::string_view(static_cast<const char*>(blob.Data), blob.Size);
+            }
+            const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+            record.append(reinterpret_cast<const char*>(&size), sizeof size);
+            record.append(bytes.data(), bytes.size());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    Rows->Append(record);
+}
+
 bool TSqlDataSet::FetchRows(int count)
 {
     if (FetchedAll || !FetchQuery)
         return false;
-    std::vector<bool> lob(Fields.size());
-    for (size_t i = 0; i < Fields.size(); ++i)
-        lob[i] = Fields[i].Lob;
     bool any = false;
+    std::string record;
     try {
         while ((count < 0 || count-- > 0) && !FetchQuery->Eof()) {
-            Rows->Append(EncodeRow(lob, ReadRow(*FetchQuery, Wrapped)));
+            StoreFetchedRow(record);
             any = true;
             FetchQuery->Next();
         }
@@ -557,6 +602,32 @@ void TSqlDataSet::fetchMore(const QModelIndex& parent)
     }
     if (!error.isEmpty())
         Q_EMIT FetchFailed(error);
+}
+
+int TSqlDataSet::FetchFor(int milliseconds)
+{
+    if (!canFetchMore(QModelIndex()))
+        return 0;
+    const int before = rowCount();
+    const int storedBefore = Rows->Count();
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    try {
+        do
+            FetchRows(BlockSize);
+        while (!FetchedAll && timer.elapsed() < milliseconds);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    const int added = Rows->Count() - storedBefore;
+    if (added > 0) {
+        beginInsertRows(QModelIndex(), before, before + added - 1);
+        endInsertRows();
+    }
+    if (!error.isEmpty())
+        Q_EMIT FetchFailed(error);
+    return added;
 }
 
 TSqlDataSet::TRow TSqlDataSet::CachedRow(int row) const

@@ -75,6 +75,10 @@ public:
     int GetFetchedCount() const;
     bool IsFetchedAll() const { return FetchedAll; }
     void FetchAll();
+    // Reads rows for about milliseconds (at least one block; 0: one block),
+    // then tells the views of them with one insert. Returns the rows added;
+    // a failed read emits FetchFailed.
+    int FetchFor(int milliseconds);
     void SetBlockSize(int rows) { BlockSize = rows > 0 ? rows : 1; }
     // Milliseconds the count query may take before it moves to the worker.
     void SetCountBudget(int milliseconds) { CountBudgetMs = milliseconds; }
@@ -191,6 +195,8 @@ private:
     void FindKey();
     void OpenFetchQuery();
     bool FetchRows(int count);
+    // Stores the fetch query's current row as it comes (no cell objects).
+    void StoreFetchedRow(std::string& record);
     TRow ReadRow(TDbQuery& query, bool wrapped) const;
     TRow CachedRow(int row) const;
     TCell CurrentCell(int field) const;

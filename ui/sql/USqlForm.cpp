@@ -286,6 +286,7 @@ void TSqlForm::CreateControls()
     // One line per cell: a number cut at its decimal point misleads.
     grdData->setWordWrap(false);
     grdData->installEventFilter(this);
+    grdData->viewport()->installEventFilter(this);
     connect(DataSetSql, &QAbstractItemModel::rowsInserted, this, [this] { FitNumericColumns(); });
     connect(grdData->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitNumericColumns(); });
     grdData->setItemDelegate(
@@ -466,37 +467,42 @@ bool TSqlForm::FetchToEnd()
     Fetching = true;
     StopRequested = false;
     const QString statusBefore = GetStatusText();
-    const bool gridHadFocus = grdData->hasFocus();
-    // Only Stop works meanwhile; the window keeps painting.
-    for (QWidget* control : {ToolBar2, static_cast<QWidget*>(edtSql), static_cast<QWidget*>(grdData)})
+    // Only Stop works meanwhile; the window keeps painting, and the grid
+    // (its input held back by the event filter) shows the rows arriving.
+    for (QWidget* control : {ToolBar2, static_cast<QWidget*>(edtSql)})
         control->setEnabled(false);
     actRunSql->setEnabled(false);
     UpdateNavigator();
     bool failed = false;
     const QMetaObject::Connection failure =
         connect(DataSetSql, &TSqlDataSet::FetchFailed, this, [&failed] { failed = true; });
+    QElapsedTimer sinceStatus;
     while (!StopRequested && !failed && DataSetSql->IsOpen() && !DataSetSql->IsFetchedAll()) {
-        const int before = DataSetSql->GetFetchedCount();
-        DataSetSql->fetchMore(QModelIndex());
-        if (DataSetSql->GetFetchedCount() == before)
+        // Rows are read in slices of time, each told to the grid with one
+        // insert; the status follows a few times a second.
+        if (DataSetSql->FetchFor(FetchSliceMs) == 0)
             break;  // nothing more comes (the statement was finished)
-        SqlStatusBar->showMessage(
-            QString("%1 records read. Press Esc to stop.").arg(DataSetSql->GetFetchedCount()));
+        if (!sinceStatus.isValid() || sinceStatus.elapsed() >= StatusIntervalMs || DataSetSql->IsFetchedAll()) {
+            SqlStatusBar->showMessage(
+                QString("%1 records read. Press Esc to stop.").arg(DataSetSql->GetFetchedCount()));
+            sinceStatus.start();
+        }
+        grdData->scrollToBottom();
         QApplication::processEvents();
     }
     disconnect(failure);
     Fetching = false;
-    for (QWidget* control : {ToolBar2, static_cast<QWidget*>(edtSql), static_cast<QWidget*>(grdData)})
+    for (QWidget* control : {ToolBar2, static_cast<QWidget*>(edtSql)})
         control->setEnabled(true);
     actRunSql->setEnabled(true);
-    if (gridHadFocus)
-        grdData->setFocus(Qt::OtherFocusReason);
     const bool complete = DataSetSql->IsOpen() && DataSetSql->IsFetchedAll() && !failed;
     if (!failed) {
         if (complete && statusBefore.startsWith("counting records"))
             SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
-        else
+        else if (complete)
             SqlStatusBar->showMessage(statusBefore);
+        else  // stopped: what was read, not the count of the whole result
+            SqlStatusBar->showMessage(QString("%1 records read.").arg(DataSetSql->GetFetchedCount()));
     }
     UpdateNavigator();
     return complete;
@@ -1066,6 +1072,23 @@ void TSqlForm::closeEvent(QCloseEvent* event)
 
 bool TSqlForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // While rows are read the grid shows them but takes no input.
+    if (Fetching && (watched == grdData || watched == grdData->viewport())) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                StopFetch();
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            break;
+        }
+    }
     if (watched == grdData && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Ctrl+End goes to the last row of the result, as ">|" does, not

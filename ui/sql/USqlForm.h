@@ -74,9 +74,16 @@ public:
     // control of the window has the focus).
     enum class TEditCommand { Cut, Copy, Paste, SelectAll, Undo, Delete };
     void RunEditCommand(TEditCommand command);
-    // Reads the rows to the end with events processed between steps; false
-    // when stopped (Escape, "Stop") or when reading failed.
+    // Reads the rows to the end with events processed between slices of
+    // time (FetchSliceMs; the status at most every StatusIntervalMs); false
+    // when stopped (Escape, "Stop") or when reading failed. A stop leaves
+    // the count of the rows read in the status bar.
     bool FetchToEnd();
+    static constexpr int DefaultFetchSliceMs = 100;
+    static constexpr int StatusIntervalMs = 250;
+    // Milliseconds of reading between two turns of the event loop (0: one
+    // block of the data set's block size).
+    void SetFetchSlice(int milliseconds) { FetchSliceMs = milliseconds; }
     bool IsFetching() const { return Fetching; }
     void StopFetch() { StopRequested = true; }
 
@@ -136,6 +143,7 @@ private:
     double ElapsedMs = 0;
     bool Restoring = false;
     bool Fetching = false;
+    int FetchSliceMs = DefaultFetchSliceMs;
     bool StopRequested = false;
     std::unique_ptr<TFieldEditor> StringCellEditor;
     std::unique_ptr<TFieldEditor> BinaryCellEditor;

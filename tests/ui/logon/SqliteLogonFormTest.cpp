@@ -1,3 +1,4 @@
+#include "TestSshd.h"
 #include "ui/common/FakeUserServices.h"
 #include "db/LogonTestSupport.h"
 
@@ -21,9 +22,12 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -76,6 +80,19 @@ protected:
         Control<QPushButton>("btnConnect")->click();
     }
 
+    // Turns the tunnel on towards 127.0.0.1:port.
+    void UseSSH(int port, const std::string& user)
+    {
+        Control<QCheckBox>("chkUseSSH")->setChecked(true);
+        Control<QLineEdit>("edtSSHHost")->setText("127.0.0.1");
+        Control<QSpinBox>("edtSSHPort")->setValue(port);
+        Control<QLineEdit>("edtSSHUserName")->setText(QString::fromStdString(user));
+        Control<QLineEdit>("edtSSHPassword")->setText("not sent");
+        TSSHConnection& tunnel = *Logon.GetSSHConnection();
+        tunnel.KeyStoragePath = Dir.Path();
+        tunnel.LocalPort = FreeLoopbackPort();
+    }
+
     QString Status() const { return Control<QLabel>("lblConnect")->text(); }
     QColor StatusColor() const { return Control<QLabel>("lblConnect")->palette().color(QPalette::WindowText); }
 
@@ -107,6 +124,30 @@ protected:
 
 // The first bytes of a plain SQLite database file.
 const std::string PlainHeader("SQLite format 3\0", 16);
+
+// The process's open sockets.
+size_t OpenSockets()
+{
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        count += std::filesystem::read_symlink(entry.path(), error).string().rfind("socket:", 0) == 0;
+    return count;
+}
+
+// The process's threads but Qt's pooled workers (painting spreads image work
+// over them; they come and go on their own).
+size_t OwnThreads()
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name != "Thread (pooled)";
+    }
+    return count;
+}
 
 // Sets the working folder for the life of the object.
 class TWorkingFolder {
@@ -485,4 +526,105 @@ TEST_F(SqliteLogonForm, SSHFailureIsReportedAndNoDatabaseIsOpened)
     ASSERT_EQ(ReportedExceptions().size(), 1u);
     EXPECT_THAT(ReportedExceptions()[0], EndsWith("  Sqlite file: " + file));
     EXPECT_EQ(Status(), "Cannot Connect.");
+}
+
+// A server that accepts and never answers: while the connect waits the
+// window keeps answering its events, says where it connects to and offers
+// Cancel; Cancel (or Esc) ends the attempt without another turn of the event
+// loop and leaves no socket, thread or listening port behind.
+TEST_F(SqliteLogonForm, SilentSSHServerKeepsTheWindowAliveAndCancelEndsTheAttempt)
+{
+    const std::string file = Dir.File("plain.db");
+    CreateDatabaseFile(file);
+    const struct {
+        const char* Name;
+        std::function<void(TTestLogonForm*)> Cancel;
+    } ways[] = {
+        {"Cancel button", [](TTestLogonForm* form) { form->findChild<QPushButton*>("btnCancel")->click(); }},
+        {"Esc",
+         [](TTestLogonForm* form) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(form, &escape);
+         }},
+    };
+    Form->show();
+    for (const auto& way : ways) {
+        TSilentServer server;
+        UseSSH(server.Port(), "nobody");
+        const int localPort = Logon.GetSSHConnection()->LocalPort;
+        const size_t sockets = OpenSockets();
+        const size_t threads = OwnThreads();
+
+        int turns = 0;
+        int turnsAfterCancel = 0;
+        bool cancelled = false;
+        QString statusWhileWaiting;
+        bool cancelShown = false;
+        bool helpHidden = false;
+        bool connectEnabled = true;
+        QTimer ticker;
+        ticker.setInterval(20);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (cancelled) {
+                ++turnsAfterCancel;
+                return;
+            }
+            if (++turns < 10)
+                return;
+            statusWhileWaiting = Status();
+            cancelShown = !Control<QPushButton>("btnCancel")->isHidden();
+            helpHidden = Control<QPushButton>("btnHelp")->isHidden();
+            connectEnabled = Control<QPushButton>("btnConnect")->isEnabled();
+            cancelled = true;
+            way.Cancel(Form);
+        });
+        ticker.start();
+        Connect(file, "");
+        ticker.stop();
+
+        EXPECT_TRUE(cancelled) << way.Name;
+        EXPECT_EQ(statusWhileWaiting, QString("Connecting to 127.0.0.1:%1...").arg(server.Port())) << way.Name;
+        EXPECT_TRUE(cancelShown) << way.Name;
+        EXPECT_TRUE(helpHidden) << way.Name;  // Cancel stands in its place
+        EXPECT_FALSE(connectEnabled) << way.Name;
+        EXPECT_LE(turnsAfterCancel, 1) << way.Name;
+        EXPECT_TRUE(ReportedExceptions().empty()) << way.Name;
+        EXPECT_EQ(Status(), "Not Connected.") << way.Name;
+        EXPECT_FALSE(Logon.IsConnected()) << way.Name;
+        EXPECT_TRUE(Form->isVisible()) << way.Name;
+        EXPECT_TRUE(Control<QPushButton>("btnCancel")->isHidden()) << way.Name;
+        EXPECT_FALSE(Control<QPushButton>("btnHelp")->isHidden()) << way.Name;
+        EXPECT_TRUE(Control<QPushButton>("btnConnect")->isEnabled()) << way.Name;
+        EXPECT_TRUE(server.NextConnectionClosedByClient()) << way.Name;
+        EXPECT_EQ(OpenSockets(), sockets) << way.Name;
+        EXPECT_EQ(OwnThreads(), threads) << way.Name;
+        EXPECT_TRUE(LoopbackPortFree(localPort)) << way.Name;
+    }
+}
+
+// No to the unknown host key is the user's choice, not a fault: no report,
+// the dialog stays open with a note, and nothing is stored or sent.
+TEST_F(SqliteLogonForm, DeclinedHostKeyLeavesTheDialogOpenWithANote)
+{
+    SKIP_WITHOUT_SSHD();
+    TTestSshd sshd;
+    sshd.Start();
+    const std::string file = Dir.File("plain.db");
+    CreateDatabaseFile(file);
+    UseSSH(sshd.Port(), sshd.UserName());
+    std::vector<std::string> questions;
+    Logon.GetSSHConnection()->ConfirmHostKey = [&](const std::string& question) {
+        questions.push_back(question);
+        return false;
+    };
+    Form->show();
+    Connect(file, "");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_THAT(questions[0], HasSubstr("Are you sure you want to continue connecting?"));
+    EXPECT_TRUE(ReportedExceptions().empty());
+    EXPECT_EQ(Status(), TDBLogonForm::HostKeyDeclinedText);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_FALSE(Logon.IsConnected());
+    EXPECT_FALSE(Logon.GetSSHConnection()->IsConnected());
+    EXPECT_FALSE(std::filesystem::exists(Logon.GetSSHConnection()->GetKnownHostsFile()));
 }

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
@@ -555,6 +556,8 @@ protected:
             std::to_string(Rows) + ") INSERT INTO many SELECT n FROM k;");
         RunText("select n from many");
         Form->GetDataSet()->SetBlockSize(50);
+        // One block of 50 rows between two turns of the event loop.
+        Form->SetFetchSlice(0);
         ASSERT_LT(Form->GetDataSet()->rowCount(), Rows);
     }
     static constexpr int Rows = 20000;
@@ -563,20 +566,37 @@ protected:
 TEST_F(SqlFormLongResultTest, JumpToTheLastRowKeepsTheWindowAnsweringAndCanBeStopped)
 {
     TSqlDataSet* dataSet = Form->GetDataSet();
-    // Events run while the rows are read: the window paints and Stop works.
+    // Events run while the rows are read: the window paints and Stop works,
+    // and the grid shows the rows arriving (not a grey page of the first).
     int readWhileEventsRan = -1;
     bool wasFetching = false;
     bool stopEnabled = false;
+    bool gridEnabled = false;
+    int lastRowShown = -1;
     QTimer::singleShot(0, [&] {
         wasFetching = Form->IsFetching();
         readWhileEventsRan = dataSet->rowCount();
         stopEnabled = Form->findChild<QAction*>("actStopFetch")->isEnabled();
+        gridEnabled = Grid()->isEnabled();
+        lastRowShown = Grid()->rowAt(Grid()->viewport()->height() - 1);
     });
+    // The status follows a few times a second, not at every step.
+    int statusMessages = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        Form->findChild<QStatusBar*>("SqlStatusBar"), &QStatusBar::messageChanged, [&] { ++statusMessages; });
+    const int firstPageEnd = Grid()->rowAt(Grid()->viewport()->height() - 1);
+    QElapsedTimer timer;
+    timer.start();
     Trigger("nbLast");
+    const qint64 elapsedMs = timer.elapsed();
+    QObject::disconnect(counting);
     EXPECT_TRUE(wasFetching);
     EXPECT_TRUE(stopEnabled);
+    EXPECT_TRUE(gridEnabled);
     EXPECT_GT(readWhileEventsRan, 0);
     EXPECT_LT(readWhileEventsRan, Rows);
+    EXPECT_GT(lastRowShown, firstPageEnd);
+    EXPECT_LE(statusMessages, 3 + elapsedMs / TSqlForm::StatusIntervalMs);
     EXPECT_FALSE(Form->IsFetching());
     EXPECT_EQ(dataSet->GetCurrentRow(), Rows - 1);
     EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
@@ -598,8 +618,44 @@ TEST_F(SqlFormLongResultTest, JumpToTheLastRowKeepsTheWindowAnsweringAndCanBeSto
     EXPECT_EQ(Grid()->currentIndex().row(), dataSet->GetCurrentRow());
     EXPECT_TRUE(Form->findChild<QAction*>("nbLast")->isEnabled());
     EXPECT_TRUE(Grid()->isEnabled());
+    // The status gives the rows read when it stopped, not the count of the
+    // whole result.
+    const QString status = Form->GetStatusText();
+    ASSERT_TRUE(status.endsWith(" records read.")) << status.toStdString();
+    EXPECT_GT(status.section(' ', 0, 0).toInt(), 0);
+    EXPECT_LE(status.section(' ', 0, 0).toInt(), dataSet->GetFetchedCount());
     Trigger("nbLast");
     EXPECT_EQ(dataSet->GetCurrentRow(), Rows - 1);
+
+    // Esc pressed in the grid while it reads stops the reading too; clicks
+    // and other keys wait.
+    RunText("select n from many");
+    Grid()->setFocus();
+    QTimer::singleShot(0, [this] {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(Grid(), &down);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(Grid(), &escape);
+    });
+    Trigger("nbLast");
+    EXPECT_FALSE(dataSet->IsFetchedAll());
+    EXPECT_LT(dataSet->GetCurrentRow(), Rows - 1);
+}
+
+// A slice of reading tells the views of its rows with one insert.
+TEST_F(SqlFormLongResultTest, ASliceOfReadingIsOneInsert)
+{
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    const int before = dataSet->rowCount();
+    int inserts = 0;
+    QObject::connect(dataSet, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    EXPECT_EQ(dataSet->FetchFor(0), 50);  // one block
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(dataSet->FetchFor(600000), Rows - before - 50);  // to the end
+    EXPECT_EQ(inserts, 2);
+    EXPECT_TRUE(dataSet->IsFetchedAll());
+    EXPECT_EQ(dataSet->FetchFor(600000), 0);
+    EXPECT_EQ(inserts, 2);
 }
 
 TEST_F(SqlFormLongResultTest, CtrlEndReachesTheLastRowOfTheResult)
