@@ -77,8 +77,8 @@ void THtmlDBViewForm::ShowHtml()
     const QByteArray bytes = ReadValueOrHead(HtmlShowAllLimit, HtmlPartBytes + 1, size);
     Choice = ChooseHtmlShow(size);
     QString text = DecodeHtml(HtmlPartToShow(bytes, Choice));
-    if (Choice.Mode != THtmlShowMode::Whole && LooksLikeBinaryText(text)) {
-        Choice = ChooseHtmlShow(size, HtmlNoTextPartBytes);
+    if (size > HtmlNoTextPartBytes && LooksLikeBinaryText(text)) {
+        Choice = ChooseHtmlShow(size, HtmlNoTextPartBytes, HtmlNoTextPartBytes);
         text = DecodeHtml(HtmlPartToShow(bytes, Choice));
     }
     lblNote->setText(Choice.Note);

@@ -1,9 +1,9 @@
 #include "ui/views/UHtmlShowChoice.h"
 
-THtmlShowChoice ChooseHtmlShow(qint64 size, qint64 partBytes)
+THtmlShowChoice ChooseHtmlShow(qint64 size, qint64 partBytes, qint64 wholeLimit)
 {
     THtmlShowChoice choice;
-    if (size <= HtmlWholeLimit) {
+    if (size <= wholeLimit) {
         choice.ShownBytes = size;
         return choice;
     }

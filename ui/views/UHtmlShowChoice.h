@@ -11,9 +11,10 @@
 inline constexpr qint64 HtmlWholeLimit = 256 * 1024;         // shown whole up to this
 inline constexpr qint64 HtmlPartBytes = 256 * 1024;          // the first part shown above it
 inline constexpr qint64 HtmlShowAllLimit = 2 * 1024 * 1024;  // "Show all" offered up to this
-// The first part shown of a large value that is no text (binary bytes lay
-// out as one long paragraph of odd characters, several times slower).
-inline constexpr qint64 HtmlNoTextPartBytes = 64 * 1024;
+// A value that is no text is shown whole only up to this, else its first
+// part of this size (binary bytes lay out as one long paragraph of odd
+// characters, several times slower than markup).
+inline constexpr qint64 HtmlNoTextPartBytes = 16 * 1024;
 
 enum class THtmlShowMode { Whole, PartWithShowAll, PartOnly };
 
@@ -23,8 +24,8 @@ struct THtmlShowChoice {
     QString Note;           // empty when the whole value is shown
 };
 
-// partBytes: the first part shown above HtmlWholeLimit.
-THtmlShowChoice ChooseHtmlShow(qint64 size, qint64 partBytes = HtmlPartBytes);
+// partBytes: the first part shown above wholeLimit.
+THtmlShowChoice ChooseHtmlShow(qint64 size, qint64 partBytes = HtmlPartBytes, qint64 wholeLimit = HtmlWholeLimit);
 // True when decoded text holds more than one control character (other than
 // TAB, LF, VT, FF, CR and ESC) in a hundred: binary bytes, no markup.
 bool LooksLikeBinaryText(const QString& text);

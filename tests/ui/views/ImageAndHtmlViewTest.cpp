@@ -738,8 +738,9 @@ TEST(HtmlView, LargeValuesShowTheirFirstPart)
     EXPECT_TRUE(showAll->isHidden());
     EXPECT_FALSE(note->isHidden());
 
-    // Bytes that are no text lay out far slower: a smaller first part. Text
-    // in another encoding (UTF-16 here) is text.
+    // Bytes that are no text lay out far slower: a smaller first part, also
+    // of a value small enough to be shown whole as text. Text in another
+    // encoding (UTF-16 here) is text.
     QByteArray binary(HtmlShowAllLimit + 1, '\0');
     for (qsizetype i = 0; i < binary.size(); ++i)
         binary[i] = char((i * 7919) >> 3);
@@ -748,6 +749,7 @@ TEST(HtmlView, LargeValuesShowTheirFirstPart)
         qint64 Shown;
     } kinds[] = {
         {binary, HtmlNoTextPartBytes},
+        {binary.left(63 * 1024), HtmlNoTextPartBytes},
         {QByteArray("\xff\xfe") +
              QByteArray(reinterpret_cast<const char*>(QString::fromLatin1(value).utf16()), value.size() * 2),
          HtmlPartBytes},
