@@ -17,6 +17,7 @@
 // and a 200 MiB value for the hex view; --tiny makes them 256 KiB, 400 x 400
 // and 1 MiB, and the inline pictures 400 x 400 (a smoke test: it fails only
 // when a step fails, never on a figure).
+#include "bench/BenchProcStatus.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbMemory.h"
 #include "platform/sqlite/UDbQuery.h"
@@ -46,17 +47,6 @@
 #include <vector>
 
 namespace {
-
-long StatusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, length, key) == 0)
-            return std::strtol(line.c_str() + length, nullptr, 10);
-    return -1;
-}
 
 long RssKiB()
 {

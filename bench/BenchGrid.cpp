@@ -6,6 +6,7 @@
 // reports the time and the process's peak memory.
 //
 //   quillary_bench_grid DATABASE SQL [LOB-COLUMN]
+#include "bench/BenchProcStatus.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "ui/sql/USqlDataSet.h"
 
@@ -20,16 +21,6 @@
 #include <string>
 
 namespace {
-
-long PeakRssKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 // outside as it times another program.
 //
 //   quillary_bench_grid_jump [--wait-key] DATABASE SQL
+#include "bench/BenchProcStatus.h"
 #include "db/UDBObjectProvider.h"
 #include "db/USqliteDBDictionary.h"
 #include "db/UUniSqlExecutor.h"
@@ -31,16 +32,6 @@
 #include <string>
 
 namespace {
-
-long PeakRssKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
 
 class TBenchObjects : public TDBObjectProvider {
 public:

@@ -7,6 +7,7 @@
 //                                            pictures of W x H pixels, all
 //                                            laid out ("Show all")
 //   quillary_bench_views image FILE          a picture file in the Image view
+#include "bench/BenchProcStatus.h"
 #include "ui/fieldeditor/UFieldLink.h"
 #include "ui/sql/UMemoryRecordCursor.h"
 #include "ui/views/UAlterImageDBViewForm.h"
@@ -25,16 +26,6 @@
 #include <string>
 
 namespace {
-
-long PeakRssKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
 
 QByteArray HtmlRows(qint64 bytes)
 {

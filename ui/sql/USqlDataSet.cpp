@@ -595,13 +595,7 @@ void TSqlDataSet::fetchMore(const QModelIndex& parent)
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    const int added = Rows->Count() - storedBefore;
-    if (added > 0) {
-        beginInsertRows(QModelIndex(), before, before + added - 1);
-        endInsertRows();
-    }
-    if (!error.isEmpty())
-        Q_EMIT FetchFailed(error);
+    ShowFetched(before, storedBefore, error);
 }
 
 int TSqlDataSet::FetchFor(int milliseconds)
@@ -620,6 +614,11 @@ int TSqlDataSet::FetchFor(int milliseconds)
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
+    return ShowFetched(before, storedBefore, error);
+}
+
+int TSqlDataSet::ShowFetched(int before, int storedBefore, const QString& error)
+{
     const int added = Rows->Count() - storedBefore;
     if (added > 0) {
         beginInsertRows(QModelIndex(), before, before + added - 1);

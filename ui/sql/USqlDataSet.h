@@ -195,6 +195,9 @@ private:
     void FindKey();
     void OpenFetchQuery();
     bool FetchRows(int count);
+    // Tells the view of the rows FetchRows stored since storedBefore (shown
+    // rows then: before), and of an error it met; returns the rows added.
+    int ShowFetched(int before, int storedBefore, const QString& error);
     // Stores the fetch query's current row as it comes (no cell objects).
     void StoreFetchedRow(std::string& record);
     TRow ReadRow(TDbQuery& query, bool wrapped) const;
