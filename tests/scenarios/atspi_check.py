@@ -172,6 +172,13 @@ def is_field(acc):
     return role in VIEW_ROLES and not any(focusable(inner) for inner, _ in walk(acc))
 
 
+def fields_among(objects):
+    """The fields among the objects walk() found; a combo box's list of
+    items is part of the combo box."""
+    return [acc for acc, inside_combo in objects
+            if is_field(acc) and not (inside_combo and acc.get_role() == ROLE.LIST)]
+
+
 def label_of(acc):
     """The label a screen reader says: its labelled-by relation's, else its
     name."""
@@ -184,8 +191,7 @@ def wait_for_fields(window, expected, seconds=10):
     (a pane that a statement brings up, a view that a value chooses)."""
     deadline = time.time() + seconds
     while True:
-        shown = {label_of(acc) for acc, inside_combo in walk(window)
-                 if is_field(acc) and not (inside_combo and acc.get_role() == ROLE.LIST)}
+        shown = {label_of(acc) for acc in fields_among(walk(window))}
         missing = [label for label in expected if label not in shown]
         if not missing or time.time() >= deadline:
             break
@@ -199,14 +205,9 @@ def check_window(title, *expected):
     wait_for_fields(window, expected)
     objects = list(walk(window))
     labels = [acc for acc, _ in objects if acc.get_role() == ROLE.LABEL]
-    fields = 0
-    for acc, inside_combo in objects:
+    fields = fields_among(objects)
+    for acc in fields:
         role = acc.get_role()
-        if inside_combo and role == ROLE.LIST:
-            continue
-        if not is_field(acc):
-            continue
-        fields += 1
         name = (acc.get_name() or "").strip()
         related = labels_of(acc)
         what = "%s \"%s\"" % (acc.get_role_name(), name)
@@ -232,7 +233,7 @@ def check_window(title, *expected):
             print("  combo box \"%s\": %s" % (label, name))
         else:
             print("  %s \"%s\"" % (acc.get_role_name(), label))
-    if fields == 0:
+    if not fields:
         print("  (no fields: buttons and links only)")
 
 
