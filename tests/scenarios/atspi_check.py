@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Reads the program's windows through the AT-SPI bus, as a screen reader does.
 
-    atspi_check.py window TITLE
-        waits for the window and checks, for every focusable field it shows,
+    atspi_check.py window TITLE [FIELD...]
+        waits for the window (and for a field labelled FIELD for each one
+        given) and checks, for every focusable field it shows,
         a label (its name, or the name of its labelled-by relation's target)
         that is the caption beside it, and for every combo box a current value
         (its name) equal to the text it shows
@@ -35,6 +36,11 @@ STATE = Atspi.StateType
 # The roles of fields a user fills or chooses in.
 FIELD_ROLES = {ROLE.COMBO_BOX, ROLE.TEXT, ROLE.ENTRY, ROLE.PASSWORD_TEXT, ROLE.SPIN_BUTTON, ROLE.TREE,
                ROLE.TABLE, ROLE.LIST, ROLE.TREE_TABLE, ROLE.DOCUMENT_TEXT}
+# The roles a view drawn by the program itself has (a hex view, a picture):
+# a field when it takes the focus itself, not a frame that hands the focus
+# to a control inside it (a tab control to its tabs).
+VIEW_ROLES = {ROLE.FILLER, ROLE.PANEL, ROLE.SCROLL_PANE, ROLE.CANVAS, ROLE.DRAWING_AREA, ROLE.IMAGE,
+              ROLE.UNKNOWN}
 faults = []
 
 
@@ -153,18 +159,55 @@ def shown_text(combo):
     return None
 
 
-def check_window(title):
+def focusable(acc):
+    return states(acc).contains(STATE.FOCUSABLE)
+
+
+def is_field(acc):
+    role = acc.get_role()
+    if not focusable(acc):
+        return False
+    if role in FIELD_ROLES:
+        return True
+    return role in VIEW_ROLES and not any(focusable(inner) for inner, _ in walk(acc))
+
+
+def fields_among(objects):
+    """The fields among the objects walk() found; a combo box's list of
+    items is part of the combo box."""
+    return [acc for acc, inside_combo in objects
+            if is_field(acc) and not (inside_combo and acc.get_role() == ROLE.LIST)]
+
+
+def label_of(acc):
+    """The label a screen reader says: its labelled-by relation's, else its
+    name."""
+    related = labels_of(acc)
+    return caption(related[0].get_name() if related else acc.get_name())
+
+
+def wait_for_fields(window, expected, seconds=10):
+    """Waits until the window shows fields labelled by every one of expected
+    (a pane that a statement brings up, a view that a value chooses)."""
+    deadline = time.time() + seconds
+    while True:
+        shown = {label_of(acc) for acc in fields_among(walk(window))}
+        missing = [label for label in expected if label not in shown]
+        if not missing or time.time() >= deadline:
+            break
+        time.sleep(0.2)
+    for label in missing:
+        fault("no field \"%s\" shown; the fields are: %s" % (label, ", ".join(sorted(shown))))
+
+
+def check_window(title, *expected):
     window = find_window(title)
+    wait_for_fields(window, expected)
     objects = list(walk(window))
     labels = [acc for acc, _ in objects if acc.get_role() == ROLE.LABEL]
-    fields = 0
-    for acc, inside_combo in objects:
+    fields = fields_among(objects)
+    for acc in fields:
         role = acc.get_role()
-        if inside_combo and role == ROLE.LIST:
-            continue
-        if role not in FIELD_ROLES or not states(acc).contains(STATE.FOCUSABLE):
-            continue
-        fields += 1
         name = (acc.get_name() or "").strip()
         related = labels_of(acc)
         what = "%s \"%s\"" % (acc.get_role_name(), name)
@@ -190,7 +233,7 @@ def check_window(title):
             print("  combo box \"%s\": %s" % (label, name))
         else:
             print("  %s \"%s\"" % (acc.get_role_name(), label))
-    if fields == 0:
+    if not fields:
         print("  (no fields: buttons and links only)")
 
 
@@ -268,9 +311,14 @@ def popup(title, entry):
     fault("no open pop-up menu with \"%s\" in \"%s\"" % (entry, title))
 
 
+def counts_fit(given, wanted):
+    return given >= -wanted if wanted < 0 else given == wanted
+
+
 def main(argv):
-    commands = {"window": (check_window, 1), "choose": (choose, 3), "toggle": (toggle, 3), "popup": (popup, 2)}
-    if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
+    # The count of arguments of each command; a negative one is a least count.
+    commands = {"window": (check_window, -1), "choose": (choose, 3), "toggle": (toggle, 3), "popup": (popup, 2)}
+    if len(argv) < 2 or argv[1] not in commands or not counts_fit(len(argv) - 2, commands[argv[1]][1]):
         print(__doc__)
         return 2
     Atspi.init()
