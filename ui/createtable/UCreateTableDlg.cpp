@@ -13,17 +13,16 @@
 #include "db/UTableInfo.h"
 #include "ui/createtable/UTableCreateExecuteForm.h"
 #include "ui/common/UControlUtils.h"
+#include "ui/common/USqlEditor.h"
 
 // QScintilla's headers use the Qt keywords that this build switches off.
 #define slots Q_SLOTS
 #define signals Q_SIGNALS
-#include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 #undef slots
 #undef signals
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -145,17 +144,6 @@ QWidget* NewGridPage(QWidget* parent, const char* name, QTableWidget*& grid, con
     return page;
 }
 
-QsciScintilla* NewSqlEditor(QWidget* parent, const char* name)
-{
-    auto* editor = new QsciScintilla(parent);
-    editor->setObjectName(QLatin1String(name));
-    editor->setAccessibleName(QStringLiteral("SQL"));
-    auto* lexer = new QsciLexerSQL(editor);
-    lexer->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    editor->setLexer(lexer);
-    editor->setUtf8(true);
-    return editor;
-}
 }
 
 TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent)

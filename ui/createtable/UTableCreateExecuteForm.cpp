@@ -5,16 +5,15 @@
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
 #include "db/UTableCreator.h"
+#include "ui/common/USqlEditor.h"
 
 // QScintilla's headers use the Qt keywords that this build switches off.
 #define slots Q_SLOTS
 #define signals Q_SIGNALS
-#include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 #undef slots
 #undef signals
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,13 +23,7 @@
 TTableCreateExecuteForm::TTableCreateExecuteForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Execute SQL"));
-    edtSql = new QsciScintilla(this);
-    edtSql->setObjectName(QStringLiteral("edtSql"));
-    edtSql->setAccessibleName(QStringLiteral("SQL"));
-    auto* lexer = new QsciLexerSQL(edtSql);
-    lexer->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    edtSql->setLexer(lexer);
-    edtSql->setUtf8(true);
+    edtSql = NewSqlEditor(this, "edtSql");
 
     BitBtn1 = new QPushButton(QStringLiteral("&Execute"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

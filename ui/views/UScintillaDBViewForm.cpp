@@ -1,11 +1,11 @@
 #include "ui/views/UScintillaDBViewForm.h"
 
+#include "ui/common/USqlEditor.h"
 #include "ui/views/UExactText.h"
 #include "ui/views/UQsci.h"
 #include "ui/views/UViewNote.h"
 
 #include <QFontInfo>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 TScintillaDBViewForm::TScintillaDBViewForm(const QString& caption, const QString& editorName, QsciLexer* lexer,
@@ -29,7 +29,7 @@ TScintillaDBViewForm::TScintillaDBViewForm(const QString& caption, const QString
     SynEdit->setMarginWidth(0, 57);
     SynEdit->setMarginLineNumbers(0, true);
     // Escape belongs to the window (it closes the editor), not to the editor.
-    SynEdit->installEventFilter(this);
+    PassEscapeToWindow(SynEdit);
     Note = new TViewNote(this);
     connect(Note, &TViewNote::ShowAllRequested, this, [this] { ShowValue(true); });
     auto* layout = new QVBoxLayout(this);
@@ -144,18 +144,4 @@ void TScintillaDBViewForm::LoadFromFile()
 {
     if (LoadFieldFromFile())
         ReloadFromField();
-}
-
-bool TScintillaDBViewForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == SynEdit && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !SynEdit->isListActive() &&
-            !SynEdit->isCallTipActive()) {
-            // Left unaccepted, the key goes on to the parent widgets.
-            key->ignore();
-            return true;
-        }
-    }
-    return TDBViewForm::eventFilter(watched, event);
 }

@@ -33,7 +33,6 @@ public:
     void ShowValue(bool showAll);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     TScintillaDBViewForm(const QString& caption, const QString& editorName, QsciLexer* lexer, QWidget* parent);
     void ReloadFromField();
     QByteArray EditorBytes() const;

@@ -201,9 +201,9 @@ done
 click "$dialog" 519 367
 execute=$(wait_window "Execute SQL" 5) || fail "no Execute SQL window"
 atspi window "Execute SQL" "SQL"
-# Escape stays in the SQL editor; the window manager closes the window.
+# Escape in the SQL editor, where the focus starts, closes the window.
 activate "$execute"
-keys alt+F4
+keys Escape
 wait_gone "$execute" 5 || fail "the Execute SQL window stayed open"
 close_window "$dialog"
 

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -359,6 +360,19 @@ TEST(TableCreateExecuteForm, ResultTextStartsEmptyAtEveryRun)
     form.Run();
     EXPECT_EQ(form.GetResultText(), "canceled");
     WhenModal([](QWidget* window) { window->close(); });
+    form.Run();
+    EXPECT_EQ(form.GetResultText(), "");
+    // Escape in the script's editor closes the window, as anywhere in it.
+    WhenModal([](QWidget* window) {
+        auto* sql = Find<QsciScintilla>(window, "edtSql");
+        sql->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(sql, &press);
+        const bool closed = !window->isVisible();
+        if (!closed)
+            window->close();
+        EXPECT_TRUE(closed);
+    });
     form.Run();
     EXPECT_EQ(form.GetResultText(), "");
     // Without an executor the run fails: the error is shown, the window stays.
