@@ -10,6 +10,7 @@
 #   keys KEY...              send keys to the focused window (xdotool names)
 #   type_text TEXT           type text into the focused window
 #   menu ALT_KEY STEPS...    open a menu with Alt+ALT_KEY, then send STEPS
+#   menu_entry ALT_KEY KEY N open a menu, press KEY N times, then Return
 #   click ID X Y [BUTTON]    click at X,Y inside the window (button 1 unless
 #                            given)
 #   shot ID NAME             screenshot of the window as $SHOTS/NAME.png
@@ -254,6 +255,16 @@ menu() {
   sleep 0.3
   shift
   keys "$@"
+}
+
+# menu_entry ALT_KEY KEY COUNT: opens the menu, presses KEY (Down, Up) COUNT
+# times and chooses the entry reached with Return.
+menu_entry() {
+  keys "alt+$1"
+  sleep 0.3
+  i=0
+  while [ $i -lt "$3" ]; do keys "$2"; i=$((i + 1)); done
+  keys Return
 }
 
 click() {

@@ -113,11 +113,7 @@ atspi window "SqliteQuillary -- SQLite \\(.*\\)" "Messages"
 # for the window titled TITLE.
 open_tool() {
   activate "$main"
-  keys alt+o
-  sleep 0.3
-  i=0
-  while [ $i -lt "$1" ]; do keys Down; i=$((i + 1)); done
-  keys Return
+  menu_entry o Down "$1"
   wait_window "$2" 5 || fail "no window $2"
 }
 
@@ -210,11 +206,7 @@ close_window "$dialog"
 # help_entry UPS TITLE: the entry UPS steps up from the end of the Help menu.
 help_entry() {
   activate "$main"
-  keys alt+h
-  sleep 0.3
-  i=0
-  while [ $i -lt "$1" ]; do keys Up; i=$((i + 1)); done
-  keys Return
+  menu_entry h Up "$1"
   wait_window "$2" 10 || fail "no window $2"
 }
 

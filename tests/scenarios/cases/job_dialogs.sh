@@ -24,11 +24,7 @@ for entry in "0 Import Lob import" "1 Export Lob export" "2 Merge LOBs to a file
   title=$(echo "$*" | sed "s/ $name\$//")
   step "Tools > $title"
   activate "$main"
-  keys alt+o
-  sleep 0.3
-  i=0
-  while [ $i -lt "$downs" ]; do keys Down; i=$((i + 1)); done
-  keys Return
+  menu_entry o Down "$downs"
   dialog=$(wait_window "$title" 5) || fail "no $title dialog"
   shot "$dialog" "${name}_dialog"
   activate "$dialog"
