@@ -47,7 +47,7 @@ protected:
     bool ChooseOpenFile(std::string& fileName, const QString& filter);
     static QByteArray ReadFileBytes(const std::string& fileName);
     static void WriteFileBytes(const std::string& fileName, const QByteArray& bytes);
-    void ShowSaved(const std::string& fileName);
+    static void ShowSaved(const std::string& fileName);
 
     // The field's bytes to a file, with "File <name> saved.".
     bool SaveFieldToFile();

@@ -4,6 +4,7 @@
 #include "core/UUserServices.h"
 #include "ui/viewparts/UImageBox.h"
 #include "ui/viewparts/UPictureDecoder.h"
+#include "ui/common/UCommandGuard.h"
 #include "ui/common/UControlUtils.h"
 
 #include <QBuffer>
@@ -47,6 +48,21 @@ QByteArray SameFormat(const QByteArray& format)
     if (format == "tiff")
         return "tif";
     return format;
+}
+
+// The picture at its full size (not the one decoded for the screen) in the
+// format of extension. Throws std::runtime_error when it cannot be written.
+QByteArray EncodePicture(const QByteArray& bytes, qint64 limit, const QByteArray& extension)
+{
+    const TDecodedPicture full = DecodePicture(bytes, QSize(), limit);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, extension);
+    if (!writer.write(full.Image))
+        throw std::runtime_error("Cannot write the picture as " + extension.toStdString() + ": " +
+                                 FromQ(writer.errorString()));
+    return encoded;
 }
 
 // Why the view shows nothing for a value that is no picture.
@@ -380,16 +396,30 @@ void TAlterImageDBViewForm::SaveToFile()
             TUserServices::Get().ShowMessage(unwritable, TMsgKind::Warning);
             return;
         }
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        // The full picture, not the one decoded for the screen.
-        const TDecodedPicture full = DecodePicture(Bytes, QSize(), Limit);
-        QImageWriter writer(&buffer, extension);
-        if (!writer.write(full.Image))
-            throw std::runtime_error("Cannot write the picture as " + extension.toStdString() + ": " +
-                                     FromQ(writer.errorString()));
-        WriteFileBytes(fileName, encoded);
+        // Decoding the whole picture and encoding it may take long: done on
+        // the picture thread. The file is written, and the user told, when
+        // it is done, also when the view has closed meanwhile.
+        PictureWorker()->start([bytes = Bytes, limit = Limit, extension, fileName] {
+            QByteArray encoded;
+            std::string error;
+            try {
+                encoded = EncodePicture(bytes, limit, extension);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [encoded = std::move(encoded), error = std::move(error), fileName] {
+                    RunGuarded([&] {
+                        if (!error.empty())
+                            throw std::runtime_error(error);
+                        WriteFileBytes(fileName, encoded);
+                        ShowSaved(fileName);
+                    });
+                },
+                Qt::QueuedConnection);
+        });
+        return;
     }
     ShowSaved(fileName);
 }

@@ -19,12 +19,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,11 @@ TEST(ImageView, KeepsTheOriginalBytes)
     view.SaveToFile();
     view.SaveToFile();
     EXPECT_EQ(ReadWholeFile(dir.File("copy.jpg")), original.toStdString());
+    // The other format is encoded on the picture thread, not while the
+    // command runs; the file follows.
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.File("copy.png"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return services.Messages.back() == "File " + dir.File("copy.png") + " saved."; },
+                                10000));
     const std::string png = ReadWholeFile(dir.File("copy.png"));
     EXPECT_EQ(png.substr(0, 4), "\x89PNG");
     EXPECT_EQ(services.Messages.back(), "File " + dir.File("copy.png") + " saved.");
