@@ -10,9 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 struct TKeyFree {

@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <optional>

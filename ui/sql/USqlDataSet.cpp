@@ -495,7 +495,8 @@ TSqlDataSet::TRow TSqlDataSet::ReadRow(TDbQuery& query, bool wrapped) const
 
 void TSqlDataSet::StoreFetchedRow(std::string& record)
 {
-    // The encoding of EncodeRow, written straight from the statement.
+    // The cells go from the statement into the encoding, with no cell
+    // objects between.
     record.clear();
     TDbQuery& query = *FetchQuery;
     for (size_t i = 0; i < Fields.size(); ++i) {
@@ -503,39 +504,24 @@ void TSqlDataSet::StoreFetchedRow(std::string& record)
         if (Fields[i].Lob) {
             const int storage =
                 Wrapped ? StorageClassOfTypeName(query.GetText(column)) : query.GetStorageClass(column);
-            record += static_cast<char>(storage | 0x80);
+            EncodeCellValue(record, storage, true, 0, 0, {});
             continue;
         }
         const int storage = query.GetStorageClass(column);
-        record += static_cast<char>(storage);
-        switch (storage) {
-        case SQLITE_INTEGER: {
-            const std::int64_t value = query.GetInt64(column);
-            record.append(reinterpret_cast<const char*>(&value), sizeof value);
-            break;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string_view bytes;
+        if (storage == SQLITE_INTEGER) {
+            integer = query.GetInt64(column);
+        } else if (storage == SQLITE_FLOAT) {
+            real = query.GetDouble(column);
+        } else if (storage == SQLITE_TEXT) {
+            bytes = query.GetText(column);
+        } else if (storage == SQLITE_BLOB) {
+            const TDbBlobView blob = query.GetBlob(column);
+            bytes = std::string_view(static_cast<const char*>(blob.Data), blob.Size);
         }
-        case SQLITE_FLOAT: {
-            const double value = query.GetDouble(column);
-            record.append(reinterpret_cast<const char*>(&value), sizeof value);
-            break;
-        }
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            std::string_view bytes;
-            if (storage == SQLITE_TEXT) {
-                bytes = query.GetText(column);
-            } else {
-                const TDbBlobView blob = query.GetBlob(column);
-                bytes = std::string_view(static_cast<const char*>(blob.Data), blob.Size);
-            }
-            const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
-            record.append(reinterpret_cast<const char*>(&size), sizeof size);
-            record.append(bytes.data(), bytes.size());
-            break;
-        }
-        default:
-            break;
-        }
+        EncodeCellValue(record, storage, false, integer, real, bytes);
     }
     Rows->Append(record);
 }

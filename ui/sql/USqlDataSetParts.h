@@ -42,21 +42,30 @@ inline bool IsRealKind(TFieldType kind)
 // Cell encoding: one byte (storage class; 0x80 when the bytes of a large
 // object are left out), then 8 bytes of a number or a 4-byte length and the
 // bytes of a text or blob.
+// The one writer of that encoding: of integer, real and bytes only the one
+// of storageClass is used.
+inline void EncodeCellValue(std::string& out, int storageClass, bool lob, std::int64_t integer, double real,
+                            std::string_view bytes)
+{
+    out += static_cast<char>(storageClass | (lob ? 0x80 : 0));
+    if (lob)
+        return;
+    if (storageClass == SQLITE_INTEGER)
+        out.append(reinterpret_cast<const char*>(&integer), sizeof integer);
+    else if (storageClass == SQLITE_FLOAT)
+        out.append(reinterpret_cast<const char*>(&real), sizeof real);
+    else if (storageClass == SQLITE_TEXT || storageClass == SQLITE_BLOB) {
+        const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+        out.append(reinterpret_cast<const char*>(&size), sizeof size);
+        out.append(bytes.data(), bytes.size());
+    }
+}
+
 template <typename TCellT>
 inline void EncodeCell(std::string& out, const TCellT& cell, bool lob)
 {
-    out += static_cast<char>(cell.Class | (lob ? 0x80 : 0));
-    if (lob)
-        return;
-    if (cell.Class == SQLITE_INTEGER)
-        out.append(reinterpret_cast<const char*>(&cell.Int), sizeof cell.Int);
-    else if (cell.Class == SQLITE_FLOAT)
-        out.append(reinterpret_cast<const char*>(&cell.Real), sizeof cell.Real);
-    else if (cell.Class == SQLITE_TEXT || cell.Class == SQLITE_BLOB) {
-        const std::uint32_t size = static_cast<std::uint32_t>(cell.Bytes.size());
-        out.append(reinterpret_cast<const char*>(&size), sizeof size);
-        out.append(cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size()));
-    }
+    EncodeCellValue(out, cell.Class, lob, cell.Int, cell.Real,
+                    std::string_view(cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size())));
 }
 
 inline std::string EncodeRow(const std::vector<bool>& lob, const auto& row)
