@@ -55,7 +55,7 @@ QImage THtmlDocument::InlinePicture(const QUrl& name)
     // budget.
     if (left > 0 && DecodeInlineImageUrl(name, bytes) && !PictureNeedsWorker(bytes)) {
         const qint64 limit = std::min(left, MaxInlinePicturePixels);
-        const TSvgBudget svgBudget{left * 4, MaxInlinePicturePixels};
+        const TSvgBudget svgBudget{left * PictureBytesPerPixel, MaxInlinePicturePixels};
         const TDecodedPicture probe = ProbePicture(bytes, FullSizeLimit, svgBudget);
         if (probe.Status == TPictureStatus::Ok) {
             const QSize shown = PictureSizeWithin(probe.FullSize, MaxInlinePicturePixels);

@@ -10,7 +10,6 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 BytesPerPixel = 4;
 // Enough of a value for the readers to tell its format.
 constexpr qint64 PictureFormatHeadBytes = 4096;
 constexpr qint64 MiB = 1024 * 1024;
@@ -87,7 +86,7 @@ TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool p
         full.transpose();
     result.Format = format;
     result.FullSize = full;
-    const qint64 fullBytes = qint64(full.width()) * full.height() * BytesPerPixel;
+    const qint64 fullBytes = qint64(full.width()) * full.height() * PictureBytesPerPixel;
     if (fullBytes > limitBytes || (svg && budget.DrawnBytes(full) + inlineBytes > budget.Bytes)) {
         result.Status = TPictureStatus::TooLarge;
         result.Refusal = fullBytes > limitBytes ? PictureTooLargeText(full, limitBytes)
@@ -157,12 +156,10 @@ TDecodedPicture DecodePicture(QIODevice* device, QSize target, qint64 limitBytes
 
 bool HasPictureFormat(const QByteArray& head)
 {
-    QByteArray bytes = head;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    if (bytes.isEmpty())
+    if (head.isEmpty())
         return false;
-    const QByteArray format = QImageReader(&buffer).format();
+    QByteArray bytes = head;
+    const QByteArray format = FormatOf(bytes);
     // The SVG reader takes any XML document: only one whose first element is
     // <svg> is a drawing.
     return !format.isEmpty() && (!IsDrawnFormat(format) || StartsLikeSvg(head));

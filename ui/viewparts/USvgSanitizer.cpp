@@ -11,7 +11,6 @@
 #include <optional>
 
 namespace {
-constexpr qint64 BytesPerPixel = 4;
 // What StartsLikeSvg unpacks of a compressed value at most.
 constexpr qint64 SvgHeadBytes = 4096;
 
@@ -242,7 +241,7 @@ private:
             return false;
         // The renderer holds every inline picture decoded, and converts each
         // once as it reads or draws it: the largest counts twice.
-        const qint64 bytes = qint64(size.width()) * size.height() * BytesPerPixel;
+        const qint64 bytes = qint64(size.width()) * size.height() * PictureBytesPerPixel;
         const qint64 twice = std::max<qint64>(0, bytes - Largest);
         Largest += twice;
         Result.InlineBytes += bytes + twice;
@@ -274,7 +273,7 @@ qint64 TSvgBudget::DrawnBytes(QSize size) const
     if (size.isEmpty())
         return 0;
     const qint64 pixels = qint64(size.width()) * size.height();
-    return (DrawnPixels < 0 ? pixels : std::min(pixels, DrawnPixels)) * BytesPerPixel;
+    return (DrawnPixels < 0 ? pixels : std::min(pixels, DrawnPixels)) * PictureBytesPerPixel;
 }
 
 TCleanSvg CleanSvg(const QByteArray& bytes, const TSvgBudget& budget)

@@ -6,7 +6,7 @@
 // of the document is dropped before the renderer sees the text.
 //
 // Bounds, chosen far above real drawings (the SVG icons and wallpapers
-// Debian ships stay under 1 MiB of text, 4,000 elements and 11 levels):
+// Debian ships stay under 0.5 MiB of text, 2,600 elements and 11 levels):
 // the text at most MaxSvgTextBytes once unpacked, at most MaxSvgElements
 // elements, nested at most MaxSvgDepth deep; and the inline pictures that
 // are kept, at 4 bytes a pixel (the largest twice: the renderer converts
@@ -28,6 +28,8 @@
 #include <QByteArray>
 #include <QSize>
 
+// What a picture takes in memory for each pixel, decoded.
+inline constexpr qint64 PictureBytesPerPixel = 4;
 inline constexpr qint64 MaxSvgTextBytes = 16 * 1024 * 1024;
 inline constexpr int MaxSvgElements = 50000;
 inline constexpr int MaxSvgDepth = 100;
