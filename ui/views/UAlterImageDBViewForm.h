@@ -10,9 +10,9 @@
 // bounds, USvgSanitizer.h) is not decoded: a note names the bound. A raster
 // picture of at most TImageBox::MaxWholePixels (full size) is decoded at
 // once, on the spot; a larger one, and every SVG, is decoded on the
-// picture thread (one for every image view), the box saying "Decoding the picture..." (or showing the pixels
-// it had) meanwhile, and in a box not yet shown only once the box has its
-// size (once per showing). A value that takes more than a few milliseconds
+// picture thread (one for every image view), the box saying "Decoding the
+// picture..." (or showing the pixels it had) meanwhile, and in a box not
+// yet shown only once the box has its size (once per showing). A value that takes more than a few milliseconds
 // to judge (PictureNeedsWorker) is judged on that thread too, the window
 // answering meanwhile; a file so judged and refused gets its message once
 // judged, and the picture shown before comes back.
@@ -38,7 +38,8 @@ public:
     void SetDataLink(TFieldLink* link) override;
     void ClearView() override;
     // Saves the picture: its own bytes when the file's extension names its
-    // format (or none), else encoded in the format of the extension; an
+    // format (or none), else encoded in the format of the extension on the
+    // picture thread, the file written and announced when done; an
     // extension no picture writer knows gets a message naming those that
     // can be written, and no file.
     void SaveToFile() override;
