@@ -31,6 +31,9 @@ constexpr int Underline = QTextFormat::UserProperty + 4;
 constexpr int Raise = QTextFormat::UserProperty + 5;
 // Character: the font's number in the document's font table.
 constexpr int FontIndex = QTextFormat::UserProperty + 6;
+// Character: a list's number or bullet, with the word of its group
+// ("listtext" or "pntext").
+constexpr int ListText = QTextFormat::UserProperty + 7;
 }
 
 constexpr double TwipsPerPixel = 15.0;

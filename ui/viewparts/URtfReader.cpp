@@ -233,23 +233,38 @@ int CodePageOfCharset(int charset)
     return found == CodePages.end() ? 0 : found->second;
 }
 
+// A control word as the document writes it ("\\tx720", "\\froman").
+QByteArray AsWritten(const std::string& word, bool hasParam, int param)
+{
+    return '\\' + QByteArray::fromStdString(word) + (hasParam ? QByteArray::number(param) : QByteArray());
+}
+
 QString WordsText(const TWords& words)
 {
     QString text;
-    for (const auto& [word, value] : words) {
-        text += QLatin1Char('\\') + QString::fromStdString(word);
-        if (value != NoParam)
-            text += QString::number(value);
-    }
+    for (const auto& [word, value] : words)
+        text += QString::fromLatin1(AsWritten(word, value != NoParam, value));
     return text;
 }
 
+// Kept words of which one undoes the others: the text's direction, the
+// paragraph's direction, widow control and the script that \af applies to.
+// Only the last one set is kept, since the words are written back sorted.
+const std::vector<std::set<std::string>> ExclusiveWords = {
+    {"ltrch", "rtlch"}, {"ltrpar", "rtlpar"}, {"widctlpar", "nowidctlpar"}, {"loch", "hich", "dbch"},
+};
+
 void SetWord(TWords& words, const std::string& word, bool hasParam, int param, bool toggle)
 {
-    if (toggle && hasParam && param == 0)
+    if (toggle && hasParam && param == 0) {
         words.erase(word);
-    else
-        words[word] = toggle || !hasParam ? NoParam : param;
+        return;
+    }
+    for (const std::set<std::string>& group : ExclusiveWords)
+        if (group.count(word))
+            for (const std::string& other : group)
+                words.erase(other);
+    words[word] = toggle || !hasParam ? NoParam : param;
 }
 
 QTextBlockFormat BlockFormatOf(const TParagraph& p)
@@ -345,8 +360,6 @@ public:
         if (Depth != 0)
             throw std::runtime_error("The document ends inside a group.");
         Flush();
-        Tables.DefaultFont = DefaultFont;
-        Tables.CodePage = CodePage;
         SetRtfTables(Doc, Tables);
         // Tab stops every \deftab twips (half an inch unless the document
         // says otherwise), as the document is laid out elsewhere.
@@ -411,7 +424,7 @@ private:
         // document's last paragraph words.
         if (States.size() == 1 && Cursor.block().length() <= 1)
             ApplyBlockFormat();
-        const TGroupState closing = States.back();
+        const TGroupState closing = std::move(States.back());
         States.pop_back();
         StarPending = false;
         --Depth;
@@ -607,9 +620,9 @@ private:
         Flush();
         if (FrameWords.count(word)) {
             if (word == "ansicpg")
-                CodePage = param;
+                Tables.CodePage = param;
             else if (word == "deff")
-                DefaultFont = param;
+                Tables.DefaultFont = param;
             return;
         }
         if (BookkeepingWords.count(word))
@@ -617,8 +630,7 @@ private:
         if (DocumentWords.count(word)) {
             if (word == "deftab" && param > 0)
                 DefaultTab = param;
-            Tables.Preamble.append('\\' + QByteArray::fromStdString(word) +
-                                   (hasParam ? QByteArray::number(param) : QByteArray()));
+            Tables.Preamble.append(AsWritten(word, hasParam, param));
             return;
         }
         if (word == "listtext" || word == "pntext") {
@@ -669,8 +681,7 @@ private:
         else if (word == "cpg" && param > 0)
             FontCodePage = param;
         // The font's family, character set and pitch are written back as read.
-        FontWords.append('\\' + QByteArray::fromStdString(word) +
-                         (hasParam ? QByteArray::number(param) : QByteArray()));
+        FontWords.append(AsWritten(word, hasParam, param));
     }
 
     // Applies a paragraph word; false when word is none.
@@ -703,12 +714,12 @@ private:
         } else if (word == "keep") {
             p.Keep = !hasParam || param != 0;
         } else if (TabKinds.count(word)) {
-            p.TabPending.append('\\' + QByteArray::fromStdString(word));
+            p.TabPending.append(AsWritten(word, false, 0));
             p.TabKind = TabKinds.at(word);
         } else if (TabLeaders.count(word)) {
-            p.TabPending.append('\\' + QByteArray::fromStdString(word));
+            p.TabPending.append(AsWritten(word, false, 0));
         } else if (word == "tx" || word == "tb") {
-            p.Tabs.append(p.TabPending + '\\' + QByteArray::fromStdString(word) + QByteArray::number(param));
+            p.Tabs.append(p.TabPending + AsWritten(word, true, param));
             if (word == "tx")
                 p.TabList.emplace_back(param, p.TabKind);
             p.TabPending.clear();
@@ -782,7 +793,7 @@ private:
             if (ch == ';' && !escaped)
                 StoreFontName();
             else
-                FontName += DecodeCodePage(QByteArray(1, ch), FontCodePage > 0 ? FontCodePage : CodePage);
+                FontBytes.append(ch);
             return;
         }
         if (st.Dest == TDest::ColorTable) {
@@ -800,8 +811,10 @@ private:
 
     void Unicode(char16_t unit)
     {
-        if (State().Dest == TDest::FontTable)
+        if (State().Dest == TDest::FontTable) {
+            FlushFontBytes();
             FontName.append(QChar(unit));
+        }
         if (State().Dest != TDest::Body)
             return;
         State().Fresh = false;
@@ -809,8 +822,19 @@ private:
         Pending.append(QChar(unit));
     }
 
+    // A font name's \'hh bytes, decoded together: a character of a
+    // double-byte code page takes two of them.
+    void FlushFontBytes()
+    {
+        if (FontBytes.isEmpty())
+            return;
+        FontName += DecodeCodePage(FontBytes, FontCodePage > 0 ? FontCodePage : Tables.CodePage);
+        FontBytes.clear();
+    }
+
     void StoreFontName()
     {
+        FlushFontBytes();
         const QString name = FontName.trimmed();
         FontName.clear();
         if (TableFont >= 0 && !name.isEmpty()) {
@@ -819,14 +843,14 @@ private:
         }
     }
 
-    int CurrentFont() const { return States.back().Char.Font >= 0 ? States.back().Char.Font : DefaultFont; }
+    int CurrentFont() const { return States.back().Char.Font >= 0 ? States.back().Char.Font : Tables.DefaultFont; }
 
     void FlushBytes()
     {
         if (Bytes.isEmpty())
             return;
         const auto font = FontCodePages.find(CurrentFont());
-        Pending += DecodeCodePage(Bytes, font != FontCodePages.end() && font->second > 0 ? font->second : CodePage);
+        Pending += DecodeCodePage(Bytes, font != FontCodePages.end() && font->second > 0 ? font->second : Tables.CodePage);
         Bytes.clear();
     }
 
@@ -872,11 +896,10 @@ private:
         }
         if (c.Caps != QFont::MixedCase)
             format.setFontCapitalization(c.Caps);
-        TWords words = c.Words;
+        if (!c.Words.empty())
+            format.setProperty(RtfProperty::CharacterWords, WordsText(c.Words));
         if (!States.back().ListWord.empty())
-            words[States.back().ListWord] = NoParam;
-        if (!words.empty())
-            format.setProperty(RtfProperty::CharacterWords, WordsText(words));
+            format.setProperty(RtfProperty::ListText, QString::fromStdString(States.back().ListWord));
         return format;
     }
 
@@ -887,20 +910,56 @@ private:
             Cursor.setBlockFormat(format);
     }
 
+    // The format text typed at a paragraph's start takes: the paragraph's
+    // first characters', without a list's marker.
+    QTextCharFormat BlockCharFormat() const
+    {
+        QTextCharFormat format = CharFormat();
+        format.clearProperty(RtfProperty::ListText);
+        return format;
+    }
+
+    // The document's first paragraph takes the format of what starts it, as
+    // each later one takes it from the \par that opens it.
+    void StartDocument()
+    {
+        if (Cursor.position() == 0)
+            Cursor.setBlockCharFormat(BlockCharFormat());
+    }
+
     void Flush()
     {
         FlushBytes();
         if (Pending.isEmpty())
             return;
         ApplyBlockFormat();
-        Cursor.insertText(Pending, CharFormat());
+        StartDocument();
+        // A list's marker is what a list group gives at the paragraph's
+        // start, up to its first tab, as the writer writes it back.
+        QTextCharFormat format = CharFormat();
+        if (ListTextOpen && format.hasProperty(RtfProperty::ListText)) {
+            const qsizetype tab = Pending.indexOf(QLatin1Char('\t'));
+            if (tab >= 0) {
+                Cursor.insertText(Pending.left(tab + 1), format);
+                Pending.remove(0, tab + 1);
+                ListTextOpen = false;
+                format.clearProperty(RtfProperty::ListText);
+            }
+        } else {
+            ListTextOpen = false;
+            format.clearProperty(RtfProperty::ListText);
+        }
+        if (!Pending.isEmpty())
+            Cursor.insertText(Pending, format);
         Pending.clear();
     }
 
     void NewParagraph()
     {
         ApplyBlockFormat();
-        Cursor.insertBlock(QTextBlockFormat(), CharFormat());
+        StartDocument();
+        Cursor.insertBlock(QTextBlockFormat(), BlockCharFormat());
+        ListTextOpen = true;
     }
 
     const QByteArray Rtf;
@@ -911,19 +970,20 @@ private:
     std::vector<TGroupState> States;
     int SkipCount = 0;
     bool StarPending = false;
-    int CodePage = 1252;
     int DefaultTab = 720;
-    int DefaultFont = 0;
     TRtfTables Tables;
     std::map<int, int> FontCodePages;
     int TableFont = -1;
     QString FontName;
+    QByteArray FontBytes;
     QByteArray FontWords;
     int FontCodePage = 0;
     int Rgb[3] = {0, 0, 0};
     bool HasRgb = false;
     QByteArray Bytes;
     QString Pending;
+    // No text but a list's marker without its tab is in the paragraph yet.
+    bool ListTextOpen = true;
     QStringList UnknownWords;
     int UnknownEntry = -1;
 };

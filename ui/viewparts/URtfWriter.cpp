@@ -230,25 +230,33 @@ QByteArray WriteRtf(const QTextDocument& document)
     QByteArray body;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         body.append(ParagraphWords(block.blockFormat()));
+        // A list's number or bullet goes back into its group: the block's
+        // first characters read from one, up to its first tab. Text typed
+        // after them takes their format but is the paragraph's own.
+        bool inListText = true;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || fragment.text().isEmpty())
                 continue;
             const QTextCharFormat format = fragment.charFormat();
-            QString words = format.property(RtfProperty::CharacterWords).toString();
-            // A list's number or bullet goes back into its group.
-            QByteArray listGroup;
-            for (const QString& listWord : {QStringLiteral("\\listtext"), QStringLiteral("\\pntext")})
-                if (words.contains(listWord)) {
-                    words.remove(listWord);
-                    listGroup = "{" + listWord.toLatin1();
-                }
-            body.append(listGroup);
-            body.append(CharacterWords(format, words, document, fonts, colors));
-            body.append(' ');
-            AppendEscaped(body, fragment.text());
-            if (!listGroup.isEmpty())
+            const QByteArray words = CharacterWords(format, format.property(RtfProperty::CharacterWords).toString(),
+                                                    document, fonts, colors);
+            const QString listWord = format.property(RtfProperty::ListText).toString();
+            QString text = fragment.text();
+            inListText = inListText && !listWord.isEmpty();
+            if (inListText) {
+                const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+                const QString marker = tab < 0 ? text : text.left(tab + 1);
+                body.append("{\\" + listWord.toLatin1() + words + ' ');
+                AppendEscaped(body, marker);
                 body.append('}');
+                text = text.mid(marker.size());
+                inListText = tab < 0;
+                if (text.isEmpty())
+                    continue;
+            }
+            body.append(words + ' ');
+            AppendEscaped(body, text);
         }
         if (block.next().isValid())
             body.append("\\par\r\n");

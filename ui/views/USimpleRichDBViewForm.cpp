@@ -6,6 +6,7 @@
 #include "ui/viewparts/URtfWriter.h"
 #include "ui/views/UViewNote.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -122,6 +123,9 @@ bool TSimpleRichDBViewForm::ReadStep()
     } else {
         // The editor deletes the document it owned before.
         TheRichMemo->setDocument(ReadingDocument);
+        // The editor's cursor keeps the format it had in the document
+        // before; a new one types in the format of the text it stands at.
+        TheRichMemo->setTextCursor(QTextCursor(ReadingDocument));
         const QStringList dropped = Reader->Dropped();
         if (!dropped.isEmpty())
             note = QStringLiteral("The document holds %1, which the Rich view does not keep: read-only here; ")

@@ -35,7 +35,7 @@ inline QString DescribeParagraph(const QTextBlockFormat& f)
 inline QString DescribeCharacter(const QTextCharFormat& f, const QTextDocument& doc)
 {
     return QStringLiteral("font %1 size %2 bold %3 italic %4 underline %5 %6 strike %7 colour %8 back %9 "
-                          "script %10 raise %11 caps %12 %13")
+                          "script %10 raise %11 caps %12 %13 list %14")
         .arg(f.fontFamilies().toStringList().value(0, doc.defaultFont().family()))
         .arg(f.fontPointSize())
         .arg(f.fontWeight() >= QFont::DemiBold)
@@ -48,7 +48,8 @@ inline QString DescribeCharacter(const QTextCharFormat& f, const QTextDocument& 
         .arg(int(f.verticalAlignment()))
         .arg(f.property(RtfProperty::Raise).toInt())
         .arg(int(f.fontCapitalization()))
-        .arg(f.property(RtfProperty::CharacterWords).toString());
+        .arg(f.property(RtfProperty::CharacterWords).toString())
+        .arg(f.property(RtfProperty::ListText).toString());
 }
 
 // One entry per document position.

@@ -349,6 +349,19 @@ void ExpectKeptWhole(const QByteArray& rtf, QTextDocument& first, QByteArray& wr
 }
 }
 
+namespace {
+// What the writer writes for an "x" of this format, or in a paragraph of it.
+QByteArray WriteRtfOf(const QTextFormat& format)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    if (format.isBlockFormat())
+        cursor.setBlockFormat(format.toBlockFormat());
+    cursor.insertText(QStringLiteral("x"), format.isCharFormat() ? format.toCharFormat() : QTextCharFormat());
+    return WriteRtf(doc);
+}
+}
+
 // Each formatting word alone: read into what the view shows, written back
 // with its meaning.
 TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
@@ -393,8 +406,9 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
         {"\\super", "\\super", nullptr,
          [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; }},
         {"\\sub", "\\sub", nullptr, [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }},
-        {"\\super\\nosupersub", "\\fs24 ", nullptr,
-         [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignNormal; }},
+        {"\\super\\nosupersub", "\\fs24 ", nullptr, [](auto& f) {
+             return f.verticalAlignment() == QTextCharFormat::AlignNormal && !WriteRtfOf(f).contains("\\super");
+         }},
         {"\\up6", "\\up6", nullptr, [](auto& f) { return f.baselineOffset() > 0; }},
         {"\\dn4", "\\dn4", nullptr, [](auto& f) { return f.baselineOffset() < 0; }},
         {"\\scaps", "\\scaps", nullptr, [](auto& f) { return f.fontCapitalization() == QFont::SmallCaps; }},
@@ -407,6 +421,17 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
         {"\\uld", "\\uld", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::DotLine; }},
         {"\\uldash", "\\uldash", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::DashUnderline; }},
         {"\\ulw", "\\ulw", nullptr, [](auto& f) { return f.fontUnderline(); }},
+        // Of words that undo each other only the last counts.
+        {"\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0", "\\af0\\fcs0\\ltrch ", nullptr,
+         [](auto& f) { return !WriteRtfOf(f).contains("rtlch"); }},
+        {"\\ltrch\\rtlch", "\\rtlch ", nullptr, [](auto& f) { return !WriteRtfOf(f).contains("ltrch"); }},
+        {"\\rtlpar\\ltrpar", "\\ltrpar", [](auto& f) { return !WriteRtfOf(f).contains("rtlpar"); }, nullptr},
+        {"\\nowidctlpar\\widctlpar", "\\widctlpar",
+         [](auto& f) { return !WriteRtfOf(f).contains("nowidctlpar"); }, nullptr},
+        {"\\loch\\af1\\hich\\af2\\dbch\\af3", "\\af3\\dbch ", nullptr,
+         [](auto& f) { return !WriteRtfOf(f).contains("loch") && !WriteRtfOf(f).contains("hich"); }},
+        {"\\dbch\\af3\\loch\\f0", "\\af3\\loch ", nullptr,
+         [](auto& f) { return !WriteRtfOf(f).contains("dbch"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Rtf);
@@ -518,6 +543,28 @@ TEST(Rtf, KeepsFontNamesAsTheyAre)
         EXPECT_EQ(name.size(), 3) << name.toStdString();
         EXPECT_EQ(name.front(), QLatin1Char('a'));
         EXPECT_EQ(name.back(), QLatin1Char('b'));
+    }
+}
+
+// A font name in a double-byte code page: its \\'hh bytes make characters
+// two at a time, in order with the \\uN? characters between them.
+TEST(Rtf, ReadsDoubleByteFontNames)
+{
+    const struct {
+        const char* Rtf;
+        const char* Name;
+    } cases[] = {
+        {"{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}\\f0 x}",
+         "\uFF2D\uFF33 \u660E\u671D"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\u65?\\'82\\'72;}}\\f0 x}", "\uFF2DA\uFF33"},
+        {"{\\rtf1\\ansicpg932{\\fonttbl{\\f0 \\'96\\'be\\'92\\'a9}}\\f0 x}", "\u660E\u671D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        QTextDocument doc;
+        QByteArray written;
+        ExpectKeptWhole(QByteArray(c.Rtf), doc, written);
+        EXPECT_EQ(FormatAt(doc, QStringLiteral("x")).fontFamilies().toStringList().value(0), QString::fromUtf8(c.Name));
     }
 }
 

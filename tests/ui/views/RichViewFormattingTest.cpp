@@ -79,6 +79,48 @@ TEST(RichView, AOneCharacterEditOfAConverterDocumentKeepsEverythingElse)
     }
 }
 
+// A character typed in the view takes the format of the text around it:
+// at the document's start the first characters' format, not the editor's
+// default font; after a list's bullet and tab the paragraph's own text,
+// written outside the bullet's group (where word processors would drop it).
+TEST(RichView, TypedTextTakesTheFormatAroundIt)
+{
+    const struct {
+        const char* Rtf;
+        int At;
+        const char* Written;
+        const char* NotWritten;
+    } cases[] = {
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 abc}", 0, "\\plain\\f0\\fs40 Zabc", "\\f1"},
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 abc\\par def}", 0, "\\plain\\f0\\fs40 Zabc", "\\f1"},
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs40\\par def}", 0, "\\plain\\f0\\fs40 Z\\par", "\\f1"},
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\ls1{\\listtext\\f0 \\u8226?\\tab}Item\\par}", 2,
+         "\\u8226?\\tab }\\plain\\f0\\fs24 Z", "Z}"},
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard{\\pntext\\f0 1.\\tab}x\\par}", 3,
+         "{\\pntext\\plain\\f0\\fs24 1.\\tab }\\plain\\f0\\fs24 Z", "Z}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        TLinkedCursor data(ftBlob, {QByteArray(c.Rtf)});
+        TSimpleRichDBViewForm rich;
+        rich.SetDataLink(&data.Link);
+        ASSERT_TRUE(rich.IsEditable());
+        QTextCursor cursor = rich.RichMemo()->textCursor();
+        cursor.setPosition(c.At);
+        rich.RichMemo()->setTextCursor(cursor);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ShiftModifier, QStringLiteral("Z"));
+        QApplication::sendEvent(rich.RichMemo(), &press);
+        ASSERT_TRUE(rich.IsModified());
+        rich.PostIfModified();
+        const QByteArray written = data.Cursor.GetValue(1);
+        EXPECT_TRUE(written.contains(c.Written)) << written.toStdString();
+        EXPECT_FALSE(written.contains(c.NotWritten)) << written.toStdString();
+        QTextDocument after;
+        ReadWhole(written, after);
+        EXPECT_EQ(after.begin().text().at(c.At), QLatin1Char('Z'));
+    }
+}
+
 // What such documents hold beyond formatting keeps them read-only, the note
 // naming it: a link (a field) and a table; troff source that enscript wrote
 // with its backslashes unescaped, which reads as control words nobody knows.
