@@ -260,11 +260,11 @@ menu() {
 # menu_entry ALT_KEY KEY COUNT: opens the menu, presses KEY (Down, Up) COUNT
 # times and chooses the entry reached with Return.
 menu_entry() {
-  keys "alt+$1"
-  sleep 0.3
+  steps=""
   i=0
-  while [ $i -lt "$3" ]; do keys "$2"; i=$((i + 1)); done
-  keys Return
+  while [ $i -lt "$3" ]; do steps="$steps $2"; i=$((i + 1)); done
+  # shellcheck disable=SC2086 # the steps are one key name each
+  menu "$1" $steps Return
 }
 
 click() {

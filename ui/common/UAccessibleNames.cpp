@@ -150,7 +150,7 @@ public:
             if (name.isEmpty())
                 name = Combo()->accessibleName();
             if (name.isEmpty())
-                if (const QLabel* label = BuddyLabel())
+                if (const QLabel* label = BuddyLabels().value(0))
                     name = LabelCaptionAsName(label->text());
             return name;
         }
@@ -178,9 +178,8 @@ public:
                     return;
             result.append({face, QAccessible::Label});
         };
-        for (QLabel* label : Combo()->window()->findChildren<QLabel*>())
-            if (label->buddy() == Combo())
-                add(label);
+        for (QLabel* label : BuddyLabels())
+            add(label);
         if (QWidget* caption = WidgetOfWindow(Combo(), CaptionProperty))
             add(caption);
         return result;
@@ -214,12 +213,14 @@ private:
 
     QString Value() const { return EditField() ? EditField()->text() : Combo()->currentText(); }
 
-    const QLabel* BuddyLabel() const
+    // The labels of the window that name the combo box as their buddy.
+    QList<QLabel*> BuddyLabels() const
     {
-        for (const QLabel* label : Combo()->window()->findChildren<QLabel*>())
+        QList<QLabel*> labels;
+        for (QLabel* label : Combo()->window()->findChildren<QLabel*>())
             if (label->buddy() == Combo())
-                return label;
-        return nullptr;
+                labels << label;
+        return labels;
     }
 };
 

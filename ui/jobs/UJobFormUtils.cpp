@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -120,7 +121,6 @@ TRadioGroup::TRadioGroup(const QString& name, const QString& caption, const QStr
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box);
-    connect(Group, &QButtonGroup::idClicked, this, &TRadioGroup::ItemClicked);
     connect(Group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
             Q_EMIT ItemChecked(id);
@@ -144,6 +144,7 @@ int TRadioGroup::ItemIndex() const
 
 void TRadioGroup::SetItemIndex(int index)
 {
+    const QSignalBlocker quiet(Group);
     if (QAbstractButton* button = Group->button(index)) {
         button->setChecked(true);
         return;

@@ -98,7 +98,8 @@ public:
                 QWidget* parent);
 
     int ItemIndex() const;
-    // Checks the item without emitting ItemClicked.
+    // Checks the item without emitting ItemChecked: the caller sets what
+    // follows from the choice itself.
     void SetItemIndex(int index);
     QString ItemText(int index) const;
     int Count() const;
@@ -107,10 +108,8 @@ public:
     QWidget* ItemButton(int index) const;
 
 Q_SIGNALS:
-    // The user clicked an item.
-    void ItemClicked(int index);
-    // An item became the chosen one, however it was chosen (a click, the
-    // keyboard, an accessibility action, SetItemIndex).
+    // The user chose an item, however (a click, the keyboard, an
+    // accessibility action).
     void ItemChecked(int index);
 
 private:

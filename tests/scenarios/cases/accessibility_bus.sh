@@ -118,7 +118,7 @@ open_tool() {
 }
 
 step "Import Lob: fields, a LOB field chosen through the bus, Custom chosen through its action"
-dialog=$(open_tool 0 "Import Lob")
+dialog=$(open_tool 0 "Import Lob") || exit 1
 atspi window "Import Lob"
 atspi choose "Import Lob" "LOB Field" "thumb"
 atspi choose "Import Lob" "Table" "pics"
@@ -148,7 +148,7 @@ close_window "$viewer"
 close_window "$dialog"
 
 step "Export Lob"
-dialog=$(open_tool 1 "Export Lob")
+dialog=$(open_tool 1 "Export Lob") || exit 1
 atspi window "Export Lob"
 atspi choose "Export Lob" "LOB Field" "thumb"
 atspi toggle "Export Lob" "Query" "Query"
@@ -156,19 +156,19 @@ atspi window "Export Lob"
 close_window "$dialog"
 
 step "Merge: the editable boxes, a table chosen through the bus"
-dialog=$(open_tool 2 "Merge LOBs to a file")
+dialog=$(open_tool 2 "Merge LOBs to a file") || exit 1
 atspi window "Merge LOBs to a file"
 atspi choose "Merge LOBs to a file" "Table" "pics"
 atspi window "Merge LOBs to a file"
 close_window "$dialog"
 
 step "Create Batch File"
-dialog=$(open_tool 3 "Create Batch File")
+dialog=$(open_tool 3 "Create Batch File") || exit 1
 atspi window "Create Batch File"
 close_window "$dialog"
 
 step "Options"
-dialog=$(open_tool 5 "Options")
+dialog=$(open_tool 5 "Options") || exit 1
 atspi window "Options"
 close_window "$dialog"
 
@@ -214,7 +214,7 @@ for entry in "1 About" "2 Check Update" "3 Log"; do
   ups=${entry%% *}
   title=${entry#* }
   step "Help: $title"
-  dialog=$(help_entry "$ups" "$title")
+  dialog=$(help_entry "$ups" "$title") || exit 1
   atspi window "$title"
   close_window "$dialog"
 done

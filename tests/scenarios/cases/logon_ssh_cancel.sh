@@ -63,8 +63,9 @@ step "Cancel ends the attempt at once; the dialog stays"
 # Cancel stands in the place of Help, at the right end of the button row.
 eval "$(xdotool getwindowgeometry --shell "$logon" | grep -E '^(WIDTH|HEIGHT)=')"
 click "$logon" $((WIDTH - 50)) $((HEIGHT - 22))
-[ -e "$silent.closed" ] || sleep 0.2
-[ -e "$silent.closed" ] || fail "the connection was still open 0.5 s after Cancel"
+# At once, as against the 15 s time-out; the wait allows for a busy machine.
+for _ in $(seq 1 30); do [ -e "$silent.closed" ] && break; sleep 0.1; done
+[ -e "$silent.closed" ] || fail "the connection was still open 3 s after Cancel"
 window_exists "Logon - SqliteQuillary" || fail "the logon dialog closed on Cancel"
 shot "$logon" logon_ssh_cancelled
 kill "$SILENT_PID" 2>/dev/null

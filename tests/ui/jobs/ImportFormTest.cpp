@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -124,6 +125,23 @@ TEST_F(ImportFormTest, CustomExtensionEnablesItsBoxHoweverItIsChosen)
         c.Choose(all);
         EXPECT_FALSE(ext->isEnabled()) << c.How;
     }
+}
+
+// A choice made in code sets what follows from it itself: only the user's
+// choice is heard, once (a task loaded into the export dialog read the
+// table's fields twice when both were).
+TEST(RadioGroup, OnlyTheUsersChoiceIsHeardOnce)
+{
+    TRadioGroup group(QStringLiteral("rg"), QStringLiteral("Group"), {QStringLiteral("A"), QStringLiteral("B")}, 1,
+                      nullptr);
+    std::vector<int> heard;
+    QObject::connect(&group, &TRadioGroup::ItemChecked, [&heard](int index) { heard.push_back(index); });
+    group.SetItemIndex(1);
+    group.SetItemIndex(0);
+    EXPECT_TRUE(heard.empty());
+    static_cast<QAbstractButton*>(group.ItemButton(1))->click();
+    EXPECT_EQ(heard, std::vector<int>{1});
+    EXPECT_EQ(group.ItemIndex(), 1);
 }
 
 TEST_F(ImportFormTest, OpensOnTheChosenTableWithItsFields)
