@@ -250,6 +250,8 @@ QString WordsText(const TWords& words)
 // Kept words of which one undoes the others: the text's direction, the
 // paragraph's direction, widow control and the script that \af applies to.
 // Only the last one set is kept, since the words are written back sorted.
+// \af keeps one value as well: with the last of \loch \hich \dbch it is
+// the pair in force for the text that follows.
 const std::vector<std::set<std::string>> ExclusiveWords = {
     {"ltrch", "rtlch"}, {"ltrpar", "rtlpar"}, {"widctlpar", "nowidctlpar"}, {"loch", "hich", "dbch"},
 };

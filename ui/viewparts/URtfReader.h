@@ -14,7 +14,8 @@
 //   document and section settings (\widowctrl \hyphauto \deftab, margins,
 //   paper size, ...) and the style sheet, document information, headers,
 //   footers and list definitions as they stand, to be written back before the
-//   body; a list's number or bullet ({\listtext ...}, {\pntext ...}) as text,
+//   body; a list's number or bullet ({\listtext ...}, {\pntext ...}) at a
+//   paragraph's start, up to its tab, as text marked as the list's,
 //   and a paragraph's {\*\pn ...} numbering as it stands with the paragraph;
 // - bookkeeping of the writing program, dropped: revision ids (\insrsidN
 //   ...), view settings (\viewkind ...) and destinations such as
