@@ -129,10 +129,12 @@ int main(int argc, char** argv)
         watch.start();
         last->trigger();
         watch.stop();
+        longestGap = std::max(longestGap, turns.elapsed());  // since the last turn
         const double toEnd = static_cast<double>(timer.elapsed()) / 1000.0;
-        std::printf("rows %d\ncurrent_row %d\ngrid_row %d\njump_s %.3f\nlongest_gap_ms %lld\npeak_rss_kib %ld\n",
-                    dataSet->rowCount(), dataSet->GetCurrentRow(), grid ? grid->currentIndex().row() : -1, toEnd,
-                    static_cast<long long>(longestGap), PeakRssKiB());
+        std::printf("rows %d\nrows_read %d\ncurrent_row %d\ngrid_row %d\njump_s %.3f\nlongest_gap_ms %lld\n"
+                    "peak_rss_kib %ld\n",
+                    dataSet->rowCount(), dataSet->GetFetchedCount(), dataSet->GetCurrentRow(),
+                    grid ? grid->currentIndex().row() : -1, toEnd, static_cast<long long>(longestGap), PeakRssKiB());
         form.ReleaseData();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

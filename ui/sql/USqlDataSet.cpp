@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <cmath>
@@ -34,6 +35,15 @@ std::string StripStatementEnd(const std::string& sql)
     if (!text.empty() && text.back() == ';')
         text.pop_back();
     return TrimText(text);
+}
+
+// The first value of a statement's first row ("" when there is none).
+std::string FirstValue(TDbConnection* connection, const std::string& sql)
+{
+    TDbQuery query(connection);
+    query.SetSql(sql);
+    query.Open();
+    return query.Eof() ? std::string() : query.GetString(0);
 }
 
 int StorageClassOfTypeName(std::string_view name)
@@ -144,6 +154,7 @@ TSqlDataSet::~TSqlDataSet()
 {
     StopCounter();
     PartReader.reset();
+    PositionQuery.reset();
     FetchQuery.reset();
     if (Connection)
         Connection->RemoveClient(this);
@@ -172,6 +183,12 @@ void TSqlDataSet::Close()
     StopCounter();
     PartReader.reset();
     PartRow = PartField = -1;
+    PositionQuery.reset();
+    PositionNext = -1;
+    UnreadRows = 0;
+    RowsChanged = false;
+    CountFromWorker = false;
+    KeyOrder = -1;
     FetchQuery.reset();
     Rows = std::make_unique<TRowStore>();
     Fields.clear();
@@ -179,6 +196,7 @@ void TSqlDataSet::Close()
     Active = false;
     Writes = false;
     Wrapped = false;
+    WrappedSql.clear();
     FetchedAll = true;
     CountedRecords = -1;
     ReadOnlyReason.clear();
@@ -312,6 +330,7 @@ void TSqlDataSet::CountFinished(int generation, std::int64_t count)
     if (FetchedAll)
         return;  // the rows themselves are counted
     CountedRecords = count;
+    CountFromWorker = true;
     Q_EMIT RecordCountKnown();
 }
 
@@ -448,14 +467,16 @@ void TSqlDataSet::OpenFetchQuery()
         columns += Fields[i].Lob ? "typeof(" + name + ")" : name;
     }
     auto wrapped = std::make_unique<TDbQuery>(Connection);
+    const std::string sql = "WITH q(" + names + ") AS NOT MATERIALIZED (\n" + Sql + "\n) SELECT " + columns + " FROM q";
     try {
-        wrapped->SetSql("WITH q(" + names + ") AS NOT MATERIALIZED (\n" + Sql + "\n) SELECT " + columns + " FROM q");
+        wrapped->SetSql(sql);
         wrapped->Open();
     } catch (const std::exception&) {
         return;  // not a plain query: its own rows are read
     }
     FetchQuery = std::move(wrapped);
     Wrapped = true;
+    WrappedSql = sql;
 }
 
 TSqlDataSet::TRow TSqlDataSet::ReadRow(TDbQuery& query, bool wrapped) const
@@ -493,17 +514,16 @@ TSqlDataSet::TRow TSqlDataSet::ReadRow(TDbQuery& query, bool wrapped) const
     return row;
 }
 
-void TSqlDataSet::StoreFetchedRow(std::string& record)
+void TSqlDataSet::EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& record) const
 {
     // The cells go from the statement into the encoding, with no cell
     // objects between.
     record.clear();
-    TDbQuery& query = *FetchQuery;
     for (size_t i = 0; i < Fields.size(); ++i) {
         const int column = static_cast<int>(i);
         if (Fields[i].Lob) {
             const int storage =
-                Wrapped ? StorageClassOfTypeName(query.GetText(column)) : query.GetStorageClass(column);
+                wrapped ? StorageClassOfTypeName(query.GetText(column)) : query.GetStorageClass(column);
             EncodeCellValue(record, storage, true, 0, 0, {});
             continue;
         }
@@ -523,7 +543,6 @@ void TSqlDataSet::StoreFetchedRow(std::string& record)
         }
         EncodeCellValue(record, storage, false, integer, real, bytes);
     }
-    Rows->Append(record);
 }
 
 bool TSqlDataSet::FetchRows(int count)
@@ -534,7 +553,8 @@ bool TSqlDataSet::FetchRows(int count)
     std::string record;
     try {
         while ((count < 0 || count-- > 0) && !FetchQuery->Eof()) {
-            StoreFetchedRow(record);
+            EncodeQueryRow(*FetchQuery, Wrapped, record);
+            Rows->Append(record);
             any = true;
             FetchQuery->Next();
         }
@@ -552,7 +572,208 @@ bool TSqlDataSet::FetchRows(int count)
 
 int TSqlDataSet::GetFetchedCount() const
 {
-    return Rows->Count();
+    return Rows->Count() - UnreadRows;
+}
+
+bool TSqlDataSet::ReadLastRows()
+{
+    if (!Active || FetchedAll || !FetchQuery || !Wrapped || Writes || RowsChanged || !Connection ||
+        State != TRecordState::Browse || CountedRecords < 0 || CountedRecords > std::numeric_limits<int>::max())
+        return false;
+    const int total = static_cast<int>(CountedRecords);
+    const int stored = Rows->Count();
+    if (total - stored < std::max(PositionalRows, PositionBlock))
+        return false;
+    try {
+        // A count made on another connection may come from another state of
+        // a WAL database than the rows read here.
+        if (CountFromWorker && SameText(FirstValue(Connection, "PRAGMA journal_mode"), "wal"))
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    // Read while the fetch statement still holds its snapshot, so that the
+    // positions and the count are those of the rows read so far.
+    const int first = total - PositionBlock;
+    std::vector<std::string> tail;
+    try {
+        std::string record;
+        if (IsKeyOrdered()) {
+            // The last rows by the rowid, from the end.
+            TDbQuery query(Connection);
+            query.SetSql(KeySql(true));
+            query.BindInt64(1, std::numeric_limits<std::int64_t>::max());
+            query.BindInt64(2, PositionBlock);
+            for (query.Open(); !query.Eof(); query.Next()) {
+                EncodeQueryRow(query, true, record);
+                tail.push_back(record);
+            }
+            std::reverse(tail.begin(), tail.end());
+        } else {
+            TDbQuery query(Connection);
+            query.SetSql(PositionSql());
+            query.BindInt64(1, first);
+            query.Open();
+            ++PositionOpens;
+            for (; !query.Eof() && static_cast<int>(tail.size()) <= PositionBlock; query.Next()) {
+                EncodeQueryRow(query, true, record);
+                tail.push_back(record);
+            }
+        }
+    } catch (const std::exception&) {
+        return false;  // read on to the end, which reports the error
+    }
+    // A count from before rows were added or removed: read on instead.
+    if (static_cast<int>(tail.size()) != PositionBlock)
+        return false;
+    beginInsertRows(QModelIndex(), stored, total - 1);
+    Rows->AppendUnread(first - stored);
+    UnreadRows = first - stored;
+    for (const std::string& record : tail)
+        Rows->Append(record);
+    FetchQuery.reset();  // ends the read and its lock
+    FetchedAll = true;
+    StopCounter();
+    endInsertRows();
+    return true;
+}
+
+bool TSqlDataSet::IsKeyOrdered() const
+{
+    if (KeyOrder >= 0)
+        return KeyOrder == 1;
+    KeyOrder = 0;
+    if (RowidField < 0 || !Wrapped || !Connection)
+        return false;
+    try {
+        // A plain scan of one table, and nothing else, gives the rows by
+        // rising rowid (unless the connection is told to reverse them).
+        TDbQuery plan(Connection);
+        plan.SetSql("EXPLAIN QUERY PLAN " + Sql);
+        int steps = 0;
+        std::string detail;
+        for (plan.Open(); !plan.Eof(); plan.Next()) {
+            ++steps;
+            detail = plan.GetString(3);
+        }
+        const bool scan = steps == 1 && detail.rfind("SCAN ", 0) == 0 && detail.find(' ', 5) == std::string::npos;
+        if (scan && FirstValue(Connection, "PRAGMA reverse_unordered_selects") == "0")
+            KeyOrder = 1;
+    } catch (const std::exception&) {
+    }
+    return KeyOrder == 1;
+}
+
+std::string TSqlDataSet::KeySql(bool down) const
+{
+    const std::string key = "c" + std::to_string(RowidField);
+    return WrappedSql + "\nWHERE " + key + (down ? " < ?1 ORDER BY " + key + " DESC" : " > ?1 ORDER BY " + key) +
+           " LIMIT ?2";
+}
+
+bool TSqlDataSet::ReadByKey(int begin, int end) const
+{
+    // From the rowid of a row read next to the block: up from the row
+    // before it, or down from the row after it.
+    auto rowidOf = [this](int stored, std::int64_t& rowid) {
+        if (stored < 0 || stored >= Rows->Count() || !Rows->IsRead(stored))
+            return false;
+        const TCell cell = CachedRow(stored)[static_cast<size_t>(RowidField)];
+        rowid = cell.Int;
+        return cell.Class == SQLITE_INTEGER;
+    };
+    std::int64_t rowid = 0;
+    bool down = false;
+    if (!rowidOf(begin - 1, rowid)) {
+        if (!rowidOf(end, rowid))
+            return false;
+        down = true;
+    }
+    TDbQuery query(Connection);
+    query.SetSql(KeySql(down));
+    query.BindInt64(1, rowid);
+    query.BindInt64(2, end - begin);
+    std::string record;
+    int row = down ? end - 1 : begin;
+    for (query.Open(); !query.Eof() && row >= begin && row < end; query.Next()) {
+        EncodeQueryRow(query, true, record);
+        if (!Rows->IsRead(row)) {
+            Rows->Replace(row, record);
+            --UnreadRows;
+        }
+        row += down ? -1 : 1;
+    }
+    return true;
+}
+
+void TSqlDataSet::ReadUnread(int stored) const
+{
+    if (!Connection || !Connection->IsConnected() || !Active || WrappedSql.empty() || Rows->IsRead(stored))
+        return;  // after a log-off the rows left unread are shown empty
+    // The block: the unread rows around this one, most of them before it (a
+    // jump to the end is followed by the rows above), then on down.
+    int begin = stored;
+    while (begin > 0 && stored - begin < PositionBlock * 7 / 8 && !Rows->IsRead(begin - 1))
+        --begin;
+    int end = stored + 1;
+    while (end < Rows->Count() && end - begin < PositionBlock && !Rows->IsRead(end))
+        ++end;
+    auto markGone = [this](int from, int to) {
+        // Rows the result no longer has (or could not give): shown empty,
+        // not asked for again.
+        for (int row = from; row < to; ++row)
+            if (!Rows->IsRead(row)) {
+                Rows->Replace(row, std::string());
+                --UnreadRows;
+            }
+    };
+    try {
+        // Rows another program removed meanwhile leave their places empty.
+        if (IsKeyOrdered() && ReadByKey(begin, end)) {
+            markGone(begin, end);
+            return;
+        }
+        if (PositionQuery && (!PositionQuery->IsActive() || PositionNext > begin || begin - PositionNext > PositionBlock))
+            PositionQuery.reset();
+        if (!PositionQuery) {
+            auto query = std::make_unique<TDbQuery>(Connection);
+            query->SetSql(PositionSql());
+            query->BindInt64(1, begin);
+            query->Open();
+            ++PositionOpens;
+            PositionQuery = std::move(query);
+            PositionNext = begin;
+        }
+        std::string record;
+        while (PositionNext < end && !PositionQuery->Eof()) {
+            if (!Rows->IsRead(PositionNext)) {
+                EncodeQueryRow(*PositionQuery, true, record);
+                Rows->Replace(PositionNext, record);
+                --UnreadRows;
+            }
+            ++PositionNext;
+            PositionQuery->Next();
+        }
+        if (PositionQuery->Eof()) {
+            PositionQuery.reset();  // ends the read and its lock
+            markGone(begin, end);
+        }
+    } catch (const std::exception& e) {
+        PositionQuery.reset();
+        markGone(begin, end);
+        // Told after the paint that asked for the row.
+        auto* self = const_cast<TSqlDataSet*>(this);
+        const QString message = QString::fromUtf8(e.what());
+        QMetaObject::invokeMethod(self, [self, message] { Q_EMIT self->FetchFailed(message); }, Qt::QueuedConnection);
+    }
+}
+
+void TSqlDataSet::ReadAllUnread()
+{
+    for (int row = 0; UnreadRows > 0 && row < Rows->Count(); ++row)
+        if (!Rows->IsRead(row))
+            ReadUnread(row);
+    PositionQuery.reset();
 }
 
 void TSqlDataSet::FetchAll()
@@ -627,6 +848,11 @@ TSqlDataSet::TRow TSqlDataSet::CachedRow(int row) const
     TRow cells(Fields.size());
     if (stored < 0 || stored >= Rows->Count())
         return cells;
+    if (!Rows->IsRead(stored)) {
+        ReadUnread(stored);
+        if (!Rows->IsRead(stored))
+            return cells;
+    }
     const std::string_view record = Rows->Get(stored);
     size_t at = 0;
     for (size_t i = 0; i < Fields.size() && at < record.size(); ++i) {

@@ -4,7 +4,10 @@
 //
 // Rows are read on demand in blocks (canFetchMore/fetchMore, or MoveTo a row
 // not read yet) through a forward-only statement; the record count comes
-// from a separate count query. Large-object columns (memo, blob) are never
+// from a separate count query. The jump to the end of a long result whose
+// count is known reads only the last rows, by their position in the result
+// (ReadLastRows); the rows between are then read by position, a block at a
+// time, when one of them is first shown or used. Large-object columns (memo, blob) are never
 // kept: the row cache holds whether the value is NULL, and GetValue reads the
 // value from its table by the row's key when asked. Where the row's rowid is
 // known (the result holds it, or the key finds it), a large object is read by
@@ -73,6 +76,21 @@ public:
 
     // Rows read so far, and whether the statement has given all of them.
     int GetFetchedCount() const;
+    // When the record count is known and at least the positional rows (see
+    // SetPositionalRows) are still to read, reads the last block of rows by
+    // position and holds places for the rows between, which count as read
+    // from then on (IsFetchedAll) but are read only when used. False when
+    // that does not apply: the caller reads on to the end instead.
+    bool ReadLastRows();
+    void SetPositionalRows(int rows) { PositionalRows = rows; }
+    // Rows held a place for and not read yet.
+    int GetUnreadCount() const { return UnreadRows; }
+    // Statements opened at a position so far (tests).
+    int PositionOpenCount() const { return PositionOpens; }
+    // True when the statement gives its rows by rising rowid (a plain scan
+    // of one table whose rowid the result holds): rows not read are then
+    // found from the rowid of a row read next to them, not by counting.
+    bool IsKeyOrdered() const;
     bool IsFetchedAll() const { return FetchedAll; }
     void FetchAll();
     // Reads rows for about milliseconds (at least one block; 0: one block),
@@ -198,8 +216,19 @@ private:
     // Tells the view of the rows FetchRows stored since storedBefore (shown
     // rows then: before), and of an error it met; returns the rows added.
     int ShowFetched(int before, int storedBefore, const QString& error);
-    // Stores the fetch query's current row as it comes (no cell objects).
-    void StoreFetchedRow(std::string& record);
+    // Encodes a query's current row as it comes (no cell objects).
+    void EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& record) const;
+    // Reads the block of unread rows around a stored row by position.
+    void ReadUnread(int stored) const;
+    // Reads every row not read yet: a change of rows moves the positions.
+    void ReadAllUnread();
+    // The fetch statement read from a position (?1).
+    std::string PositionSql() const { return WrappedSql + "\nLIMIT -1 OFFSET ?1"; }
+    // The fetch statement read from a rowid (?1) on, up or down, ?2 rows.
+    std::string KeySql(bool down) const;
+    // Reads the unread rows [begin, end) from a neighbour's rowid; false
+    // when neither neighbour is read.
+    bool ReadByKey(int begin, int end) const;
     TRow ReadRow(TDbQuery& query, bool wrapped) const;
     TRow CachedRow(int row) const;
     TCell CurrentCell(int field) const;
@@ -225,6 +254,18 @@ private:
     std::vector<TField> Fields;
     std::unique_ptr<TDbQuery> FetchQuery;
     bool Wrapped = false;
+    std::string WrappedSql;  // of the fetch query, when Wrapped
+    // Reading by position: the statement left where the last block ended,
+    // so that the next block down goes on from there.
+    mutable std::unique_ptr<TDbQuery> PositionQuery;
+    mutable int PositionNext = -1;
+    mutable int UnreadRows = 0;
+    mutable int PositionOpens = 0;
+    bool RowsChanged = false;  // a row of the result written since it ran
+    bool CountFromWorker = false;
+    mutable int KeyOrder = -1;  // IsKeyOrdered: -1 not known yet
+    int PositionalRows = 50000;
+    static constexpr int PositionBlock = 4096;
     bool FetchedAll = true;
     int BlockSize = 200;
     std::unique_ptr<TRowStore> Rows;

@@ -41,6 +41,9 @@ void TSqlDataSet::Edit()
         throw std::runtime_error("The result cannot be modified: " + ReadOnlyReason + ".");
     if (CurrentRow < 0)
         throw std::runtime_error("There is no row to edit.");
+    // A change may move rows in the result: the rows left to read by
+    // position are read first, while their positions hold.
+    ReadAllUnread();
     Buffer.Cells = CachedRow(CurrentRow);
     Buffer.Changed.assign(Fields.size(), false);
     SetState(TRecordState::Edit);
@@ -123,6 +126,9 @@ std::int64_t TSqlDataSet::RunChecked(TDbQuery& query, const char* what)
                                  "; nothing was written.");
     }
     RunSimple(Connection, std::string("RELEASE ") + SavepointName);
+    // The row may have moved in the result, or left it: the rows not read
+    // yet are no longer where a position would find them.
+    RowsChanged = true;
     return changes;
 }
 
@@ -252,6 +258,7 @@ void TSqlDataSet::Insert()
         throw std::runtime_error("Post or cancel the modified row first.");
     if (!CanModify())
         throw std::runtime_error("The result cannot be modified: " + ReadOnlyReason + ".");
+    ReadAllUnread();
     const int row = CurrentRow >= 0 ? CurrentRow : rowCount();
     beginInsertRows(QModelIndex(), row, row);
     Buffer.Cells.assign(Fields.size(), TCell());
@@ -277,6 +284,7 @@ void TSqlDataSet::Delete()
     if (!Connection)
         RaiseDataAccessError("not connected");
     Cancel();
+    ReadAllUnread();
     TDbQuery query(Connection);
     query.SetSql("DELETE FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
     BindKey(query, CachedRow(CurrentRow), 1);

@@ -79,11 +79,14 @@ inline std::string EncodeRow(const std::vector<bool>& lob, const auto& row)
 }  // namespace SqlDataSetParts
 
 // Rows packed one after another into large chunks: a row costs its bytes and
-// one offset, not a heap block per cell.
+// one offset, not a heap block per cell. A row may be a place held for a row
+// not read yet (AppendUnread), filled by Replace when it is read.
 class TSqlDataSet::TRowStore {
 public:
     int Count() const { return static_cast<int>(Offsets.size()); }
     void Append(const std::string& record) { Offsets.push_back(Put(record)); }
+    void AppendUnread(int count) { Offsets.resize(Offsets.size() + static_cast<size_t>(count), Unread); }
+    bool IsRead(int at) const { return Offsets[static_cast<size_t>(at)] != Unread; }
     void Insert(int at, const std::string& record) { Offsets.insert(Offsets.begin() + at, Put(record)); }
     void Replace(int at, const std::string& record) { Offsets[static_cast<size_t>(at)] = Put(record); }
     void Erase(int at) { Offsets.erase(Offsets.begin() + at); }
@@ -98,6 +101,7 @@ public:
 
 private:
     static constexpr size_t ChunkSize = 1 << 20;
+    static constexpr std::uint64_t Unread = ~std::uint64_t(0);
 
     std::uint64_t Put(const std::string& record)
     {

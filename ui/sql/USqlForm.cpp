@@ -453,7 +453,10 @@ void TSqlForm::Navigate(const QString& command)
 
 void TSqlForm::MoveToLastRow()
 {
-    FetchToEnd();
+    // A long result whose count is known: its last rows are read by
+    // position, the rows above them when they are shown.
+    if (Fetching || !DataSetSql->IsOpen() || !DataSetSql->ReadLastRows())
+        FetchToEnd();
     if (DataSetSql->IsOpen() && DataSetSql->rowCount() > 0)
         DataSetSql->MoveTo(DataSetSql->rowCount() - 1);
 }
@@ -724,14 +727,30 @@ void TSqlForm::OpenQuery(const std::string& sqlText)
 
 void TSqlForm::FitNumericColumns()
 {
-    if (!DataSetSql->IsOpen())
+    // Measured on the rows on screen only (the view's own measure goes on
+    // to rows below, which may not be read yet).
+    const int rows = DataSetSql->rowCount();
+    if (!DataSetSql->IsOpen() || !grdData->isVisible() || rows == 0)
         return;
+    const int first = std::max(0, grdData->rowAt(0));
+    const int height = grdData->viewport()->height();
+    int last = grdData->rowAt(height - 1);
+    if (last < 0)
+        last = std::min(rows - 1, first + height / std::max(1, grdData->rowHeight(first)));
+    QStyleOptionViewItem option;
+    option.initFrom(grdData);
+    option.widget = grdData;
+    option.font = grdData->font();
+    option.fontMetrics = grdData->fontMetrics();
+    const int gridLine = grdData->showGrid() ? 1 : 0;
     for (int field = 0; field < DataSetSql->GetFieldCount(); ++field) {
         if (!DataSetSql->IsNumericField(field) || grdData->isColumnHidden(field))
             continue;
-        const int wanted =
-            std::max(static_cast<QAbstractItemView*>(grdData)->sizeHintForColumn(field),
-                     grdData->horizontalHeader()->sectionSizeHint(field));
+        int wanted = grdData->horizontalHeader()->sectionSizeHint(field);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = DataSetSql->index(row, field);
+            wanted = std::max(wanted, grdData->itemDelegateForIndex(index)->sizeHint(option, index).width() + gridLine);
+        }
         if (wanted > grdData->columnWidth(field))
             grdData->setColumnWidth(field, wanted);
     }

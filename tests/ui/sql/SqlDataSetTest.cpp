@@ -277,6 +277,158 @@ TEST_F(SqlDataSetTest, ConnectionGoneBeforeTheDataSet)
     dataSet.Close();
 }
 
+// A long result whose count is known: the jump to its end reads the last
+// rows, the rows above when they are used. A plain scan of a table is read
+// by rowid from a neighbour; any other statement by position.
+struct TPositionCase {
+    const char* Name;
+    const char* Setup;
+    const char* Sql;
+    bool ByKey;
+};
+
+class SqlDataSetByPositionTest : public SqlDataSetTest, public ::testing::WithParamInterface<TPositionCase> {
+protected:
+    void SetUp() override
+    {
+        SqlDataSetTest::SetUp();
+        Run("WITH RECURSIVE k(i) AS (SELECT 26 UNION ALL SELECT i + 1 FROM k WHERE i < " + std::to_string(Rows) +
+            ") INSERT INTO t(id, name, data) SELECT i, 'row' || i, x'00' FROM k");
+        if (*GetParam().Setup)
+            Run(GetParam().Setup);
+        // The names in the statement's own order, read once whole.
+        TDbQuery all(&Connection);
+        all.SetSql(GetParam().Sql);
+        for (all.Open(); !all.Eof(); all.Next())
+            Names.push_back(all.GetString(1));
+        all.Close();
+        DataSet.SetBlockSize(10);
+        DataSet.SetPositionalRows(1000);
+        DataSet.Open(GetParam().Sql);
+        ASSERT_EQ(DataSet.GetRecordCount(), Rows);
+        ASSERT_EQ(DataSet.IsKeyOrdered(), GetParam().ByKey);
+    }
+    std::string Name(int row) { return DataSet.GetDisplayText(row, 1).toStdString(); }
+    std::string Expected(int row) { return Names[static_cast<size_t>(row)]; }
+    static constexpr int Rows = 20000;
+    std::vector<std::string> Names;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, SqlDataSetByPositionTest,
+    ::testing::Values(TPositionCase{"PlainScan", "", "select * from t", true},
+                      TPositionCase{"Filtered", "", "select * from t where id > 0", false},
+                      // Rows in the order of an index, not of the rowid.
+                      TPositionCase{"CoveringIndex", "CREATE INDEX t_name ON t(name)", "select id, name from t", false},
+                      TPositionCase{"Reversed", "PRAGMA reverse_unordered_selects = 1", "select * from t", false}),
+    [](const ::testing::TestParamInfo<TPositionCase>& info) { return std::string(info.param.Name); });
+
+TEST_P(SqlDataSetByPositionTest, ReadsTheLastRowsAndTheRestWhenUsed)
+{
+    int inserts = 0;
+    QObject::connect(&DataSet, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    ASSERT_TRUE(DataSet.ReadLastRows());
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(DataSet.rowCount(), Rows);
+    EXPECT_TRUE(DataSet.IsFetchedAll());
+    EXPECT_EQ(DataSet.GetRecordCount(), Rows);
+    EXPECT_LT(DataSet.GetFetchedCount(), Rows / 2);
+    EXPECT_EQ(DataSet.GetFetchedCount() + DataSet.GetUnreadCount(), Rows);
+    ASSERT_TRUE(DataSet.MoveTo(Rows - 1));
+    EXPECT_EQ(Text(DataSet.GetValue(1)), Expected(Rows - 1));
+    EXPECT_FALSE(DataSet.ReadLastRows());  // nothing left to read on
+
+    // Rows above the end, the first one not read, one in the middle: each
+    // the row at its position.
+    for (int row : {Rows - 5000, 10, 9000, 9, 11})
+        EXPECT_EQ(Name(row), Expected(row)) << row;
+    // Up from the end, as after the jump: a statement per block, not per row
+    // (none counting from the start where neighbours' rowids find them).
+    const int opens = DataSet.PositionOpenCount();
+    for (int row = Rows - 1; row >= 0; --row)
+        ASSERT_EQ(Name(row), Expected(row)) << row;
+    EXPECT_LE(DataSet.PositionOpenCount() - opens, GetParam().ByKey ? 0 : 8);
+    EXPECT_EQ(DataSet.GetUnreadCount(), 0);
+    EXPECT_EQ(DataSet.GetFetchedCount(), Rows);
+}
+
+TEST_P(SqlDataSetByPositionTest, DownFromAPositionGoesOnWithOneStatement)
+{
+    ASSERT_TRUE(DataSet.ReadLastRows());
+    const int opens = DataSet.PositionOpenCount();
+    for (int row = 5000; row < Rows; ++row)
+        ASSERT_EQ(Name(row), Expected(row)) << row;
+    EXPECT_EQ(DataSet.PositionOpenCount() - opens, 1);
+}
+
+TEST_P(SqlDataSetByPositionTest, AChangeReadsTheRestFirstAndPositionsHold)
+{
+    ASSERT_TRUE(DataSet.ReadLastRows());
+    // Editing a row not read yet.
+    ASSERT_TRUE(DataSet.MoveTo(5000));
+    const std::string edited = Expected(5000);
+    DataSet.SetValue(1, "changed");
+    EXPECT_EQ(DataSet.GetUnreadCount(), 0);
+    DataSet.Post();
+    EXPECT_EQ(Scalar("select count(*) from t where name = 'changed'"), "1");
+    EXPECT_EQ(Scalar("select count(*) from t where name = '" + edited + "'"), "0");
+    // Deleting and inserting: the rows after stay where they were read.
+    ASSERT_TRUE(DataSet.MoveTo(100));
+    DataSet.Delete();
+    EXPECT_EQ(Name(100), Expected(101));
+    EXPECT_EQ(Name(4998), Expected(4999));
+    EXPECT_EQ(Name(4999), "changed");
+    DataSet.Insert();
+    DataSet.SetValue(1, "new");
+    DataSet.Post();
+    EXPECT_EQ(Name(100), "new");
+    EXPECT_EQ(Name(Rows - 1), Expected(Rows - 1));
+    EXPECT_EQ(DataSet.GetRecordCount(), Rows);
+}
+
+TEST_P(SqlDataSetByPositionTest, RowsLeftUnreadAtLogOffShowEmpty)
+{
+    ASSERT_TRUE(DataSet.ReadLastRows());
+    bool failed = false;
+    QObject::connect(&DataSet, &TSqlDataSet::FetchFailed, [&failed] { failed = true; });
+    Connection.Disconnect();
+    EXPECT_EQ(Name(Rows - 1), Expected(Rows - 1));
+    EXPECT_EQ(Name(5000), "");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(failed);
+    // Back on (a setting of the connection set again): read where they are.
+    Connection.Connect();
+    if (std::string(GetParam().Setup).rfind("PRAGMA", 0) == 0)
+        Run(GetParam().Setup);
+    EXPECT_EQ(Name(5000), Expected(5000));
+}
+
+TEST_F(SqlDataSetTest, ReadingTheLastRowsOnlyWhereItApplies)
+{
+    Run("WITH RECURSIVE k(i) AS (SELECT 26 UNION ALL SELECT i + 1 FROM k WHERE i < 20000) "
+        "INSERT INTO t(id, name) SELECT i, 'row' || i FROM k");
+    DataSet.SetBlockSize(10);
+    // Few rows left to read; a count not known yet; a row written since the
+    // statement ran (the rows after it may have moved); a result read to
+    // its end.
+    DataSet.Open("select * from t");
+    EXPECT_FALSE(DataSet.ReadLastRows());
+    DataSet.SetPositionalRows(1000);
+    DataSet.SetCountBudget(0);
+    DataSet.Open("select * from t where id % 2 = 0");
+    EXPECT_EQ(DataSet.GetRecordCount(), -1);
+    EXPECT_FALSE(DataSet.ReadLastRows());
+    DataSet.SetCountBudget(250);
+    DataSet.Open("select * from t");
+    ASSERT_TRUE(DataSet.MoveTo(0));
+    DataSet.Delete();
+    EXPECT_FALSE(DataSet.ReadLastRows());
+    DataSet.Open("select * from t");
+    DataSet.FetchAll();
+    EXPECT_FALSE(DataSet.ReadLastRows());
+    EXPECT_EQ(DataSet.rowCount(), 19999);
+}
+
 TEST_F(SqlDataSetTest, NumericDisplayFormats)
 {
     DataSet.Open("select id, price, amount from t where id = 1");

@@ -658,6 +658,39 @@ TEST_F(SqlFormLongResultTest, ASliceOfReadingIsOneInsert)
     EXPECT_EQ(inserts, 2);
 }
 
+// With the count known, ">|" and Ctrl+End read the last rows by position
+// at once; the rows above are read when the grid shows them.
+TEST_F(SqlFormLongResultTest, AKnownCountJumpsByPosition)
+{
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    dataSet->SetPositionalRows(1000);
+    const QString status = Form->GetStatusText();
+    // No reading in steps ("N records read. Press Esc to stop.").
+    QStringList messages;
+    const QMetaObject::Connection watching =
+        QObject::connect(Form->findChild<QStatusBar*>("SqlStatusBar"), &QStatusBar::messageChanged,
+                         [&messages](const QString& message) { messages << message; });
+    Trigger("nbLast");
+    QObject::disconnect(watching);
+    EXPECT_TRUE(messages.filter("records read").isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(dataSet->GetCurrentRow(), Rows - 1);
+    EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
+    EXPECT_LT(dataSet->GetFetchedCount(), Rows / 2);
+    EXPECT_EQ(Form->GetStatusText(), status);
+    EXPECT_FALSE(Form->findChild<QAction*>("nbLast")->isEnabled());
+    const QModelIndex middle = dataSet->index(Rows / 2, 0);
+    Grid()->scrollTo(middle);
+    EXPECT_EQ(Grid()->model()->data(middle).toString().toStdString(), std::to_string(Rows / 2 + 1));
+
+    RunText("select n from many");
+    Form->GetDataSet()->SetPositionalRows(1000);
+    Grid()->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(Grid(), &press);
+    EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
+    EXPECT_LT(Form->GetDataSet()->GetFetchedCount(), Rows / 2);
+}
+
 TEST_F(SqlFormLongResultTest, CtrlEndReachesTheLastRowOfTheResult)
 {
     Grid()->setFocus();
