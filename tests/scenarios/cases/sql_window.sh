@@ -1,6 +1,6 @@
 # "View/Edit Data" on a table with large objects: the grid with its cell
 # buttons, a text cell edited and posted, then a faulty statement whose
-# error shows red in the information memo.
+# error shows red in the information memo, then Ctrl+End on a long result.
 
 step "prepare a database with a table of documents"
 rows=""
@@ -12,6 +12,9 @@ make_database "$WORK/documents.db" <<SQL
 create table documents(id integer primary key, name varchar(40) not null, size integer, body blob, note text);
 $rows
 update documents set body = null, size = 0 where id = 5;
+create table many(id integer primary key, name varchar(40), data blob);
+with recursive k(i) as (select 1 union all select i + 1 from k where i < 300000)
+insert into many select i, 'file-' || i || '.bin', randomblob(64) from k;
 SQL
 
 step "log on and open the table's data"
@@ -47,3 +50,13 @@ keys ctrl+a
 type_text "select name, lenght(body) from documents"
 keys F8
 shot "$main" sql_error
+
+step "a long result: Ctrl+End stands on its last row at once"
+click "$main" 600 160
+keys ctrl+a
+type_text "select * from many"
+keys F8
+grid_first_cell "$main"
+keys ctrl+End
+shot "$main" last_row
+kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended after Ctrl+End"
