@@ -5,11 +5,14 @@
 // Rows are read on demand in blocks (canFetchMore/fetchMore, or MoveTo a row
 // not read yet) through a forward-only statement; the record count comes
 // from a separate count query. The jump to the end of a long result whose
-// count is known reads only the last rows, by their position in the result
-// (ReadLastRows); the rows between are then read by position, a block at a
-// time, when one of them is first shown or used. Large-object columns (memo, blob) are never
-// kept: the row cache holds whether the value is NULL, and GetValue reads the
-// value from its table by the row's key when asked. Where the row's rowid is
+// count is known reads only the last rows (ReadLastRows); the rows between
+// are then read a block at a time when one of them is first shown or used:
+// from the rowid of a row read next to them when the statement scans one
+// table in rowid order, otherwise by their position in the result.
+//
+// Large-object columns (memo, blob) are never kept: the row cache holds
+// whether the value is NULL, and GetValue reads the value from its table by
+// the row's key when asked. Where the row's rowid is
 // known (the result holds it, or the key finds it), a large object is read by
 // parts (OpenValueParts/ReadValuePart) through SQLite's incremental reading,
 // and GetValue reads it straight into the returned buffer (no second copy in
@@ -77,10 +80,10 @@ public:
     // Rows read so far, and whether the statement has given all of them.
     int GetFetchedCount() const;
     // When the record count is known and at least the positional rows (see
-    // SetPositionalRows) are still to read, reads the last block of rows by
-    // position and holds places for the rows between, which count as read
-    // from then on (IsFetchedAll) but are read only when used. False when
-    // that does not apply: the caller reads on to the end instead.
+    // SetPositionalRows) are still to read, reads the last block of rows
+    // and holds places for the rows between, which count as read from then
+    // on (IsFetchedAll) but are read only when used. False when that does
+    // not apply: the caller reads on to the end instead.
     bool ReadLastRows();
     void SetPositionalRows(int rows) { PositionalRows = rows; }
     // Rows held a place for and not read yet.
@@ -218,7 +221,8 @@ private:
     int ShowFetched(int before, int storedBefore, const QString& error);
     // Encodes a query's current row as it comes (no cell objects).
     void EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& record) const;
-    // Reads the block of unread rows around a stored row by position.
+    // Reads the block of unread rows around a stored row (by rowid or by
+    // position).
     void ReadUnread(int stored) const;
     // Reads every row not read yet: a change of rows moves the positions.
     void ReadAllUnread();

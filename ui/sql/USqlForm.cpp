@@ -730,7 +730,7 @@ void TSqlForm::FitNumericColumns()
     // Measured on the rows on screen only (the view's own measure goes on
     // to rows below, which may not be read yet).
     const int rows = DataSetSql->rowCount();
-    if (!DataSetSql->IsOpen() || !grdData->isVisible() || rows == 0)
+    if (!DataSetSql->IsOpen() || rows == 0)
         return;
     const int first = std::max(0, grdData->rowAt(0));
     const int height = grdData->viewport()->height();
