@@ -92,19 +92,16 @@ int main(int argc, char** argv)
         if (waitKey) {
             grid->setFocus();
             grid->setCurrentIndex(dataSet->index(0, 0));
-            QElapsedTimer sinceKey;
+            // The time is taken from outside; this tells that the grid got there.
             QTimer poll;
             poll.setInterval(5);
             QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (!sinceKey.isValid() && form.IsFetching())
-                    sinceKey.start();
                 if (form.IsFetching() || !dataSet->IsFetchedAll() || dataSet->rowCount() == 0 ||
                     grid->currentIndex().row() != dataSet->rowCount() - 1)
                     return;
                 poll.stop();
-                std::printf("rows %d\njump_seen_s %.3f\npeak_rss_kib %ld\n", dataSet->rowCount(),
-                            sinceKey.isValid() ? static_cast<double>(sinceKey.elapsed()) / 1000.0 : 0.0,
-                            PeakRssKiB());
+                std::printf("rows %d\nrows_read %d\npeak_rss_kib %ld\n", dataSet->rowCount(),
+                            dataSet->GetFetchedCount(), PeakRssKiB());
                 std::fflush(stdout);
             });
             poll.start();
