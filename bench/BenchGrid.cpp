@@ -17,12 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-
-namespace {
-
-}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -329,6 +329,18 @@ focus_tree() {
   click "$1" 100 500
 }
 
+# open_create_table MAIN
+# Opens "Create Table" from the pop-up menu of the tree's Tables folder
+# (opened with the Menu key); prints the dialog's id.
+open_create_table() {
+  activate "$1"
+  focus_tree "$1"
+  keys Home Down Menu
+  sleep 0.3
+  keys Down Down Return
+  wait_window "Create Table" 5
+}
+
 # Puts the focus on the first cell of the grid of the SQL page that fills the
 # main window's right side.
 grid_first_cell() {

@@ -453,8 +453,8 @@ void TSqlForm::Navigate(const QString& command)
 
 void TSqlForm::MoveToLastRow()
 {
-    // A long result whose count is known: its last rows are read by
-    // position, the rows above them when they are shown.
+    // A long result whose count is known: only its last rows are read now,
+    // the rows above them when they are shown.
     if (Fetching || !DataSetSql->IsOpen() || !DataSetSql->ReadLastRows())
         FetchToEnd();
     if (DataSetSql->IsOpen() && DataSetSql->rowCount() > 0)

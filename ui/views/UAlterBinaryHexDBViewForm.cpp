@@ -35,8 +35,7 @@ void TAlterBinaryHexDBViewForm::ClearView()
 
 void TAlterBinaryHexDBViewForm::SaveToFile()
 {
-    if (DataLink)
-        SaveBytesToFile(DataLink->GetBytes());
+    SaveFieldToFile();
 }
 
 void TAlterBinaryHexDBViewForm::LoadFromFile()

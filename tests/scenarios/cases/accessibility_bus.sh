@@ -173,12 +173,7 @@ atspi window "Options"
 close_window "$dialog"
 
 step "Create Table, from the Tables folder's pop-up menu"
-activate "$main"
-focus_tree "$main"
-keys Home Down Menu
-sleep 0.3
-keys Down Down Return
-dialog=$(wait_window "Create Table" 5) || fail "no create-table dialog"
+dialog=$(open_create_table "$main") || fail "no create-table dialog"
 atspi window "Create Table"
 
 step "the Execute SQL window of the table's OK"

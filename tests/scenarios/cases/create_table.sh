@@ -11,12 +11,7 @@ step "log on; the Tables folder's pop-up menu offers Create Table"
 start_program
 main=$(log_on "$WORK/archive.db") || exit 1
 close_start_task_dialog
-activate "$main"
-focus_tree "$main"
-keys Home Down Menu
-sleep 0.3
-keys Down Down Return
-dialog=$(wait_window "Create Table" 5) || fail "no create-table dialog"
+dialog=$(open_create_table "$main") || fail "no create-table dialog"
 activate "$dialog"
 
 step "name the table and type its columns"
