@@ -14,13 +14,8 @@ class TStatAppender : public TMemoryLogAppender {
 public:
     void Append(const std::string& line) override
     {
-        if (First.empty()) {
-            // The level marker ("[error]\t", "[fatal]\t") is no part of the cause.
-            const size_t marker = line.find("]\t");
-            First = !line.empty() && line[0] == '[' && marker != std::string::npos && marker < 8
-                        ? line.substr(marker + 2)
-                        : line;
-        }
+        if (First.empty())
+            First = TLogger::MessageOf(line);  // the cause, without the level marker
         TMemoryLogAppender::Append(line);
     }
     void Forget()
@@ -63,16 +58,11 @@ void TExceptionStat::Clear()
         StatAppender->Forget();
 }
 
-std::string TExceptionStat::FirstError()
-{
-    return StatAppender ? StatAppender->First : std::string();
-}
-
 void TExceptionStat::ReportIfErrors(const std::string& message)
 {
     if (!HasErrors())
         return;
-    const std::string first = FirstError();
+    const std::string first = StatAppender->First;
     ShowExceptionReport(first.empty() ? message : message + "\r\n" + first);
     Clear();
 }

@@ -9,9 +9,6 @@ public:
     static void Stop();
     static bool HasErrors();
     static void Clear();
-    // The first error logged since Start or the last Clear, without its
-    // level marker; empty when none.
-    static std::string FirstError();
     // When errors were logged, reports message with the first of them on the
     // line beneath, so that the report names the cause; then clears.
     static void ReportIfErrors(const std::string& message);

@@ -18,11 +18,22 @@ void TLogger::RemoveAppender(TLogAppender* appender)
         Appenders.erase(it);
 }
 
+namespace {
+const char* const LevelMarkers[] = {"[debug]\t", "[info]\t", "[warn]\t", "[error]\t", "[fatal]\t"};
+}
+
 std::string TLogger::FormatLine(int level, const std::string& message)
 {
-    static const char* const prefixes[] = {"[debug]\t", "[info]\t", "[warn]\t", "[error]\t", "[fatal]\t"};
-    const char* prefix = (level >= 0 && level <= 4) ? prefixes[level] : prefixes[0];
+    const char* prefix = (level >= 0 && level <= 4) ? LevelMarkers[level] : LevelMarkers[0];
     return prefix + message;
+}
+
+std::string TLogger::MessageOf(const std::string& line)
+{
+    for (const char* marker : LevelMarkers)
+        if (line.rfind(marker, 0) == 0)
+            return line.substr(std::char_traits<char>::length(marker));
+    return line;
 }
 
 void TLogger::Log(int level, const std::string& message)

@@ -18,6 +18,8 @@ public:
     void Error(const std::string& message) { Log(3, message); }
 
     static std::string FormatLine(int level, const std::string& message);
+    // The message of a line FormatLine made, without its level marker.
+    static std::string MessageOf(const std::string& line);
 
 private:
     std::vector<TLogAppender*> Appenders;

@@ -115,15 +115,19 @@ void TSshSession::GiveUp()
     throw EAbort();
 }
 
+std::string TSshSession::ServerTextOf(const std::string& host, int port)
+{
+    return host + ":" + std::to_string(port > 0 ? port : 22);
+}
+
 void TSshSession::Connect(const std::string& host, int port, const std::string& user, int timeoutSeconds,
                           const std::string& knownHostsFile)
 {
     Disconnect();
     if (port <= 0)
         port = 22;
-    Host = host;
     TimeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 15;
-    ServerText = host + ":" + std::to_string(port);
+    ServerText = ServerTextOf(host, port);
     if (host.empty())
         throw std::runtime_error("No SSH server host name given.");
     Handle = Ssh().ssh_new();
@@ -134,7 +138,7 @@ void TSshSession::Connect(const std::string& host, int port, const std::string& 
     // from our own known-hosts file alone.
     const bool processConfig = false;
     const unsigned int portValue = static_cast<unsigned int>(port);
-    const long timeout = timeoutSeconds;
+    const long timeout = TimeoutSeconds;
     if (Ssh().ssh_options_set(Handle, SSH_OPTIONS_PROCESS_CONFIG, &processConfig) < 0 ||
         Ssh().ssh_options_set(Handle, SSH_OPTIONS_HOST, host.c_str()) < 0 ||
         Ssh().ssh_options_set(Handle, SSH_OPTIONS_PORT, &portValue) < 0 ||
@@ -154,7 +158,7 @@ void TSshSession::Connect(const std::string& host, int port, const std::string& 
     Ssh().ssh_set_blocking(Handle, 0);
     const int rc = Drive([this] { return Ssh().ssh_connect(Handle); }, SSH_AGAIN);
     if (rc != SSH_OK) {
-        const std::string error = rc == SSH_AGAIN ? "Timeout connecting to " + Host : LastError();
+        const std::string error = rc == SSH_AGAIN ? "Timeout connecting to " + host : LastError();
         Disconnect();
         throw std::runtime_error("Can not connect to SSH server " + ServerText + ". " + error);
     }

@@ -64,6 +64,8 @@ public:
     TSshHandle GetHandle() const { return Handle; }
     // "host:port" of the server, for messages.
     const std::string& GetServerText() const { return ServerText; }
+    // "host:port" as messages name a server (port 22 when none is given).
+    static std::string ServerTextOf(const std::string& host, int port);
 
 private:
     std::string LastError() const;
@@ -79,7 +81,6 @@ private:
     TSshHandle Handle = nullptr;
     std::string ServerText;
     std::string User;
-    std::string Host;
     int TimeoutSeconds = 15;
     TWaitHook WaitHook;
 };

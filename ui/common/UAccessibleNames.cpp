@@ -26,16 +26,15 @@ QObject* ObjectProperty(const QObject* object, const char* name)
     return object->property(name).value<QObject*>();
 }
 
-// The widget of the window that the property names, or null once it is gone.
-QWidget* WidgetOfWindow(const QWidget* widget, const char* name)
+// Names target in the property of object; the property is cleared when the
+// target goes, so that it never names an object that is gone.
+void SetObjectProperty(QObject* object, const char* name, QObject* target)
 {
-    QObject* target = ObjectProperty(widget, name);
-    if (!target)
-        return nullptr;
-    for (QWidget* candidate : widget->window()->findChildren<QWidget*>())
-        if (candidate == target)
-            return candidate;
-    return nullptr;
+    object->setProperty(name, QVariant::fromValue<QObject*>(target));
+    QObject::connect(target, &QObject::destroyed, object, [object, name, target] {
+        if (ObjectProperty(object, name) == target)
+            object->setProperty(name, QVariant());
+    });
 }
 
 void TakeNameFrom(QLabel* label, QWidget* control)
@@ -180,7 +179,7 @@ public:
         };
         for (QLabel* label : BuddyLabels())
             add(label);
-        if (QWidget* caption = WidgetOfWindow(Combo(), CaptionProperty))
+        if (auto* caption = qobject_cast<QWidget*>(ObjectProperty(Combo(), CaptionProperty)))
             add(caption);
         return result;
     }
@@ -300,12 +299,12 @@ void SetLabelCaption(QLabel* label, const QString& caption)
 
 void SetAccessibleCaption(QWidget* combo, QWidget* caption)
 {
-    combo->setProperty(CaptionProperty, QVariant::fromValue<QObject*>(caption));
+    SetObjectProperty(combo, CaptionProperty, caption);
 }
 
 void SetAccessiblePopup(QWidget* owner, QMenu* menu)
 {
-    owner->setProperty(PopupProperty, QVariant::fromValue<QObject*>(menu));
+    SetObjectProperty(owner, PopupProperty, menu);
 }
 
 QString LabelCaptionAsName(const QString& caption)

@@ -11,6 +11,7 @@
 #include "db/UDBLogonOption.h"
 #include "db/USSHConnection.h"
 #include "platform/sqlite/UDbConnection.h"
+#include "platform/ssh/USshSession.h"
 #include "ui/common/UCommandGuard.h"
 #include "ui/common/UHelpSettings.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <optional>
 #include <stdexcept>
@@ -55,7 +57,6 @@ public:
                 child->setEnabled(false);
                 Disabled.push_back(child);
             }
-        Cancel->setEnabled(true);
         HelpShown = !Help->isHidden();
         Help->hide();
         Cancel->show();
@@ -216,19 +217,8 @@ void TDBLogonForm::Connect()
 {
     if (Connecting)
         return;
-    Connecting = true;
+    const QScopedValueRollback<bool> running(Connecting, true);
     CancelRequested = false;
-    try {
-        RunConnect();
-    } catch (...) {
-        Connecting = false;
-        throw;
-    }
-    Connecting = false;
-}
-
-void TDBLogonForm::RunConnect()
-{
     if (!ValidateInput())
         return;
     BeforeConnect();
@@ -245,8 +235,7 @@ void TDBLogonForm::RunConnect()
             if (option.UseSSH && SSHConnection) {
                 waiting.emplace(this, lblConnect, btnCancel, btnHelp, SSHConnection, [this] { return KeepWindowAlive(); });
                 const TSSHConnectionOption& ssh = option.GetSSHOption();
-                SetStatus(ToQ("Connecting to " + ssh.SSHHost + ":" + std::to_string(ssh.SSHPort > 0 ? ssh.SSHPort : 22) +
-                              "..."),
+                SetStatus(ToQ("Connecting to " + TSshSession::ServerTextOf(ssh.SSHHost, ssh.SSHPort) + "..."),
                           palette().color(QPalette::WindowText));
             }
             if (SSHConnection)

@@ -59,8 +59,6 @@ public:
     // goes in every case. In logon mode a connected connection closes the
     // dialog.
     void Connect();
-    // True while Connect runs.
-    bool IsConnecting() const { return Connecting; }
     // Gives the running connect up (the Cancel button's work).
     void CancelConnect();
     // The status note after the user declined an unknown host key.
@@ -104,7 +102,6 @@ protected:
 private:
     void SetStatus(const QString& text, const QColor& color);
     void ShowModeStatus();
-    void RunConnect();
     // Answers the window's events between the tries of a waiting step;
     // false once the connect was cancelled.
     bool KeepWindowAlive();

@@ -147,7 +147,7 @@ const std::set<std::string> DocumentWords = {
     "aftnstart", "enddoc", "endnotes", "fet", "sectd", "sbknone", "sbkpage", "linex", "cols", "colsx",
     "endnhere", "sectlinegrid", "sectdefaultcl", "sftnbj", "pgwsxn", "pghsxn", "marglsxn", "margrsxn",
     "margtsxn", "margbsxn", "headery", "footery", "titlepg", "ltrsect", "rtlsect", "pgnrestart", "pgndec",
-    "ltrdoc", "rtldoc", "stshfdbch", "stshfloch", "stshfhich", "stshfbi", "psz",
+    "ltrdoc", "rtldoc", "stshfdbch", "stshfloch", "stshfhich", "stshfbi", "psz", "trackmoves", "trackformatting",
     // Layout options of word processors for the whole document.
     "noxlattoyen", "expshrtn", "noultrlspc", "dntblnsbdb", "nospaceforul", "formshade", "horzdoc",
     "dgmargin", "dghspace", "dgvspace", "dghorigin", "dgvorigin", "dghshow", "dgvshow", "jexpand",
@@ -200,7 +200,8 @@ const std::set<std::string> TableWords = {
     "trowd", "cell", "row", "intbl", "cellx", "nestcell", "nestrow", "itap", "nesttableprops",
 };
 
-// The words of row and cell properties (\trgaph, \clbrdrb, ...).
+// The words of row and cell properties (\trgaph, \clbrdrb, ...), which
+// follow a row's \trowd (\trackmoves and the like are no table's).
 bool IsTablePropertyWord(const std::string& word)
 {
     return word.rfind("tr", 0) == 0 || word.rfind("cl", 0) == 0;
@@ -314,7 +315,11 @@ public:
     {
         if (!Rtf.startsWith("{\\rtf"))
             throw std::runtime_error("The text is no rich text.");
+        // Nothing of a document read into it before stays: its text, the
+        // parts kept for writing back, its tab width.
         Doc.clear();
+        SetRtfTables(Doc, TRtfTables());
+        SetDefaultTab();
         // No undo steps for the reading: the user's first undo finds none.
         Doc.setUndoRedoEnabled(false);
         Cursor = QTextCursor(&Doc);
@@ -361,18 +366,23 @@ public:
             return false;
         if (Depth != 0)
             throw std::runtime_error("The document ends inside a group.");
-        Flush();
+        // The last "}" flushed the text; nothing may follow it.
         SetRtfTables(Doc, Tables);
-        // Tab stops every \deftab twips (half an inch unless the document
-        // says otherwise), as the document is laid out elsewhere.
-        QTextOption option = Doc.defaultTextOption();
-        option.setTabStopDistance(DefaultTab / TwipsPerPixel);
-        Doc.setDefaultTextOption(option);
+        SetDefaultTab();
         Doc.setUndoRedoEnabled(true);
         return true;
     }
 
     qsizetype Position() const { return Pos; }
+
+    // Tab stops every \deftab twips (half an inch unless the document says
+    // otherwise), as the document is laid out elsewhere.
+    void SetDefaultTab()
+    {
+        QTextOption option = Doc.defaultTextOption();
+        option.setTabStopDistance(DefaultTab / TwipsPerPixel);
+        Doc.setDefaultTextOption(option);
+    }
 
     // What the document loses, once each, in the order met.
     QStringList Dropped;
@@ -645,7 +655,8 @@ private:
             return;
         if (word == "itap" && param == 0)
             return;  // not in a table
-        if (TableWords.count(word) || IsTablePropertyWord(word)) {
+        if (TableWords.count(word) || (TableSeen && IsTablePropertyWord(word))) {
+            TableSeen = true;
             Drop(QStringLiteral("a table"));
             // Shown apart at least: cells end in a tab, rows in a paragraph.
             if (word == "cell" || word == "nestcell")
@@ -973,6 +984,7 @@ private:
     int SkipCount = 0;
     bool StarPending = false;
     int DefaultTab = 720;
+    bool TableSeen = false;  // a table word was met: \tr... and \cl... are its
     TRtfTables Tables;
     std::map<int, int> FontCodePages;
     int TableFont = -1;

@@ -1,7 +1,6 @@
 #include "ui/views/USimpleRichDBViewForm.h"
 
 #include "ui/views/UExactText.h"
-#include "ui/viewparts/URtfFormat.h"
 #include "ui/viewparts/URtfReader.h"
 #include "ui/viewparts/URtfWriter.h"
 #include "ui/views/UViewNote.h"
@@ -57,9 +56,9 @@ void TSimpleRichDBViewForm::LoadRtf()
     Parsed = true;
     Editable = false;
     if (size == 0) {
-        TheRichMemo->document()->clear();
-        // A new document: nothing of the one shown before is written back.
-        SetRtfTables(*TheRichMemo->document(), TRtfTables());
+        // A new document, as a read one gets: nothing of the one shown
+        // before (its settings, its cursor's format) is kept.
+        ShowDocument(NewDocument());
         Editable = true;
         ShowState(QString());
         return;
@@ -74,8 +73,7 @@ void TSimpleRichDBViewForm::LoadRtf()
     }
     // The document is read apart from the editor, which would lay out every
     // step, and handed to it when complete.
-    ReadingDocument = new QTextDocument(TheRichMemo);
-    ReadingDocument->setDefaultFont(TheRichMemo->document()->defaultFont());
+    ReadingDocument = NewDocument();
     Reader = std::make_unique<TRtfReader>(bytes, *ReadingDocument);
     ReadingSize = bytes.size();
     if (!ReadStep()) {
@@ -121,11 +119,7 @@ bool TSimpleRichDBViewForm::ReadStep()
                WhoEditsText(bytes, windowTitle());
         delete ReadingDocument;
     } else {
-        // The editor deletes the document it owned before.
-        TheRichMemo->setDocument(ReadingDocument);
-        // The editor's cursor keeps the format it had in the document
-        // before; a new one types in the format of the text it stands at.
-        TheRichMemo->setTextCursor(QTextCursor(ReadingDocument));
+        ShowDocument(ReadingDocument);
         const QStringList dropped = Reader->Dropped();
         if (!dropped.isEmpty())
             note = QStringLiteral("The document holds %1, which the Rich view does not keep: read-only here; ")
@@ -146,6 +140,22 @@ void TSimpleRichDBViewForm::StopReading()
     Reader.reset();
     delete ReadingDocument;
     ReadingDocument = nullptr;
+}
+
+QTextDocument* TSimpleRichDBViewForm::NewDocument() const
+{
+    auto* document = new QTextDocument(TheRichMemo);
+    document->setDefaultFont(TheRichMemo->document()->defaultFont());
+    return document;
+}
+
+void TSimpleRichDBViewForm::ShowDocument(QTextDocument* document)
+{
+    // The editor deletes the document it owned before.
+    TheRichMemo->setDocument(document);
+    // The editor's cursor keeps the format it had in the document before; a
+    // new one types in the format of the text it stands at.
+    TheRichMemo->setTextCursor(QTextCursor(document));
 }
 
 void TSimpleRichDBViewForm::ShowState(const QString& note)

@@ -61,6 +61,9 @@ private:
     QString ReadingNote() const;
     // The note (none when empty), read-only state and modified flags.
     void ShowState(const QString& note);
+    // An empty document in the editor's font, and one put into the editor.
+    QTextDocument* NewDocument() const;
+    void ShowDocument(QTextDocument* document);
 
     QTextEdit* TheRichMemo;
     TViewNote* Note;

@@ -499,6 +499,21 @@ TEST(Rtf, KeepsTheDocumentsOwnSettings)
     EXPECT_TRUE(WriteRtf(cyrillic).startsWith("{\\rtf1\\ansi\\ansicpg1251")) << WriteRtf(cyrillic).toStdString();
 }
 
+// A document read into one that held another keeps nothing of it: neither the
+// parts written back as they stood nor the tab width, whether the second
+// reading succeeds or fails.
+TEST(Rtf, ReadingIntoAUsedDocumentKeepsNothingOfTheOneBefore)
+{
+    for (const QByteArray& next : {QByteArray("{\\rtf1 y}"), QByteArray("{\\rtf1 y")}) {
+        QTextDocument doc;
+        ASSERT_TRUE(ReadRtf("{\\rtf1{\\stylesheet{\\s1 heading;}}\\deftab360 x}", doc));
+        const qreal narrow = doc.defaultTextOption().tabStopDistance();
+        ReadRtf(next, doc);
+        EXPECT_GT(doc.defaultTextOption().tabStopDistance(), narrow) << next.toStdString();
+        EXPECT_FALSE(WriteRtf(doc).contains("stylesheet")) << next.toStdString();
+    }
+}
+
 // Bookkeeping of the writing program is dropped silently; anything else the
 // reader does not keep, known or not, is named.
 TEST(Rtf, SortsEveryControlWord)
@@ -520,6 +535,10 @@ TEST(Rtf, SortsEveryControlWord)
         {"{\\rtf1\\fonttbl hello world}", {"a font table outside a group of its own"}},
         {"{\\rtf1 {\\b hello \\colortbl world;}}", {"a colour table outside a group of its own"}},
         {"{\\rtf1 x{\\b y\\stylesheet{\\s1 z;}}}", {"a style sheet"}},
+        // A word processor's settings that start like a table row's words.
+        {"{\\rtf1\\trackmoves0\\trackformatting1 x}", {}},
+        {"{\\rtf1\\trfoo x}", {"unknown control words (\\trfoo)"}},
+        {"{\\rtf1\\trowd\\trgaph108\\clbrdrb\\cellx1000 a\\cell\\row}", {"a table"}},
     };
     for (const auto& c : cases) {
         QTextDocument doc;

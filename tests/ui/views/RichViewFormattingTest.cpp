@@ -172,12 +172,14 @@ TEST(RichView, ShowsIndentsAndSpacing)
 // shown before (its style sheet, headers, settings).
 TEST(RichView, AnEmptyValueKeepsNothingOfTheDocumentBefore)
 {
-    TLinkedCursor first(ftBlob, {QByteArray("{\\rtf1{\\stylesheet{\\s1 heading;}}\\paperw9000\\s1 x}")});
+    TLinkedCursor first(ftBlob, {QByteArray("{\\rtf1{\\stylesheet{\\s1 heading;}}\\paperw9000\\deftab360\\s1 x}")});
     TLinkedCursor empty(ftBlob, {QByteArray()});
     TSimpleRichDBViewForm rich;
     rich.SetDataLink(&first.Link);
     ASSERT_TRUE(rich.IsEditable());
+    const qreal narrow = rich.RichMemo()->document()->defaultTextOption().tabStopDistance();
     rich.SetDataLink(&empty.Link);
+    EXPECT_GT(rich.RichMemo()->document()->defaultTextOption().tabStopDistance(), narrow);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
     QApplication::sendEvent(rich.RichMemo(), &press);
     rich.PostIfModified();
