@@ -1,6 +1,6 @@
 #!/bin/bash
 # Field editor benchmark: opens the field editor offscreen on a 30 MiB random
-# BLOB, a 64-megapixel JPEG and two hostile SVG values (all made at run
+# BLOB, a 64-megapixel JPEG and three hostile SVG values (all made at run
 # time), visits every tab and closes it; prints per step the longest blocked
 # stretch of the event loop and the resident memory before, at the peak and
 # after.

@@ -41,9 +41,8 @@ void TImageBox::SetPending(QSize fullSize)
 
 void TImageBox::SetWaiting()
 {
-    SetPending(QSize());
+    SetPending(QSize());  // its repaint comes after this
     Waiting = true;
-    viewport()->update();
 }
 
 namespace {

@@ -179,7 +179,10 @@ bool PictureNeedsWorker(const QByteArray& bytes)
 {
     QByteArray head = bytes.left(PictureFormatHeadBytes);
     const QByteArray format = FormatOf(head);
-    return IsDrawnFormat(format) && (format != "svg" || bytes.size() > QuickSvgBytes || bytes.contains("base64,"));
+    // An inline picture may be written with character references or
+    // entities ("ba&#115;e64,"): any '&' may hide one.
+    return IsDrawnFormat(format) &&
+           (format != "svg" || bytes.size() > QuickSvgBytes || bytes.contains("base64,") || bytes.contains('&'));
 }
 
 QSize FitPictureSize(QSize full, QSize target)

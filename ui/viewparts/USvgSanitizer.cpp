@@ -17,14 +17,15 @@ constexpr qint64 SvgHeadBytes = 4096;
 // A gzip stream unpacked a chunk at a time.
 class TGunzip {
 public:
-    explicit TGunzip(const QByteArray& gzip) : Ok(inflateInit2(&Stream, 16 + MAX_WBITS) == Z_OK)
+    explicit TGunzip(const QByteArray& gzip) : Initialized(inflateInit2(&Stream, 16 + MAX_WBITS) == Z_OK), Ok(Initialized)
     {
         Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.constData()));
         Stream.avail_in = static_cast<uInt>(gzip.size());
     }
     ~TGunzip()
     {
-        if (Ok)
+        // A broken or cut stream ends unread: its state goes all the same.
+        if (Initialized)
             inflateEnd(&Stream);
     }
     TGunzip(const TGunzip&) = delete;
@@ -50,6 +51,7 @@ public:
 
 private:
     z_stream Stream{};
+    const bool Initialized;
     bool Ok;
     bool Ended = false;
 };
@@ -114,12 +116,16 @@ public:
     TSvgCleaner(const QByteArray& bytes, const TSvgBudget& budget) : Writer(&Result.Text), Budget(budget)
     {
         Reader.setNamespaceProcessing(false);
-        if (IsGzip(bytes))
+        Reader.setEntityExpansionLimit(MaxSvgEntityChars);
+        if (IsGzip(bytes)) {
             Gunzip.emplace(bytes);
-        else if (bytes.size() > MaxSvgTextBytes)
-            Result.Passed = TSvgBound::TextSize;
-        else
-            Reader.addData(bytes);
+        } else {
+            Unpacked = bytes.size();
+            if (Unpacked > TextLimit)
+                Result.Passed = TSvgBound::TextSize;
+            else
+                Reader.addData(bytes);
+        }
     }
 
     TCleanSvg Run()
@@ -157,6 +163,9 @@ public:
             case QXmlStreamReader::EndDocument:
                 ended = true;
                 break;
+            case QXmlStreamReader::DTD:
+                LimitEntityExpansion();
+                break;
             default:
                 break;  // document type, unresolved entities, comments, processing instructions
             }
@@ -182,12 +191,29 @@ private:
         const QByteArray chunk = Gunzip->Next(ChunkBytes);
         ChunkBytes = std::min(2 * ChunkBytes, MaxChunkBytes);
         Unpacked += chunk.size();
-        if (Unpacked > MaxSvgTextBytes)
+        if (Unpacked > TextLimit)
             Result.Passed = TSvgBound::TextSize;
         if (chunk.isEmpty() || Result.Passed != TSvgBound::None)
             return false;
         Reader.addData(chunk);
         return true;
+    }
+
+    // The text bound for a document that declares entities (see the
+    // header); checked at once against the text read so far.
+    void LimitEntityExpansion()
+    {
+        qint64 longest = 0;
+        for (const QXmlStreamEntityDeclaration& entity : Reader.entityDeclarations()) {
+            // An entity naming others may expand as far as the reader lets it.
+            const QStringView value = entity.value();
+            longest = std::max<qint64>(longest, value.contains(QLatin1Char('&')) ? MaxSvgEntityChars : value.size());
+        }
+        constexpr qint64 ShortestReference = 3;
+        if (longest > ShortestReference)
+            TextLimit = MaxSvgTextBytes * ShortestReference / longest;
+        if (Unpacked > TextLimit)
+            Result.Passed = TSvgBound::TextSize;
     }
 
     void StartElement()
@@ -256,7 +282,8 @@ private:
 
     QXmlStreamReader Reader;
     std::optional<TGunzip> Gunzip;
-    qint64 Unpacked = 0;
+    qint64 Unpacked = 0;  // the text read so far
+    qint64 TextLimit = MaxSvgTextBytes;
     TCleanSvg Result;
     QXmlStreamWriter Writer;
     TSvgBudget Budget;
@@ -286,6 +313,7 @@ bool StartsLikeSvg(const QByteArray& head)
     const QByteArray text = IsGzip(head) ? TGunzip(head).Next(SvgHeadBytes) : head.left(SvgHeadBytes);
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
+    reader.setEntityExpansionLimit(MaxSvgEntityChars);
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement) {
             const QStringView name = reader.qualifiedName();

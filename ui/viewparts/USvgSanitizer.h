@@ -25,6 +25,15 @@
 // that loses its reference is left out whole. Comments, processing
 // instructions and the document type (with its entity declarations;
 // entities are expanded on the way) are dropped.
+//
+// Entities: a reference of a few bytes may stand for a long text, and the
+// reader expands a run of them into one piece before it is seen. Each
+// reference expands to at most MaxSvgEntityChars characters, and a
+// document that declares entities has its text bound shrunk by the
+// largest expansion over the shortest reference ("&a;"), so that what the
+// reader makes of it stays within MaxSvgTextBytes. (Drawing programs
+// declare a few namespace names this way: their files keep a bound of
+// megabytes.)
 #include <QByteArray>
 #include <QSize>
 
@@ -33,6 +42,7 @@ inline constexpr qint64 PictureBytesPerPixel = 4;
 inline constexpr qint64 MaxSvgTextBytes = 16 * 1024 * 1024;
 inline constexpr int MaxSvgElements = 50000;
 inline constexpr int MaxSvgDepth = 100;
+inline constexpr int MaxSvgEntityChars = 1024;
 
 // The bound an SVG passed, when it was refused.
 enum class TSvgBound { None, TextSize, Elements, Depth, InlinePictures };

@@ -179,7 +179,6 @@ void TAlterImageDBViewForm::RunOnWorker(std::function<TDecodedPicture()> job,
             StartJudging();
         } else {
             // Also when the result was dropped: the box may still wait.
-            Asked = false;
             Box->CheckDecode();
         }
     };
@@ -205,13 +204,14 @@ void TAlterImageDBViewForm::Present(const QByteArray& bytes, const std::string& 
     ++Generation;
     const qint64 limit = ReadPictureMemoryLimit();
     if (!PictureNeedsWorker(bytes)) {
+        // A value still waiting to be judged is no longer shown.
+        DropCandidate();
         Judged(ProbePicture(bytes, limit), bytes, fileName, limit, Generation, false);
         return;
     }
     Candidate = bytes;
     CandidateFile = fileName;
     CandidateLimit = limit;
-    CandidateGeneration = Generation;
     Box->SetWaiting();
     StartJudging();
 }
@@ -223,8 +223,6 @@ void TAlterImageDBViewForm::StartJudging()
         return;
     }
     JudgeWanted = false;
-    if (CandidateGeneration != Generation)
-        return;  // another value came since
     const qint64 limit = CandidateLimit;
     RunOnWorker([bytes = Candidate, limit] { return ProbePicture(bytes, limit); },
                 [this, bytes = Candidate, file = CandidateFile, limit, generation = Generation](
@@ -295,10 +293,8 @@ void TAlterImageDBViewForm::DecodeAt(QRect region, QSize size)
         Decoded(DecodePicture(Bytes, size, Limit, region), Generation);
         return;
     }
-    if (Busy) {
-        Asked = true;
-        return;
-    }
+    if (Busy)
+        return;  // asked again when the running job ends
     RunOnWorker([bytes = Bytes, size, region, limit = Limit] { return DecodePicture(bytes, size, limit, region); },
                 [this, generation = Generation](const TDecodedPicture& picture) { Decoded(picture, generation); });
 }
@@ -345,9 +341,16 @@ void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
     DecodeShown();
 }
 
+void TAlterImageDBViewForm::DropCandidate()
+{
+    Candidate = QByteArray();
+    JudgeWanted = false;
+}
+
 void TAlterImageDBViewForm::ClearView()
 {
     ++Generation;
+    DropCandidate();
     Box->Clear();
     ShowNote(QString());
     Bytes = QByteArray();
@@ -397,23 +400,22 @@ void TAlterImageDBViewForm::SaveToFile()
             return;
         }
         // Decoding the whole picture and encoding it may take long: done on
-        // the picture thread. The file is written, and the user told, when
-        // it is done, also when the view has closed meanwhile.
+        // the picture thread, the file written there too, so that it is
+        // written also when the view or the program closes meanwhile (the
+        // thread is waited for at the end). The user is told when it is done.
         PictureWorker()->start([bytes = Bytes, limit = Limit, extension, fileName] {
-            QByteArray encoded;
             std::string error;
             try {
-                encoded = EncodePicture(bytes, limit, extension);
+                WriteFileBytes(fileName, EncodePicture(bytes, limit, extension));
             } catch (const std::exception& e) {
                 error = e.what();
             }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [encoded = std::move(encoded), error = std::move(error), fileName] {
+                [error = std::move(error), fileName] {
                     RunGuarded([&] {
                         if (!error.empty())
                             throw std::runtime_error(error);
-                        WriteFileBytes(fileName, encoded);
                         ShowSaved(fileName);
                     });
                 },

@@ -71,6 +71,7 @@ private:
     void Judged(const TDecodedPicture& probe, const QByteArray& bytes, const std::string& fileName, qint64 limit,
                 int generation, bool fromWorker);
     void StartJudging();
+    void DropCandidate();
     void DecodeAt(QRect region, QSize size);
     void Decoded(const TDecodedPicture& picture, int generation);
     // Runs job on the picture thread and done with its result on the
@@ -89,18 +90,16 @@ private:
     QSize FullSize;
     bool ImageLoaded = false;
     qint64 ValueSize = 0;  // the field value's size, for the note on a value shown as no picture
-    // The value being judged on the worker, for Generation.
+    // The value shown that waits to be judged on the worker (JudgeWanted:
+    // while another job runs); dropped when another value is shown.
     QByteArray Candidate;
     std::string CandidateFile;
     qint64 CandidateLimit = 0;
-    int CandidateGeneration = 0;
     // The picture thread's jobs, one at a time for the view. Generation counts
     // the values shown, so that a result for one no longer shown is
-    // dropped; Asked and JudgeWanted tell that the box asked again, or a
-    // value waits to be judged, meanwhile.
+    // dropped; when a job ends, the box is asked whether it still waits.
     std::shared_ptr<TWorkerMailbox> Mailbox;
     bool Busy = false;
-    bool Asked = false;
     bool JudgeWanted = false;
     int Generation = 0;
 };

@@ -23,6 +23,14 @@ QByteArray Nested(int depth)
            "<rect width='10' height='10' fill='red'/>" + QByteArray("</g>").repeated(depth - 2) + "</svg>";
 }
 
+// text repeated count times inside the text of a drawing whose document
+// type declares entities.
+QByteArray WithEntities(const QByteArray& entities, const QByteArray& text, int count)
+{
+    return "<!DOCTYPE svg [" + entities + "]><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><text>" +
+           text.repeated(count) + "</text></svg>";
+}
+
 QByteArray Elements(int count)
 {
     return "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + QByteArray("<g/>").repeated(count - 1) +
@@ -71,13 +79,26 @@ TEST(SvgBounds, HostileDrawingsAreRefusedBeforeTheyAreParsed)
          "inline pictures take more than the 16 MiB"},
         {"declaring 5000 x 5000", "<svg xmlns='http://www.w3.org/2000/svg' width='5000' height='5000'/>", 64 * MiB,
          TPictureStatus::TooLarge, "too large to show: 5000 x 5000 pixels (more than the 64 MiB"},
+        // 300 KB of references to a 1000-character entity: 300 MB of text
+        // once expanded.
+        {"entities expanding past the bound", WithEntities("<!ENTITY a '" + QByteArray(1000, 'x') + "'>", "&a;", 100000),
+         64 * MiB, TPictureStatus::TooLarge, "more than 16 MiB of text"},
+        {"entities naming entities", WithEntities("<!ENTITY a 'xxxxxxxxxx'><!ENTITY b '&a;&a;&a;&a;&a;'>", "&b;", 20000),
+         64 * MiB, TPictureStatus::TooLarge, "more than 16 MiB of text"},
+        // As drawing programs write namespaces.
+        {"an entity for the namespace",
+         "<!DOCTYPE svg [<!ENTITY ns_svg 'http://www.w3.org/2000/svg'>]><svg xmlns='&ns_svg;' width='10' height='10'>"
+         "<rect width='10' height='10' fill='red'/></svg>",
+         64 * MiB, TPictureStatus::Ok, ""},
     };
     for (const auto& c : cases) {
         const TDecodedPicture probe = ProbePicture(c.Svg, c.Limit);
         EXPECT_EQ(probe.Status, c.Status) << c.Name;
-        EXPECT_NE(probe.Refusal.indexOf(QLatin1String(c.Refusal)), -1) << c.Name << ": " << probe.Refusal.toStdString();
-        if (c.Status != TPictureStatus::Ok)
+        if (c.Status != TPictureStatus::Ok) {
+            EXPECT_NE(probe.Refusal.indexOf(QLatin1String(c.Refusal)), -1) << c.Name << ": " << probe.Refusal.toStdString();
             continue;
+        }
+        EXPECT_TRUE(probe.Refusal.isEmpty()) << c.Name << ": " << probe.Refusal.toStdString();
         // Drawn within the bounds.
         const TDecodedPicture drawn = DecodePicture(c.Svg, QSize(), c.Limit);
         EXPECT_EQ(drawn.Image.size(), QSize(10, 10)) << c.Name;
@@ -90,6 +111,19 @@ TEST(SvgBounds, HostileDrawingsAreRefusedBeforeTheyAreParsed)
     const TDecodedPicture red = DecodePicture(Nested(3), QSize(), 64 * MiB);
     ASSERT_EQ(red.Status, TPictureStatus::Ok);
     EXPECT_EQ(red.Image.pixelColor(5, 5), QColor(Qt::red));
+}
+
+// An inline picture written with a character reference is still one: the
+// cleaning counts it, and judging the value is left to the worker.
+TEST(SvgBounds, InlinePicturesBehindReferencesCount)
+{
+    QByteArray svg = SvgWithInlinePictures(5, CompactPng(4000));
+    svg.replace("base64,", "ba&#115;e64,");
+    ASSERT_FALSE(svg.contains("base64,"));
+    ASSERT_LE(svg.size(), QuickSvgBytes);
+    EXPECT_TRUE(PictureNeedsWorker(svg));
+    EXPECT_EQ(ProbePicture(svg, 64 * MiB).Status, TPictureStatus::TooLarge);
+    EXPECT_FALSE(PictureNeedsWorker(Nested(3)));
 }
 
 TEST(SvgBounds, RealDrawingsPass)

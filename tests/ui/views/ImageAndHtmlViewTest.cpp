@@ -443,6 +443,29 @@ TEST(ImageView, SvgIsJudgedOffTheWindowsThread)
     WriteAppSetting(AppSettingImageMemoryLimit, "");
 }
 
+// A small drawing shown while two compressed ones wait for the picture
+// thread gets drawn once the thread is free (it waited without end before).
+TEST(ImageView, AQuickValueAfterSlowOnesIsDrawn)
+{
+    const QByteArray drawing = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                               "<rect width='40' height='20' fill='blue'/></svg>";
+    const QByteArray compressed = GzipOfRepeated(drawing, " ", 1, "");
+    ASSERT_TRUE(PictureNeedsWorker(compressed));
+    ASSERT_FALSE(PictureNeedsWorker(drawing));
+    TLinkedCursor first(ftBlob, {compressed});
+    TLinkedCursor second(ftBlob, {compressed});
+    TLinkedCursor third(ftBlob, {drawing});
+    TAlterImageDBViewForm view;
+    view.resize(300, 200);
+    view.show();
+    for (TLinkedCursor* data : {&first, &second, &third})
+        view.SetDataLink(&data->Link);
+    TImageBox* box = view.ImageBox();
+    ASSERT_TRUE(SpinUntil([&] { return !box->IsPending(); }));
+    EXPECT_EQ(box->Image().size(), QSize(40, 20));
+    EXPECT_EQ(box->Image().pixelColor(5, 5), QColor(Qt::blue));
+}
+
 TEST(ImageView, SvgFileJudgedOffTheWindowsThread)
 {
     TFakeUserServices services{mbYes};
