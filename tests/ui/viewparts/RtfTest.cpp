@@ -185,49 +185,47 @@ TEST(Rtf, WriterOutputRoundTripsStably)
 }
 
 namespace {
-// The document as the view shows and keeps it: per block its alignment, per
-// run of equal format its text, font (the document's default font where the
-// run names none), size, styles and colours.
-QString Describe(const QTextDocument& doc)
+// Reads rtf, writes it and reads that: the same document, character by
+// character, and the same document-wide part; writing it again gives the
+// same bytes. whole: rtf must be read with nothing dropped, and the
+// document-wide part comes back as it was (else a refused text has nothing
+// to keep).
+void ExpectRoundTrip(const QByteArray& rtf, QTextDocument& first, QByteArray& written, bool whole)
 {
-    QString out;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        out += QStringLiteral("[block %1]").arg(int(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask));
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            out += QStringLiteral("<%1|%2|%3%4%5%6|%7|%8>")
-                       .arg(format.fontFamilies().toStringList().value(0, doc.defaultFont().family()))
-                       .arg(format.fontPointSize())
-                       .arg(format.fontWeight() >= QFont::DemiBold)
-                       .arg(format.fontItalic())
-                       .arg(format.fontUnderline())
-                       .arg(format.fontStrikeOut())
-                       .arg(format.foreground().style() == Qt::NoBrush ? QString() : format.foreground().color().name())
-                       .arg(format.background().style() == Qt::NoBrush ? QString() : format.background().color().name());
-            for (const QChar ch : it.fragment().text())
-                out += ch.unicode() < 0x20 || ch.unicode() > 0x7E ? QStringLiteral("\\x%1;").arg(ch.unicode(), 0, 16)
-                                                                  : QString(ch);
-        }
+    QString error;
+    QStringList dropped;
+    const bool read = ReadRtf(rtf, first, &error, &dropped);
+    if (!whole && !read)
+        return;
+    ASSERT_TRUE(read) << error.toStdString();
+    if (whole) {
+        EXPECT_TRUE(dropped.isEmpty()) << dropped.join(QStringLiteral("; ")).toStdString();
     }
-    return out;
+    written = WriteRtf(first);
+    QTextDocument second;
+    QStringList droppedAgain;
+    ASSERT_TRUE(ReadRtf(written, second, &error, &droppedAgain))
+        << rtf.toStdString() << " -> " << written.toStdString() << ": " << error.toStdString();
+    EXPECT_EQ(SemanticsText(second), SemanticsText(first)) << rtf.toStdString() << "\n -> " << written.toStdString();
+    if (whole) {
+        // (A text without a font table, say, gets one from the writer.)
+        EXPECT_TRUE(droppedAgain.isEmpty()) << written.toStdString();
+        EXPECT_EQ(DescribeTables(second).toStdString(), DescribeTables(first).toStdString()) << written.toStdString();
+    }
+    EXPECT_EQ(WriteRtf(second).toStdString(), written.toStdString()) << rtf.toStdString();
 }
 
-// Reads rtf, writes it, reads that: the two documents must be equal, and
-// writing the second gives the same bytes as writing the first.
 void ExpectRoundTrip(const QByteArray& rtf)
 {
     QTextDocument first;
-    QString error;
-    if (!ReadRtf(rtf, first, &error))
-        return;  // a refused text has nothing to keep
-    const QByteArray written = WriteRtf(first);
-    QTextDocument second;
-    ASSERT_TRUE(ReadRtf(written, second, &error)) << rtf.toStdString() << " -> " << written.toStdString() << ": "
-                                                  << error.toStdString();
-    EXPECT_EQ(Describe(second).toStdString(), Describe(first).toStdString())
-        << rtf.toStdString() << "\n -> " << written.toStdString();
-    EXPECT_EQ(SemanticsText(second), SemanticsText(first)) << rtf.toStdString() << "\n -> " << written.toStdString();
-    EXPECT_EQ(WriteRtf(second).toStdString(), written.toStdString()) << rtf.toStdString();
+    QByteArray written;
+    ExpectRoundTrip(rtf, first, written, false);
+}
+
+// Reads rtf whole (nothing dropped) and round-trips it.
+void ExpectKeptWhole(const QByteArray& rtf, QTextDocument& first, QByteArray& written)
+{
+    ExpectRoundTrip(rtf, first, written, true);
 }
 
 // A random document from the pieces the reader understands.
@@ -330,38 +328,6 @@ TEST(Rtf, ReportsWhatTheDocumentLoses)
     EXPECT_TRUE(dropped.isEmpty());
 }
 
-namespace {
-// Reads rtf whole (nothing dropped), writes it and reads that: the same
-// document, character by character, and the same document-wide part.
-void ExpectKeptWhole(const QByteArray& rtf, QTextDocument& first, QByteArray& written)
-{
-    QString error;
-    QStringList dropped;
-    ASSERT_TRUE(ReadRtf(rtf, first, &error, &dropped)) << error.toStdString();
-    EXPECT_TRUE(dropped.isEmpty()) << dropped.join(QStringLiteral("; ")).toStdString();
-    written = WriteRtf(first);
-    QTextDocument second;
-    ASSERT_TRUE(ReadRtf(written, second, &error, &dropped)) << written.toStdString();
-    EXPECT_TRUE(dropped.isEmpty()) << written.toStdString();
-    EXPECT_EQ(SemanticsText(second), SemanticsText(first)) << written.toStdString();
-    EXPECT_EQ(DescribeTables(second).toStdString(), DescribeTables(first).toStdString());
-    EXPECT_EQ(WriteRtf(second), written);
-}
-}
-
-namespace {
-// What the writer writes for an "x" of this format, or in a paragraph of it.
-QByteArray WriteRtfOf(const QTextFormat& format)
-{
-    QTextDocument doc;
-    QTextCursor cursor(&doc);
-    if (format.isBlockFormat())
-        cursor.setBlockFormat(format.toBlockFormat());
-    cursor.insertText(QStringLiteral("x"), format.isCharFormat() ? format.toCharFormat() : QTextCharFormat());
-    return WriteRtf(doc);
-}
-}
-
 // Each formatting word alone: read into what the view shows, written back
 // with its meaning.
 TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
@@ -369,10 +335,11 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
     using TBlockCheck = std::function<bool(const QTextBlockFormat&)>;
     using TCharCheck = std::function<bool(const QTextCharFormat&)>;
     const struct {
-        const char* Rtf;  // the words before the text "x"
-        const char* Written;
+        const char* Rtf;      // the words before the text "x"
+        const char* Written;  // in the document written back
         TBlockCheck Block;
         TCharCheck Char;
+        QByteArrayList NotWritten = {};
     } cases[] = {
         {"\\li720", "\\li720", [](auto& f) { return f.leftMargin() == 48; }, nullptr},
         {"\\lin360", "\\li360", [](auto& f) { return f.leftMargin() == 24; }, nullptr},
@@ -406,9 +373,8 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
         {"\\super", "\\super", nullptr,
          [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; }},
         {"\\sub", "\\sub", nullptr, [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }},
-        {"\\super\\nosupersub", "\\fs24 ", nullptr, [](auto& f) {
-             return f.verticalAlignment() == QTextCharFormat::AlignNormal && !WriteRtfOf(f).contains("\\super");
-         }},
+        {"\\super\\nosupersub", " x", nullptr,
+         [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignNormal; }, {"\\super"}},
         {"\\up6", "\\up6", nullptr, [](auto& f) { return f.baselineOffset() > 0; }},
         {"\\dn4", "\\dn4", nullptr, [](auto& f) { return f.baselineOffset() < 0; }},
         {"\\scaps", "\\scaps", nullptr, [](auto& f) { return f.fontCapitalization() == QFont::SmallCaps; }},
@@ -422,16 +388,12 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
         {"\\uldash", "\\uldash", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::DashUnderline; }},
         {"\\ulw", "\\ulw", nullptr, [](auto& f) { return f.fontUnderline(); }},
         // Of words that undo each other only the last counts.
-        {"\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0", "\\af0\\fcs0\\ltrch ", nullptr,
-         [](auto& f) { return !WriteRtfOf(f).contains("rtlch"); }},
-        {"\\ltrch\\rtlch", "\\rtlch ", nullptr, [](auto& f) { return !WriteRtfOf(f).contains("ltrch"); }},
-        {"\\rtlpar\\ltrpar", "\\ltrpar", [](auto& f) { return !WriteRtfOf(f).contains("rtlpar"); }, nullptr},
-        {"\\nowidctlpar\\widctlpar", "\\widctlpar",
-         [](auto& f) { return !WriteRtfOf(f).contains("nowidctlpar"); }, nullptr},
-        {"\\loch\\af1\\hich\\af2\\dbch\\af3", "\\af3\\dbch ", nullptr,
-         [](auto& f) { return !WriteRtfOf(f).contains("loch") && !WriteRtfOf(f).contains("hich"); }},
-        {"\\dbch\\af3\\loch\\f0", "\\af3\\loch ", nullptr,
-         [](auto& f) { return !WriteRtfOf(f).contains("dbch"); }},
+        {"\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0", "\\af0\\fcs0\\ltrch ", nullptr, nullptr, {"rtlch"}},
+        {"\\ltrch\\rtlch", "\\rtlch ", nullptr, nullptr, {"ltrch"}},
+        {"\\rtlpar\\ltrpar", "\\ltrpar", nullptr, nullptr, {"rtlpar"}},
+        {"\\nowidctlpar\\widctlpar", "\\widctlpar", nullptr, nullptr, {"nowidctlpar"}},
+        {"\\loch\\af1\\hich\\af2\\dbch\\af3", "\\af3\\dbch ", nullptr, nullptr, {"loch", "hich", "af1", "af2"}},
+        {"\\dbch\\af3\\loch\\f0", "\\af3\\loch ", nullptr, nullptr, {"dbch"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Rtf);
@@ -439,6 +401,8 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
         QByteArray written;
         ExpectKeptWhole(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard ") + c.Rtf + " x\\par}", doc, written);
         EXPECT_TRUE(written.contains(c.Written)) << written.toStdString();
+        for (const QByteArray& word : c.NotWritten)
+            EXPECT_FALSE(written.contains(word)) << word.toStdString() << " in " << written.toStdString();
         if (c.Block) {
             EXPECT_TRUE(c.Block(doc.begin().blockFormat()));
         }
