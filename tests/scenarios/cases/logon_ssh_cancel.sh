@@ -21,7 +21,7 @@ open(mark + ".closed", "w").close()
 PY
 SILENT_PID=$!
 trap 'kill "$SILENT_PID" 2>/dev/null; cleanup' EXIT
-for _ in $(seq 1 50); do [ -s "$silent.port" ] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ -s "$silent.port" ] && break; sleep 0.1; done
 [ -s "$silent.port" ] || fail "the silent server did not start"
 port=$(cat "$silent.port")
 
