@@ -92,8 +92,8 @@ qint64 WrittenBytes(QStringView text)
 }
 
 struct TInlinePicture {
-    QSize Size;                   // invalid: no inline picture
-    qint64 BytesPerPixel = 0;     // as its decoder gives it
+    QSize Size;                // invalid: no inline picture
+    qint64 BytesPerPixel = 0;  // as its decoder gives it
 };
 
 // The picture in an inline reference the renderer decodes as one (see the
@@ -280,7 +280,8 @@ private:
         const QString name = Reader.qualifiedName().toString();
         qint64 written = WrittenBytes(name) + 5;  // "<", ">", "</", ">"
         for (const QXmlStreamAttribute& attribute : Reader.attributes()) {
-            // A default the document type gave (refused above already).
+            // A default from the document type, which was refused for it
+            // already: none should come this far.
             if (attribute.isDefault()) {
                 Result.Passed = TSvgBound::AttributeDeclarations;
                 return;
