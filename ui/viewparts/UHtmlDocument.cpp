@@ -58,11 +58,15 @@ QImage THtmlDocument::InlinePicture(const QUrl& name)
         const TSvgBudget svgBudget{left * PictureBytesPerPixel, MaxInlinePicturePixels};
         const TDecodedPicture probe = ProbePicture(bytes, FullSizeLimit, svgBudget);
         if (probe.Status == TPictureStatus::Ok) {
+            // Pixels of 4 bytes: one of 16 bits a channel counts twice.
             const QSize shown = PictureSizeWithin(probe.FullSize, MaxInlinePicturePixels);
-            if (qint64(shown.width()) * shown.height() <= limit) {
+            const auto counted = [&](QSize size) {
+                return qint64(size.width()) * size.height() * probe.BytesPerPixel / PictureBytesPerPixel;
+            };
+            if (counted(shown) <= limit) {
                 const TDecodedPicture picture = DecodePicture(bytes, shown, FullSizeLimit, QRect(), svgBudget);
                 if (!picture.Image.isNull()) {
-                    Decoded += qint64(picture.Image.width()) * picture.Image.height();
+                    Decoded += counted(picture.Image.size());
                     return picture.Image;
                 }
             }

@@ -2,8 +2,8 @@
 // The document behind the HTML view. It loads nothing that a value names
 // outside itself: no file, device, fifo or network address, no style sheet;
 // only pictures given inline as data: URLs are decoded, smaller than
-// MaxInlinePicturePixels each and within one pixel budget for the whole
-// document (an SVG that would take more than a few milliseconds to judge,
+// MaxInlinePicturePixels each and within one budget of pixels (of 4 bytes;
+// a deeper pixel counts more) for the whole document (an SVG that would take more than a few milliseconds to judge,
 // PictureNeedsWorker, is not drawn: one with inline pictures among them). Every other picture (and every one past the budget) is a small
 // placeholder, which also keeps the text layout from reading the name as a
 // file itself when a picture comes back empty.
@@ -29,7 +29,8 @@ public:
     // The most memory a picture may take at full size before it is scaled
     // (UPictureDecoder.h); a picture declaring more is refused unread.
     void SetFullSizeLimit(qint64 bytes) { FullSizeLimit = bytes; }
-    // Pixels of the pictures decoded since the last reset.
+    // Pixels of the pictures decoded since the last reset, counted at 4
+    // bytes (a pixel of 8 bytes counts twice).
     qint64 DecodedPixels() const { return Decoded; }
     // Resources refused since the last reset (each name once).
     int RefusedCount() const { return Refused; }

@@ -35,6 +35,9 @@ QString SvgTooLargeText(TSvgBound bound, qint64 budgetBytes, qint64 limitBytes)
     case TSvgBound::Depth:
         words = QStringLiteral("an SVG with elements nested more than %1 deep").arg(MaxSvgDepth);
         break;
+    case TSvgBound::AttributeDeclarations:
+        words = QStringLiteral("an SVG whose document type declares attributes");
+        break;
     case TSvgBound::InlinePictures:
     case TSvgBound::None:
         words = QStringLiteral("an SVG whose picture and inline pictures take more than ") +
@@ -86,7 +89,8 @@ TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool p
         full.transpose();
     result.Format = format;
     result.FullSize = full;
-    const qint64 fullBytes = qint64(full.width()) * full.height() * PictureBytesPerPixel;
+    result.BytesPerPixel = DecodedBytesPerPixel(reader.imageFormat());
+    const qint64 fullBytes = qint64(full.width()) * full.height() * result.BytesPerPixel;
     if (fullBytes > limitBytes || (svg && budget.DrawnBytes(full) + inlineBytes > budget.Bytes)) {
         result.Status = TPictureStatus::TooLarge;
         result.Refusal = fullBytes > limitBytes ? PictureTooLargeText(full, limitBytes)

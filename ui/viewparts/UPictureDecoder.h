@@ -1,7 +1,8 @@
 #pragma once
 // Pictures decoded at the size they are shown at, within a memory limit.
-// A picture whose full size would take more than the limit (4 bytes a
-// pixel) is refused from its header alone, before any pixel is decoded, so
+// A picture whose full size would take more than the limit (at the bytes a
+// pixel its decoder gives it, DecodedBytesPerPixel) is refused from its
+// header alone, before any pixel is decoded, so
 // a small file that declares a huge picture costs nothing. SVG is judged
 // against its bounds and rendered without its references out of the
 // document (USvgSanitizer.h); its inline pictures and the picture drawn
@@ -34,6 +35,7 @@ struct TDecodedPicture {
     TPictureStatus Status = TPictureStatus::NotPicture;
     QImage Image;       // at the size asked for (or the full size)
     QSize FullSize;     // the picture's own size, known unless NotPicture
+    qint64 BytesPerPixel = PictureBytesPerPixel;  // what a pixel takes decoded
     QByteArray Format;  // the reader's name ("png", "jpeg", "svg", ...)
     QRect Region;       // the part of the full picture that Image holds
     QString Refusal;    // TooLarge: "too large to show: " and the bound passed

@@ -73,27 +73,52 @@ bool IsReferenceElement(QStringView qualifiedName)
     return local == QLatin1String("image") || local == QLatin1String("use");
 }
 
-// The size of the picture in an inline reference the renderer decodes as
-// one (see the header), or an invalid size for any other value.
-QSize InlinePictureSize(const QString& value)
+// The most bytes the writer makes of text: UTF-8, with markup characters
+// and, in attributes, blanks other than spaces escaped ("&quot;" is the
+// longest escape).
+qint64 WrittenBytes(QStringView text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x800)
+            bytes += 3;  // a surrogate too: a pair makes 4
+        else if (unit >= 0x80)
+            bytes += 2;
+        else
+            bytes += unit < 0x20 || unit == '<' || unit == '>' || unit == '&' || unit == '"' ? 6 : 1;
+    }
+    return bytes;
+}
+
+struct TInlinePicture {
+    QSize Size;                // invalid: no inline picture
+    qint64 BytesPerPixel = 0;  // as its decoder gives it
+};
+
+// The picture in an inline reference the renderer decodes as one (see the
+// header); an invalid size for any other value.
+TInlinePicture InlinePicture(const QString& value)
 {
     // The renderer trims the value and looks for "data" and "base64,"
     // exactly as written; "data:" is asked for here.
     const QString trimmed = value.trimmed();
     if (!trimmed.startsWith(QLatin1String("data:")))
-        return QSize();
+        return {};
     const qsizetype base64 = trimmed.lastIndexOf(QLatin1String("base64,"));
     if (base64 < 0)
-        return QSize();
+        return {};
     QByteArray bytes = QByteArray::fromBase64(trimmed.mid(base64 + 7).toLatin1());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format().toLower();
     if (format.isEmpty() || format.startsWith("svg"))
-        return QSize();
+        return {};
     const QSize size = reader.size();
-    return size.isValid() && !size.isEmpty() ? size : QSize();
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    return {size, DecodedBytesPerPixel(reader.imageFormat())};
 }
 
 // The size the document declares: the root element alone, as the renderer
@@ -153,7 +178,7 @@ public:
                     Writer.writeEndElement();
                 break;
             case QXmlStreamReader::Characters:
-                if (Skipping > 0)
+                if (Skipping > 0 || !Fits(WrittenBytes(Reader.text())))
                     break;
                 if (Reader.isCDATA())
                     Writer.writeCDATA(Reader.text().toString());
@@ -164,7 +189,15 @@ public:
                 ended = true;
                 break;
             case QXmlStreamReader::DTD:
-                LimitEntityExpansion();
+                // The reader copies a declared default into every element
+                // that lacks the attribute, and looks through all the
+                // declarations for each element: a short text could make
+                // any amount of either. (The text holds the declarations
+                // that parameter entities bring in.)
+                if (Reader.text().contains(QLatin1String("ATTLIST")))
+                    Result.Passed = TSvgBound::AttributeDeclarations;
+                else
+                    LimitEntityExpansion();
                 break;
             default:
                 break;  // document type, unresolved entities, comments, processing instructions
@@ -180,6 +213,17 @@ public:
     }
 
 private:
+    // True when bytes more of cleaned text stay within MaxSvgTextBytes;
+    // else the text is refused. (Escapes make the text longer than the
+    // value spelt it.)
+    bool Fits(qint64 bytes)
+    {
+        if (Result.Text.size() + bytes <= MaxSvgTextBytes)
+            return true;
+        Result.Passed = TSvgBound::TextSize;
+        return false;
+    }
+
     // More text for the reader; false when there is none.
     bool Feed()
     {
@@ -233,7 +277,16 @@ private:
         }
         QXmlStreamAttributes kept;
         bool dropped = false;
+        const QString name = Reader.qualifiedName().toString();
+        qint64 written = WrittenBytes(name) + 5;  // "<", ">", "</", ">"
         for (const QXmlStreamAttribute& attribute : Reader.attributes()) {
+            // A default from the document type, which was refused for it
+            // already: none should come this far.
+            if (attribute.isDefault()) {
+                Result.Passed = TSvgBound::AttributeDeclarations;
+                return;
+            }
+            written += WrittenBytes(attribute.qualifiedName()) + WrittenBytes(attribute.value()) + 4;
             if (KeepAttribute(attribute))
                 kept.append(attribute);
             else
@@ -246,7 +299,9 @@ private:
             Skipping = 1;
             return;
         }
-        const QString name = Reader.qualifiedName().toString();
+        // The end tag names it again.
+        if (!Fits(written + WrittenBytes(name)))
+            return;
         // (A declared picture too large alone is refused with its size once
         // parsed.)
         if (Depth == 1)
@@ -262,12 +317,12 @@ private:
         const QString value = attribute.value().toString();
         if (value.trimmed().startsWith(QLatin1Char('#')))
             return true;
-        const QSize size = InlinePictureSize(value);
-        if (size.isEmpty())
+        const TInlinePicture picture = InlinePicture(value);
+        if (picture.Size.isEmpty())
             return false;
         // The renderer holds every inline picture decoded, and converts each
         // once as it reads or draws it: the largest counts twice.
-        const qint64 bytes = qint64(size.width()) * size.height() * PictureBytesPerPixel;
+        const qint64 bytes = qint64(picture.Size.width()) * picture.Size.height() * picture.BytesPerPixel;
         const qint64 twice = std::max<qint64>(0, bytes - Largest);
         Largest += twice;
         Result.InlineBytes += bytes + twice;
@@ -293,6 +348,12 @@ private:
     int Depth = 0;
     int Skipping = 0;  // the depth inside an element left out
 };
+}
+
+qint64 DecodedBytesPerPixel(QImage::Format format)
+{
+    const int bits = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+    return std::max<qint64>(PictureBytesPerPixel, (bits + 7) / 8);
 }
 
 qint64 TSvgBudget::DrawnBytes(QSize size) const

@@ -9,7 +9,8 @@
 // Debian ships stay under 0.5 MiB of text, 2,600 elements and 11 levels):
 // the text at most MaxSvgTextBytes once unpacked, at most MaxSvgElements
 // elements, nested at most MaxSvgDepth deep; and the inline pictures that
-// are kept, at 4 bytes a pixel (the largest twice: the renderer converts
+// are kept, at the bytes a pixel their decoders give them, 4 at least
+// (DecodedBytesPerPixel; the largest twice: the renderer converts
 // each once as it reads it), together with the picture the document
 // declares (its root's size, counted up to the size it is drawn at) within
 // one budget.
@@ -24,7 +25,13 @@
 // (case as written) and every other value are dropped; an <image> or <use>
 // that loses its reference is left out whole. Comments, processing
 // instructions and the document type (with its entity declarations;
-// entities are expanded on the way) are dropped.
+// entities are expanded on the way) are dropped. A document type that
+// declares attributes is refused: the reader would copy their defaults
+// into the elements, beyond every bound on the text.
+//
+// The cleaned text is bounded as it is written, at MaxSvgTextBytes: what
+// entities, escapes or anything else make of the value counts, not what
+// the value spells.
 //
 // Entities: a reference of a few bytes may stand for a long text, and the
 // reader expands a run of them into one piece before it is seen. Each
@@ -35,17 +42,22 @@
 // declare a few namespace names this way: their files keep a bound of
 // megabytes.)
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 
-// What a picture takes in memory for each pixel, decoded.
+// What a picture takes in memory for each pixel, decoded, at least: what
+// is drawn is drawn at 4 bytes a pixel.
 inline constexpr qint64 PictureBytesPerPixel = 4;
+// What a pixel of a picture that its decoder gives in format takes (8 for
+// 16 bits a channel), PictureBytesPerPixel at least.
+qint64 DecodedBytesPerPixel(QImage::Format format);
 inline constexpr qint64 MaxSvgTextBytes = 16 * 1024 * 1024;
 inline constexpr int MaxSvgElements = 50000;
 inline constexpr int MaxSvgDepth = 100;
 inline constexpr int MaxSvgEntityChars = 1024;
 
 // The bound an SVG passed, when it was refused.
-enum class TSvgBound { None, TextSize, Elements, Depth, InlinePictures };
+enum class TSvgBound { None, TextSize, Elements, Depth, InlinePictures, AttributeDeclarations };
 
 struct TCleanSvg {
     QByteArray Text;                     // the cleaned text; empty when refused or not well-formed

@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 // A zlib stream (gzip with gzip) of head, unit repeated count times, and
 // tail, compressed as it is made (the text itself is never held whole).
 inline QByteArray DeflateRepeated(const QByteArray& head, const QByteArray& unit, qint64 count, const QByteArray& tail,
@@ -28,7 +30,7 @@ inline QByteArray DeflateRepeated(const QByteArray& head, const QByteArray& unit
         } while (stream.avail_out == 0);
     };
     feed(head, Z_NO_FLUSH);
-    const qint64 perBlock = 64 * 1024;
+    const qint64 perBlock = std::max<qint64>(1, 1024 * 1024 / std::max<qint64>(1, unit.size()));
     const QByteArray block = unit.repeated(perBlock);
     for (qint64 done = 0; done < count; done += perBlock)
         feed(count - done >= perBlock ? block : unit.repeated(count - done), Z_NO_FLUSH);
@@ -91,6 +93,24 @@ inline QByteArray CompactPng(quint32 side, bool rgba = false)
 {
     const QByteArray row(1 + (rgba ? side * 4 : (side + 7) / 8), '\0');  // filter byte, then the pixels
     return PngOf(side, side, rgba ? "0806" : "0100", DeflateRepeated(QByteArray(), row, side, QByteArray()));
+}
+
+// A blank side x side PNG of 16 bits a channel, RGBA (8 bytes a pixel
+// decoded; about 120 KiB for 2000 x 2000).
+inline QByteArray CompactPng16(quint32 side)
+{
+    const QByteArray row(1 + side * 8, '\0');
+    return PngOf(side, side, "1006", DeflateRepeated(QByteArray(), row, side, QByteArray()));
+}
+
+// An SVG declaring 10 x 10 pixels whose document type gives every <g> a
+// class of defaultBytes letters, with count empty groups: the reader adds
+// the default to each of them.
+inline QByteArray SvgWithAttributeDefault(qint64 defaultBytes, int count)
+{
+    return "<!DOCTYPE svg [<!ATTLIST g class CDATA '" + QByteArray(defaultBytes, 'A') +
+           "'>]><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + QByteArray("<g/>").repeated(count) +
+           "</svg>";
 }
 
 // An SVG of 10 x 10 pixels drawing count inline copies of picture.

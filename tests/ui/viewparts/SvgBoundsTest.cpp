@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 constexpr qint64 MiB = 1024 * 1024;
@@ -85,6 +86,28 @@ TEST(SvgBounds, HostileDrawingsAreRefusedBeforeTheyAreParsed)
          64 * MiB, TPictureStatus::TooLarge, "more than 16 MiB of text"},
         {"entities naming entities", WithEntities("<!ENTITY a 'xxxxxxxxxx'><!ENTITY b '&a;&a;&a;&a;&a;'>", "&b;", 20000),
          64 * MiB, TPictureStatus::TooLarge, "more than 16 MiB of text"},
+        // The reader gives every <g> the default its document type
+        // declares: a few KB would make megabytes of cleaned text.
+        {"an attribute default for many groups", SvgWithAttributeDefault(64 * 1024, 300), 64 * MiB,
+         TPictureStatus::TooLarge, "too large to show: an SVG whose document type declares attributes"},
+        {"the same compressed", GzipOfRepeated("<!DOCTYPE svg [<!ATTLIST g class CDATA '" + QByteArray(MiB, 'A') +
+                                                   "'>]><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>",
+                                               "<g/>", 20, "</svg>"),
+         64 * MiB, TPictureStatus::TooLarge, "declares attributes"},
+        {"a declaration behind a parameter entity",
+         "<!DOCTYPE svg [<!ENTITY % p '<!ATTLIST g class CDATA \"a\">'> %p;]><svg xmlns='http://www.w3.org/2000/svg' "
+         "width='10' height='10'><g/></svg>",
+         64 * MiB, TPictureStatus::TooLarge, "declares attributes"},
+        // The reader looks at every declaration for every element.
+        {"attributes declared for another element",
+         "<!DOCTYPE svg [<!ATTLIST x class CDATA 'a'>]><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+         "<g/></svg>",
+         64 * MiB, TPictureStatus::TooLarge, "declares attributes"},
+        // Each quote in an attribute is written as six bytes.
+        {"quotes written six times as long",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><g class='" + QByteArray(3 * MiB, '"') +
+             "'/></svg>",
+         64 * MiB, TPictureStatus::TooLarge, "more than 16 MiB of text"},
         // As drawing programs write namespaces.
         {"an entity for the namespace",
          "<!DOCTYPE svg [<!ENTITY ns_svg 'http://www.w3.org/2000/svg'>]><svg xmlns='&ns_svg;' width='10' height='10'>"
@@ -111,6 +134,75 @@ TEST(SvgBounds, HostileDrawingsAreRefusedBeforeTheyAreParsed)
     const TDecodedPicture red = DecodePicture(Nested(3), QSize(), 64 * MiB);
     ASSERT_EQ(red.Status, TPictureStatus::Ok);
     EXPECT_EQ(red.Image.pixelColor(5, 5), QColor(Qt::red));
+}
+
+// A picture counts at the bytes a pixel its decoder gives it (8 for 16 bits
+// a channel), alone and inside an SVG.
+TEST(SvgBounds, PicturesCountAtTheirDecodedDepth)
+{
+    const struct {
+        const char* Name;
+        QByteArray Picture;
+        qint64 Limit;
+        TPictureStatus Status;
+        const char* Refusal;
+    } cases[] = {
+        {"16 bits, 1500 x 1500 (17 MiB)", CompactPng16(1500), 16 * MiB, TPictureStatus::TooLarge,
+         "too large to show: 1500 x 1500 pixels (more than the 16 MiB"},
+        {"16 bits, 1400 x 1400 (15 MiB)", CompactPng16(1400), 16 * MiB, TPictureStatus::Ok, ""},
+        {"8 bits, 2000 x 2000 (15 MiB)", CompactPng(2000, true), 16 * MiB, TPictureStatus::Ok, ""},
+        // 14 pictures: 29 MiB at 4 bytes a pixel, the largest twice; 59 MiB
+        // at 8.
+        {"14 inline 16-bit 700 x 700 pictures", SvgWithInlinePictures(14, CompactPng16(700)), 32 * MiB,
+         TPictureStatus::TooLarge, "inline pictures take more than the 32 MiB"},
+        {"14 inline 8-bit 700 x 700 pictures", SvgWithInlinePictures(14, CompactPng(700, true)), 32 * MiB,
+         TPictureStatus::Ok, ""},
+    };
+    for (const auto& c : cases) {
+        const TDecodedPicture probe = ProbePicture(c.Picture, c.Limit);
+        EXPECT_EQ(probe.Status, c.Status) << c.Name;
+        EXPECT_NE(probe.Refusal.indexOf(QLatin1String(c.Refusal)), -1) << c.Name << ": " << probe.Refusal.toStdString();
+    }
+    const QByteArray one = SvgWithInlinePictures(1, CompactPng16(10));
+    EXPECT_EQ(CleanSvg(one, TSvgBudget{64 * MiB}).InlineBytes, 2 * 10 * 10 * 8);
+}
+
+// What the renderer is given stays within the text bound however the
+// value is written, and an inline picture counts at least what it takes
+// decoded: each family grown past its bound.
+TEST(SvgBounds, WhatTheRendererGetsGrowsNoFurtherThanTheBounds)
+{
+    const auto quotes = [](qint64 n) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><g class='" + QByteArray(n, '"') +
+               "'/></svg>";
+    };
+    const auto lessThan = [](qint64 n) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><text>" + QByteArray("&lt;").repeated(n) +
+               "</text></svg>";
+    };
+    const auto namespaces = [](qint64 n) {
+        return WithEntities("<!ENTITY ns 'http://www.w3.org/2000/svg'>", "&ns;", int(n));
+    };
+    const auto defaults = [](qint64 n) { return SvgWithAttributeDefault(n, 16); };
+    const struct {
+        const char* Name;
+        std::function<QByteArray(qint64)> Make;
+    } families[] = {{"quotes", quotes}, {"escaped text", lessThan}, {"entities", namespaces}, {"defaults", defaults}};
+    for (const auto& family : families) {
+        for (qint64 n = 1024; n <= 8 * MiB; n *= 8) {
+            const QByteArray svg = family.Make(n);
+            if (svg.size() > MaxSvgTextBytes)
+                break;
+            const TCleanSvg clean = CleanSvg(svg, TSvgBudget{64 * MiB});
+            EXPECT_LE(clean.Text.size(), MaxSvgTextBytes) << family.Name << " " << n;
+        }
+    }
+    for (const QByteArray& png : {CompactPng(300), CompactPng(300, true), CompactPng16(300)}) {
+        const TCleanSvg clean = CleanSvg(SvgWithInlinePictures(1, png), TSvgBudget{64 * MiB});
+        const QImage decoded = QImage::fromData(png);
+        // Counted twice: read, and converted once to be drawn.
+        EXPECT_GE(clean.InlineBytes, 2 * decoded.sizeInBytes()) << decoded.format();
+    }
 }
 
 // An inline picture written with a character reference is still one: the

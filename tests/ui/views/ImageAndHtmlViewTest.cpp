@@ -415,6 +415,9 @@ TEST(ImageView, SvgIsJudgedOffTheWindowsThread)
         {"8 inline 4000 x 4000 pictures", SvgWithInlinePictures(8, CompactPng(4000)),
          "The picture is too large to show: an SVG whose picture and inline pictures take more than the 64 MiB of "
          "\"ImageMemoryLimit\" in conf.ini; the Hex view shows its bytes."},
+        {"16 KB whose attribute default makes 16 MB", SvgWithAttributeDefault(8000, 2000),
+         "The picture is too large to show: an SVG whose document type declares attributes; the Hex view shows its "
+         "bytes."},
         {"compressed drawing", GzipOfRepeated(drawing, " ", 1, ""), ""},
         {"small drawing", drawing, ""},
     };
@@ -679,6 +682,35 @@ TEST(HtmlView, InlinePicturesShareOneBudget)
         EXPECT_EQ(shownSvg != THtmlDocument::Placeholder(), svg.Drawn) << svg.Url.left(60).toStdString();
     }
     EXPECT_EQ(svgDocument.DecodedPixels(), 10 * 10);
+
+    // Plain SVG text under 16 KiB is judged on the window's thread: one
+    // whose attribute default would make 16 MB of text is refused at once.
+    const QByteArray defaults = SvgWithAttributeDefault(8000, 2000);
+    ASSERT_LE(defaults.size(), QuickSvgBytes);
+    ASSERT_FALSE(PictureNeedsWorker(defaults));
+    QString tenDefaults;
+    for (int i = 0; i < 10; ++i)
+        tenDefaults += QStringLiteral("<p><img src='data:image/svg+xml;n=%1;base64,%2'></p>")
+                           .arg(i)
+                           .arg(QString::fromLatin1(defaults.toBase64()));
+    THtmlDocument defaultsDocument;
+    QElapsedTimer clock;
+    clock.start();
+    defaultsDocument.setHtml(tenDefaults);
+    defaultsDocument.setTextWidth(800);
+    defaultsDocument.documentLayout()->documentSize();
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(defaultsDocument.DecodedPixels(), 0);
+    EXPECT_EQ(defaultsDocument.RefusedCount(), 10);
+    // A picture of 16 bits a channel counts twice against a budget of
+    // pixels of 4 bytes: the second one no longer fits.
+    THtmlDocument deep(nullptr, 1000 * 1000);
+    deep.setHtml("<img src='" + DataUrl("image/png", CompactPng16(600)) + "'><img src='" +
+                 DataUrl("image/png", CompactPng(600, true)) + "'>");
+    deep.setTextWidth(800);
+    deep.documentLayout()->documentSize();
+    EXPECT_EQ(deep.DecodedPixels(), 2 * 600 * 600);
+    EXPECT_EQ(deep.RefusedCount(), 1);
 
     QByteArray bytes;
     EXPECT_TRUE(DecodeInlineImageUrl(QUrl(DataUrl("image/png", png)), bytes));
