@@ -116,6 +116,8 @@ QString SecondsText(double ms)
     return QString::number(ms / 1000.0, 'g', QLocale::FloatingPointShortest) + " seconds. ";
 }
 
+const char* const RunningText = "Running... Press Esc to stop.";
+
 QString RecordsText(int records, double ms)
 {
     if (records < 0)  // still counted in the background
@@ -695,6 +697,8 @@ void TSqlForm::actRunSqlExecute()
             Form->Work = Work;
             Form->Running = true;
             Form->SetWorking(true);
+            // Shown before the statement starts, not at its first turn.
+            Form->SqlStatusBar->repaint();
             if (Connection)
                 Connection->SetStepCallback([work] { return work->KeepAlive(); });
         }
@@ -705,6 +709,8 @@ void TSqlForm::actRunSqlExecute()
             Form->Work = nullptr;
             Form->Running = false;
             Form->SetWorking(false);
+            if (Form->GetStatusText() == RunningText)
+                Form->SqlStatusBar->clearMessage();
             // Grids that left their reading for later paint their rows now.
             if (QWidget* top = Form->window())
                 top->update();
@@ -715,7 +721,7 @@ void TSqlForm::actRunSqlExecute()
     timer.start();
     const std::string text = FromQ(TextToRun());
     FirstPanelText.clear();
-    SqlStatusBar->clearMessage();
+    SqlStatusBar->showMessage(RunningText);
     memInfo->clear();
     memInfo->setTextColor(Qt::black);
 
@@ -768,6 +774,9 @@ void TSqlForm::OpenQuery(const std::string& sqlText)
     if (!sql.empty() && sql.back() == ';')
         sql.pop_back();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Empty while the statement runs (the window paints meanwhile), not the
+    // rows of the result before.
+    grdData->repaint();
     grdData->setUpdatesEnabled(false);
     try {
         DataSetSql->Open(sql);

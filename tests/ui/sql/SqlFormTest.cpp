@@ -765,6 +765,7 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
         bool hourGlass = false;
         bool otherReads = true;
         QString otherStatus;
+        QString status;
         QTimer ticker;
         ticker.setInterval(10);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -778,6 +779,7 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
             stopOn = Form->findChild<QToolButton*>("tbStop")->isEnabled();
             hourGlass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             otherReads = other.GetDataSet()->canFetchMore(QModelIndex());
+            status = Form->GetStatusText();
             other.actRunSqlExecute();
             otherStatus = other.GetStatusText();
             stoppedAt = now;
@@ -796,6 +798,7 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
         EXPECT_TRUE(stopOn);
         EXPECT_TRUE(hourGlass);
         EXPECT_FALSE(otherReads);
+        EXPECT_EQ(status, "Running... Press Esc to stop.");
         EXPECT_EQ(otherStatus, "Another statement is running: wait for it to end or stop it.");
         EXPECT_FALSE(Form->IsRunning());
         EXPECT_TRUE(Form->findChild<QAction*>("actRunSql")->isEnabled());
