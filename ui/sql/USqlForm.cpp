@@ -420,7 +420,7 @@ void TSqlForm::UpdateNavigator()
 
 void TSqlForm::Navigate(const QString& command)
 {
-    if (Fetching || Running)
+    if (Fetching || Running || OtherWorkRuns())
         return;
     try {
         if (command == "nbPost") {
@@ -519,6 +519,15 @@ bool TSqlForm::FetchToEnd()
     }
     UpdateNavigator();
     return complete;
+}
+
+bool TSqlForm::OtherWorkRuns()
+{
+    if (!TLongWork::Current())
+        return false;
+    // Another page's statement runs on the connection.
+    SqlStatusBar->showMessage("Another statement is running: wait for it to end or stop it.");
+    return true;
 }
 
 void TSqlForm::StopFetch()
@@ -676,11 +685,8 @@ void TSqlForm::actRunSqlExecute()
 {
     if (Fetching || Running)
         return;
-    if (TLongWork::Current()) {
-        // Another page's statement runs on the connection.
-        SqlStatusBar->showMessage("Another statement is running: wait for it to end or stop it.");
+    if (OtherWorkRuns())
         return;
-    }
     if (!QueryClose())
         return;
     // The statement steps on this thread; SQLite's progress handler turns
@@ -956,7 +962,7 @@ void TSqlForm::EditBlobCell()
 void TSqlForm::EditCell(TCellEditorKind kind)
 {
     const QModelIndex current = grdData->currentIndex();
-    if (Fetching || !current.isValid() || !DataSetSql->IsOpen())
+    if (Fetching || Running || OtherWorkRuns() || !current.isValid() || !DataSetSql->IsOpen())
         return;
     if (current.row() != DataSetSql->GetCurrentRow()) {
         if (!PostPending() || !DataSetSql->MoveTo(current.row()))

@@ -133,6 +133,9 @@ private:
     std::string RunScript();
     // The run's note on a statement that Stop ended.
     void ShowStopped(const std::string& statement, int number);
+    // True, with a note in the status bar, while long work of another page
+    // runs: this page starts no statement meanwhile.
+    bool OtherWorkRuns();
     // Run, the file commands and the navigator off while the window works.
     void SetWorking(bool working);
     void AddInfo(const QString& text);

@@ -765,6 +765,7 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
         bool hourGlass = false;
         bool otherReads = true;
         QString otherStatus;
+        QString otherLastStatus;
         QString status;
         QTimer ticker;
         ticker.setInterval(10);
@@ -782,6 +783,9 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
             status = Form->GetStatusText();
             other.actRunSqlExecute();
             otherStatus = other.GetStatusText();
+            other.findChild<QStatusBar*>("SqlStatusBar")->clearMessage();
+            other.findChild<QAction*>("nbLast")->trigger();
+            otherLastStatus = other.GetStatusText();
             stoppedAt = now;
             c.Stop(Form.get());
         });
@@ -800,6 +804,7 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
         EXPECT_FALSE(otherReads);
         EXPECT_EQ(status, "Running... Press Esc to stop.");
         EXPECT_EQ(otherStatus, "Another statement is running: wait for it to end or stop it.");
+        EXPECT_EQ(otherLastStatus, otherStatus);
         EXPECT_FALSE(Form->IsRunning());
         EXPECT_TRUE(Form->findChild<QAction*>("actRunSql")->isEnabled());
         EXPECT_FALSE(Form->findChild<QToolButton*>("tbStop")->isEnabled());
