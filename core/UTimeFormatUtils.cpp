@@ -15,25 +15,19 @@ long long RoundHalfEven(double value)
 
 std::string FormatDuration(double milliseconds, bool showMilliseconds)
 {
-    double ms = milliseconds;
-    long long hours = 0;
-    long long minutes = 0;
-    if (ms >= 3600000) {
-        hours = static_cast<long long>(std::floor(ms / 3600000));
-        ms -= static_cast<double>(hours) * 3600000;
-    }
-    if (ms >= 60000) {
-        minutes = static_cast<long long>(std::floor(ms / 60000));
-        ms -= static_cast<double>(minutes) * 60000;
-    }
+    // Rounded once to the unit shown, then split, so that a rounded-up field
+    // carries into the next one (59600 ms is 00:01:00, not 00:00:60).
+    const long long unit = showMilliseconds ? 1 : 1000;
+    const long long total = RoundHalfEven(milliseconds / static_cast<double>(unit)) * unit;
+    const long long hours = total / 3600000;
+    const long long minutes = total % 3600000 / 60000;
+    const long long seconds = total % 60000 / 1000;
+    const long long rest = total % 1000;
     char buffer[64];
-    if (!showMilliseconds) {
-        std::snprintf(buffer, sizeof buffer, "%.2lld:%.2lld:%.2lld", hours, minutes, RoundHalfEven(ms / 1000));
-    } else {
-        const long long seconds = static_cast<long long>(std::floor(ms / 1000));
-        const long long rest = RoundHalfEven(ms - static_cast<double>(seconds) * 1000);
+    if (!showMilliseconds)
+        std::snprintf(buffer, sizeof buffer, "%.2lld:%.2lld:%.2lld", hours, minutes, seconds);
+    else
         std::snprintf(buffer, sizeof buffer, "%.2lld:%.2lld:%.2lld.%.3lld", hours, minutes, seconds, rest);
-    }
     return buffer;
 }
 

@@ -5,7 +5,8 @@
 #include <string>
 
 // "hh:mm:ss" or, with milliseconds, "hh:mm:ss.zzz"; hours may have more
-// than two digits. Seconds (or milliseconds) round half to even.
+// than two digits. The duration is rounded half to even to whole seconds (or
+// milliseconds) first, so a rounded-up field carries into the next one.
 std::string FormatDuration(double milliseconds, bool showMilliseconds);
 // elapsed / (done / total) - elapsed; 0 when done or total is 0.
 double EstimateRemainingTime(double elapsed, int done, int total);

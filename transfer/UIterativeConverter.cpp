@@ -1,10 +1,11 @@
 #include "transfer/UIterativeConverter.h"
 
 #include "core/ULog.h"
+#include "core/ULongWork.h"
 #include "core/ULogger.h"
 #include "transfer/UJobInterrupt.h"
 
-#include <QCoreApplication>
+#include <QScopedValueRollback>
 
 TIterativeConverter::~TIterativeConverter()
 {
@@ -14,6 +15,10 @@ TIterativeConverter::~TIterativeConverter()
 bool TIterativeConverter::Execute()
 {
     Stopped = false;
+    // The dialog answers between records; closing it (or the program)
+    // meanwhile stops the job.
+    TLongWork work([this] { Stopped = true; });
+    const QScopedValueRollback<TLongWork*> working(Work, &work);
     // The elapsed time counts the whole run: what Prepare and Start do
     // before the status starts (a folder scan) included.
     RunStartTick = CurrentTickMs();
@@ -126,10 +131,10 @@ void TIterativeConverter::ProcessEventsIfDue()
 {
     const double now = CurrentTick();
     if (now - LastRefreshTick > RefreshIntervalMs) {
-        // In either mode there is at most one application object; without one
-        // there is nothing to process.
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        // Without an application object (or outside Execute) there is
+        // nothing to process.
+        if (Work)
+            Work->Turn();
         LastRefreshTick = now;
     }
 }

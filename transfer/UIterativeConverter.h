@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+class TLongWork;
+
 // A subclass supplies the source (HasNext, Next), the work per record
 // (ConvertOneRecord) and the expected total (GetTotalCount), and opens and
 // closes its per-run objects in Prepare and Close.
@@ -128,6 +130,9 @@ protected:
     int RecordCount = 0;
     // Tick of the last event processing (or of the loop's begin).
     double LastRefreshTick = 0;
+    // The window's long work while Execute runs (a Stop from it stops the
+    // job as Stop does).
+    TLongWork* Work = nullptr;
     // CurrentTickMs() when Execute began.
     double RunStartTick = 0;
 

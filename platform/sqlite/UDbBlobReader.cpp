@@ -63,6 +63,8 @@ std::int64_t TDbBlobReader::Read(std::int64_t offset, void* buffer, std::int64_t
     if (offset < 0 || count <= 0 || offset >= Bytes)
         return 0;
     const int length = static_cast<int>(std::min<std::int64_t>(count, Bytes - offset));
+    if (Connection)
+        Connection->RequireIdle();
     const int rc = sqlite3_blob_read(Blob, buffer, length, static_cast<int>(offset));
     if (rc != SQLITE_OK)
         RaiseSqliteError(Connection ? Connection->GetHandle() : nullptr, rc, "reading a value by parts");

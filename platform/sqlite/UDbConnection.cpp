@@ -9,7 +9,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
+
+struct TDbConnection::TProgressSlots {
+    int (*Handler)(void*) = nullptr;
+    void* Data = nullptr;
+    int HandlerSteps = 0;
+    std::function<bool()> Callback;
+    bool InCallback = false;
+};
 
 namespace {
 
@@ -17,6 +27,45 @@ bool FileExists(const std::string& fileName)
 {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::path(fileName), error);
+}
+
+// The progress slots of every open handle of a TDbConnection (a worker
+// thread opens connections of its own, hence the lock).
+std::mutex RegistryMutex;
+std::map<sqlite3*, TDbConnection::TProgressSlots*>& Registry()
+{
+    static std::map<sqlite3*, TDbConnection::TProgressSlots*> registry;
+    return registry;
+}
+
+int RunProgressSlots(void* data)
+{
+    auto* slots = static_cast<TDbConnection::TProgressSlots*>(data);
+    if (slots->Handler && slots->Handler(slots->Data) != 0)
+        return 1;
+    if (!slots->Callback || slots->InCallback)
+        return 0;
+    slots->InCallback = true;
+    bool goOn = false;
+    try {
+        goOn = slots->Callback();
+    } catch (...) {
+        // Nothing may cross SQLite's frames: an error ends the statement.
+    }
+    slots->InCallback = false;
+    return goOn ? 0 : 1;
+}
+
+void ApplyProgressSlots(sqlite3* handle, TDbConnection::TProgressSlots& slots)
+{
+    if (!slots.Handler && !slots.Callback) {
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        return;
+    }
+    int steps = slots.Handler ? slots.HandlerSteps : TDbConnection::StepCallbackSteps;
+    if (slots.Handler && slots.Callback)
+        steps = std::min(steps, static_cast<int>(TDbConnection::StepCallbackSteps));
+    sqlite3_progress_handler(handle, std::max(1, steps), RunProgressSlots, &slots);
 }
 }
 
@@ -159,6 +208,7 @@ void TDbConnection::Connect()
         Db = OpenWith(cipher, key, create, error, errorCode);
         if (Db) {
             OpenedCipher = cipher;
+            RegisterHandle();
             // A new encrypted database gets its encrypted header now: left
             // empty, a later open without the key would make it a plain one.
             if (create && newFile && !key.empty())
@@ -182,6 +232,7 @@ void TDbConnection::WriteNewHeader()
     const int rc = sqlite3_exec(Db, "PRAGMA user_version = 0", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(Db);
+        UnregisterHandle();
         sqlite3_close_v2(Db);
         Db = nullptr;
         OpenedCipher.clear();
@@ -222,6 +273,7 @@ sqlite3* TDbConnection::OpenWith(const std::string& cipher, const std::string& k
 
 void TDbConnection::FinishStatements()
 {
+    RequireIdle();
     const std::vector<TDbConnectionClient*> clients = Clients;
     for (TDbConnectionClient* client : clients)
         client->ReleaseStatements();
@@ -232,6 +284,7 @@ void TDbConnection::Disconnect()
     if (!Db)
         return;
     FinishStatements();
+    UnregisterHandle();
     sqlite3_close_v2(Db);
     Db = nullptr;
     OpenedCipher.clear();
@@ -246,6 +299,7 @@ sqlite3* TDbConnection::GetHandle() const
 {
     if (!Db)
         RaiseDataAccessError("not connected to a database");
+    RequireIdle();
     return Db;
 }
 
@@ -256,7 +310,55 @@ void TDbConnection::Interrupt(sqlite3* handle)
 
 void TDbConnection::SetProgressHandler(sqlite3* handle, int steps, int (*handler)(void*), void* data)
 {
-    sqlite3_progress_handler(handle, steps, handler, data);
+    std::lock_guard<std::mutex> lock(RegistryMutex);
+    const auto found = Registry().find(handle);
+    if (found == Registry().end()) {
+        sqlite3_progress_handler(handle, steps, handler, data);
+        return;
+    }
+    TProgressSlots& slots = *found->second;
+    slots.Handler = steps > 0 ? handler : nullptr;
+    slots.Data = data;
+    slots.HandlerSteps = steps;
+    ApplyProgressSlots(handle, slots);
+}
+
+void TDbConnection::SetStepCallback(std::function<bool()> callback)
+{
+    if (!Progress)
+        Progress = std::make_shared<TProgressSlots>();
+    Progress->Callback = std::move(callback);
+    if (Db) {
+        std::lock_guard<std::mutex> lock(RegistryMutex);
+        ApplyProgressSlots(Db, *Progress);
+    }
+}
+
+bool TDbConnection::IsBusy() const
+{
+    return Progress && Progress->InCallback;
+}
+
+void TDbConnection::RequireIdle() const
+{
+    if (IsBusy())
+        RaiseDataAccessError("the database is busy with a running statement; wait for it to end or stop it");
+}
+
+void TDbConnection::RegisterHandle()
+{
+    if (!Progress)
+        Progress = std::make_shared<TProgressSlots>();
+    Progress->Handler = nullptr;
+    std::lock_guard<std::mutex> lock(RegistryMutex);
+    Registry()[Db] = Progress.get();
+    ApplyProgressSlots(Db, *Progress);
+}
+
+void TDbConnection::UnregisterHandle()
+{
+    std::lock_guard<std::mutex> lock(RegistryMutex);
+    Registry().erase(Db);
 }
 
 void TDbConnection::ExecSimple(const char* sql, const char* what)

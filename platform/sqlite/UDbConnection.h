@@ -31,6 +31,8 @@
 #include "core/UStringUtils.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,13 +106,32 @@ public:
 
     std::int64_t GetLastInsertRowId() const;
 
-    // The open handle; raises "data-access: not connected ..." when closed.
+    // The open handle; raises "data-access: not connected ..." when closed,
+    // and the busy error (RequireIdle) inside the step callback.
     sqlite3* GetHandle() const;
     // SQLite's interrupt and progress handler on a handle, for code that
     // does not call SQLite itself (the program exports none of SQLite's
-    // symbols to its window module).
+    // symbols to its window module). On a handle of a TDbConnection the
+    // handler shares SQLite's one progress slot with the step callback.
     static void Interrupt(sqlite3* handle);
     static void SetProgressHandler(sqlite3* handle, int steps, int (*handler)(void*), void* data);
+
+    // A callback that SQLite calls every StepCallbackSteps steps of any
+    // statement of this connection (the window's thread turns its event loop
+    // in it); returning false interrupts that statement only, through the
+    // progress handler, as sqlite3_interrupt would, but without touching the
+    // other statements open on the connection. Empty removes it; it stays
+    // across a reconnect.
+    void SetStepCallback(std::function<bool()> callback);
+    static constexpr int StepCallbackSteps = 1000;
+    // True while the step callback runs: a statement of this connection must
+    // not be prepared, stepped or finished then (SQLite forbids it inside its
+    // progress handler); the layer refuses with the busy error, and a grid
+    // leaves its reading for later.
+    bool IsBusy() const;
+    // Raises "data-access: the database is busy with a running statement ..."
+    // while IsBusy.
+    void RequireIdle() const;
 
     // The scheme names that "EncryptionAlgorithm" accepts, in the order
     // tried when it is empty.
@@ -146,4 +167,12 @@ private:
     sqlite3* Db = nullptr;
     std::string OpenedCipher;
     std::vector<TDbConnectionClient*> Clients;
+public:
+    // What shares SQLite's progress slot of the handle.
+    struct TProgressSlots;
+
+private:
+    void RegisterHandle();
+    void UnregisterHandle();
+    std::shared_ptr<TProgressSlots> Progress;
 };

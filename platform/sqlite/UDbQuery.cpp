@@ -327,6 +327,8 @@ void TDbQuery::ClearParams()
 
 std::int64_t TDbQuery::Execute()
 {
+    if (Connection)
+        Connection->RequireIdle();
     sqlite3_stmt* stmt = Statement();
     ResetIfRun();
     int rc;
@@ -363,6 +365,8 @@ void TDbQuery::Step()
 
 void TDbQuery::Open()
 {
+    if (Connection)
+        Connection->RequireIdle();
     Statement();
     ResetIfRun();
     FieldTypes.clear();
@@ -373,6 +377,8 @@ void TDbQuery::Open()
 
 void TDbQuery::Next()
 {
+    if (Connection)
+        Connection->RequireIdle();
     if (Active && !AtEnd)
         Step();
 }

@@ -17,6 +17,7 @@ struct TStatementFinalizer {
 void TDbScript::Execute()
 {
     StatementCount = 0;
+    FailedSql.clear();
     LastRowsSql.clear();
     HeldBackSql.clear();
     if (!Connection)
@@ -45,8 +46,10 @@ void TDbScript::Execute()
         const bool rows = step == SQLITE_ROW;
         while (step == SQLITE_ROW)
             step = sqlite3_step(stmt.get());
-        if (step != SQLITE_DONE)
+        if (step != SQLITE_DONE) {
+            FailedSql = TrimText(SkipBlanksAndComments(std::string_view(start, static_cast<size_t>(next - start))));
             RaiseSqliteError(db, step);
+        }
         ++StatementCount;
         if (rows)
             LastRowsSql = TrimText(SkipBlanksAndComments(std::string_view(start, static_cast<size_t>(next - start))));

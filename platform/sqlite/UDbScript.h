@@ -31,12 +31,16 @@ public:
     // Of the last run: the number of statements that ran to their end, and
     // the text of the last statement that returned rows (empty when none did).
     int GetStatementCount() const { return StatementCount; }
+    // The text of the statement whose run failed or was interrupted (empty
+    // when none did, or when a statement could not be prepared).
+    const std::string& GetFailedSql() const { return FailedSql; }
     const std::string& GetLastRowsSql() const { return LastRowsSql; }
 
 private:
     TDbConnection* Connection = nullptr;
     std::string Sql;
     int StatementCount = 0;
+    std::string FailedSql;
     std::string LastRowsSql;
     bool HoldBackLastQuery = false;
     std::string HeldBackSql;

@@ -248,3 +248,83 @@ TEST(DbConnection, DisconnectFinishesOpenStatements)
     EXPECT_EQ(orphan.GetConnection(), nullptr);
     EXPECT_NE(ErrorOf([&] { orphan.Open(); }).find("data-access: the query has no connection"), std::string::npos);
 }
+
+namespace {
+// Counts to n in SQLite's virtual machine: long enough to be stopped.
+std::string CountTo(int n)
+{
+    return "select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c where x < " +
+           std::to_string(n) + ") select x from c)";
+}
+
+class DbStepCallback : public TDbFileTest {};
+}
+
+// The step callback runs while any statement of the connection steps;
+// returning false ends that statement alone, leaves the database as it was
+// before it and touches no other statement open on the connection. Inside
+// the callback the connection refuses to prepare or step a statement, and a
+// progress handler set by handle (the grid's count budget) shares the slot.
+TEST_F(DbStepCallback, RunsWhileStatementsStepAndEndsOnlyTheRunningOne)
+{
+    Run("create table t(x); insert into t values(1), (2), (3);");
+    TDbQuery open(&Connection);
+    open.SetSql("select x from t");
+    open.Open();
+    ASSERT_EQ(open.GetInt64(0), 1);
+
+    int calls = 0;
+    std::string refused;
+    Connection.SetStepCallback([&] {
+        ++calls;
+        if (calls == 1) {
+            EXPECT_TRUE(Connection.IsBusy());
+            refused = ErrorOf([&] { Scalar("select 1"); });
+            EXPECT_NE(ErrorOf([&] { open.Next(); }), "");
+        }
+        return calls < 20;
+    });
+    const std::string stopped = ErrorOf([&] { Run("insert into t " + CountTo(50000000)); });
+    EXPECT_NE(stopped.find("interrupted"), std::string::npos) << stopped;
+    EXPECT_EQ(calls, 20);
+    EXPECT_FALSE(Connection.IsBusy());
+    EXPECT_NE(refused.find("data-access: the database is busy with a running statement"), std::string::npos)
+        << refused;
+
+    // Nothing of the stopped statement stays; the open statement goes on.
+    Connection.SetStepCallback(nullptr);
+    EXPECT_EQ(Scalar("select count(*) from t"), "3");
+    open.Next();
+    EXPECT_EQ(open.GetInt64(0), 2);
+
+    // A handler set by handle and the callback both run; the handler's own
+    // removal leaves the callback in place.
+    int handlerCalls = 0;
+    calls = 0;
+    Connection.SetStepCallback([&] { return ++calls > 0; });
+    TDbConnection::SetProgressHandler(
+        Connection.GetHandle(), 1000,
+        [](void* data) {
+            ++*static_cast<int*>(data);
+            return 0;
+        },
+        &handlerCalls);
+    EXPECT_EQ(Scalar(CountTo(100000)), "100000");
+    EXPECT_GT(handlerCalls, 0);
+    EXPECT_GT(calls, 0);
+    TDbConnection::SetProgressHandler(Connection.GetHandle(), 0, nullptr, nullptr);
+    calls = 0;
+    EXPECT_EQ(Scalar(CountTo(100000)), "100000");
+    EXPECT_GT(calls, 0);
+
+    // It stays across a reconnect; empty removes it.
+    Connection.Disconnect();
+    Connection.Connect();
+    calls = 0;
+    Scalar(CountTo(100000));
+    EXPECT_GT(calls, 0);
+    Connection.SetStepCallback(nullptr);
+    calls = 0;
+    Scalar(CountTo(100000));
+    EXPECT_EQ(calls, 0);
+}

@@ -3,6 +3,7 @@
 #include "ui/common/UControlUtils.h"
 #include "core/UExceptions.h"
 #include "core/ULog.h"
+#include "core/ULongWork.h"
 #include "core/ULogger.h"
 #include "core/UStringUtils.h"
 #include "core/UTextConv.h"
@@ -194,8 +195,8 @@ void TDBLogonForm::ShowDialog()
 
 void TDBLogonForm::CancelConnect()
 {
-    if (Connecting)
-        CancelRequested = true;
+    if (Work)
+        Work->Stop();
 }
 
 void TDBLogonForm::reject()
@@ -209,8 +210,7 @@ void TDBLogonForm::reject()
 
 bool TDBLogonForm::KeepWindowAlive()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return !CancelRequested;
+    return !Work || Work->KeepAlive();
 }
 
 void TDBLogonForm::Connect()
@@ -218,7 +218,8 @@ void TDBLogonForm::Connect()
     if (Connecting)
         return;
     const QScopedValueRollback<bool> running(Connecting, true);
-    CancelRequested = false;
+    TLongWork work;
+    const QScopedValueRollback<TLongWork*> working(Work, &work);
     if (!ValidateInput())
         return;
     BeforeConnect();

@@ -29,6 +29,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TLongWork;
 
 class TDBLogonForm : public QDialog, public TDBLogonDialog {
     Q_OBJECT
@@ -112,7 +113,8 @@ private:
     TFormUseMode FormUseMode = TFormUseMode::Connect;
     int ConnectButtonWidth = -1;
     bool Connecting = false;
-    bool CancelRequested = false;
+    // The connect's long work while it runs (Cancel stops it).
+    TLongWork* Work = nullptr;
 
     QLabel* lblConnect = nullptr;
     QPushButton* btnConnect = nullptr;

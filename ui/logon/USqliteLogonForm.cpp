@@ -117,6 +117,12 @@ void TSqliteLogonForm::BuildLayout()
     auto* sshForm = new QFormLayout(sshPage);
     chkUseSSH = NewCheckBox("chkUseSSH", "Use SSH Tunnel", false);
     sshForm->addRow(QString(), chkUseSSH);
+    // A SQLite file is never reached through the tunnel: say so before anyone
+    // fills the tab hoping to open a file on the SSH host.
+    auto* sshNote = NewPlainLabel("The database file is opened on this computer; the tunnel only forwards a port.");
+    sshNote->setObjectName("lblSSHNote");
+    sshNote->setWordWrap(true);
+    sshForm->addRow(sshNote);
     edtSSHHost = NewEdit("edtSSHHost", false);
     AddRow(sshForm, "lblSSHHost", "SSH &Host", edtSSHHost);
     edtSSHPort = new QSpinBox;

@@ -1,6 +1,7 @@
 #include "ui/main/UMDIPager.h"
 
 #include "core/ULog.h"
+#include "core/ULongWork.h"
 #include "core/ULogger.h"
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -118,6 +120,14 @@ bool TMDIPager::ClosePage(int index)
 {
     QWidget* page = PageControl->widget(index);
     if (!page)
+        return false;
+    // A statement running on the connection (in this page or another) ends
+    // first; the page closes once it has returned.
+    const QPointer<QWidget> target(page);
+    if (TLongWork::DeferUntilDone([this, target] {
+            if (target)
+                ClosePage(PageControl->indexOf(target));
+        }))
         return false;
     if (auto* child = dynamic_cast<TChildPage*>(FormAt(index)); child && !child->CanClosePage())
         return false;

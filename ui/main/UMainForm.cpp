@@ -1,5 +1,6 @@
 #include "ui/main/UMainForm.h"
 
+#include "core/ULongWork.h"
 #include "core/UTextConv.h"
 #include "core/UTextFileUtils.h"
 #include "core/UUserServices.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -340,6 +342,14 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // A running statement ends first; the window closes once it returned.
+    if (TLongWork::DeferUntilDone([self = QPointer<TMainForm>(this)] {
+            if (self)
+                self->close();
+        })) {
+        event->ignore();
+        return;
+    }
     bool canClose = true;
     RunGuarded([this, &canClose] { canClose = FormManager->CanCloseAll(); });
     if (canClose)

@@ -710,6 +710,8 @@ void TSqlDataSet::ReadUnread(int stored) const
 {
     if (!Connection || !Connection->IsConnected() || !Active || WrappedSql.empty() || Rows->IsRead(stored))
         return;  // after a log-off the rows left unread are shown empty
+    if (Connection->IsBusy())
+        return;  // shown empty until a statement running elsewhere has ended
     // The block: the unread rows around this one, most of them before it (a
     // jump to the end is followed by the rows above), then on down.
     int begin = stored;
@@ -784,7 +786,9 @@ void TSqlDataSet::FetchAll()
 
 bool TSqlDataSet::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && Active && !FetchedAll;
+    // Not while a statement of the connection turns the event loop from
+    // SQLite's progress handler: the rows are read after it.
+    return !parent.isValid() && Active && !FetchedAll && !(Connection && Connection->IsBusy());
 }
 
 void TSqlDataSet::fetchMore(const QModelIndex& parent)

@@ -1,5 +1,6 @@
 #include "ui/sql/USqlForm.h"
 
+#include "core/ULongWork.h"
 #include "core/UStringUtils.h"
 #include "core/UTextConv.h"
 #include "core/UTextFileUtils.h"
@@ -35,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -114,6 +116,8 @@ QString SecondsText(double ms)
     return QString::number(ms / 1000.0, 'g', QLocale::FloatingPointShortest) + " seconds. ";
 }
 
+const char* const RunningText = "Running... Press Esc to stop.";
+
 QString RecordsText(int records, double ms)
 {
     if (records < 0)  // still counted in the background
@@ -186,6 +190,15 @@ void TSqlForm::CreateControls()
     actClear->setObjectName("actClear");
     actClear->setToolTip("Clear Text");
     connect(actClear, &QAction::triggered, this, [this] { actClearExecute(); });
+    // Ends a running statement or the reading of the rows; enabled only
+    // meanwhile. On the tool bar and in the grid's navigator.
+    actStopFetch = new QAction("Stop", this);
+    actStopFetch->setObjectName("actStopFetch");
+    actStopFetch->setToolTip("Stop the running statement or the reading of records");
+    actStopFetch->setShortcut(QKeySequence(Qt::Key_Escape));
+    actStopFetch->setShortcutContext(Qt::WindowShortcut);
+    actStopFetch->setEnabled(false);
+    connect(actStopFetch, &QAction::triggered, this, [this] { StopFetch(); });
 
     auto* toolBar = new QToolBar(body);
     toolBar->setObjectName("ToolBar2");
@@ -210,6 +223,10 @@ void TSqlForm::CreateControls()
     tbRun->setObjectName("tbRun");
     tbRun->setDefaultAction(actRunSql);
     toolBar->addWidget(tbRun);
+    auto* tbStop = new QToolButton(toolBar);
+    tbStop->setObjectName("tbStop");
+    tbStop->setDefaultAction(actStopFetch);
+    toolBar->addWidget(tbStop);
     bodyLayout->addWidget(toolBar);
 
     auto* splitter = new QSplitter(Qt::Vertical, body);
@@ -233,6 +250,7 @@ void TSqlForm::CreateControls()
     lexer->setObjectName("SynSQLSyn1");
     lexer->setDefaultFont(fixed);
     edtSql->setMinimumHeight(40);
+    edtSql->installEventFilter(this);
     // The edit commands act on the focused control. Text controls take
     // their own keys first (shortcut override); the keys reach these actions
     // from the grid.
@@ -315,6 +333,7 @@ void TSqlForm::CreateControls()
     memInfo->setReadOnly(true);
     memInfo->setAcceptRichText(false);
     memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memInfo->installEventFilter(this);
     infoLayout->addWidget(memInfo);
     panelsLayout->addWidget(pnlInfo);
 
@@ -368,13 +387,7 @@ void TSqlForm::CreateNavigator(QToolBar* bar)
         const QString name = entry.Name;
         connect(action, &QAction::triggered, this, [this, name] { Navigate(name); });
     }
-    // Ends reading the rows to the end; enabled only meanwhile.
-    actStopFetch = bar->addAction("Stop");
-    actStopFetch->setObjectName("actStopFetch");
-    actStopFetch->setToolTip("Stop reading records");
-    actStopFetch->setShortcut(QKeySequence(Qt::Key_Escape));
-    actStopFetch->setShortcutContext(Qt::WindowShortcut);
-    connect(actStopFetch, &QAction::triggered, this, [this] { StopFetch(); });
+    bar->addAction(actStopFetch);
     UpdateNavigator();
 }
 
@@ -389,10 +402,10 @@ void TSqlForm::UpdateNavigator()
     const int rows = DataSetSql->rowCount();
     auto enable = [this](const char* name, bool on) {
         if (auto* action = dbnvgr1->findChild<QAction*>(name))
-            action->setEnabled(on && !Fetching);
+            action->setEnabled(on && !Fetching && !Running);
     };
     if (actStopFetch)
-        actStopFetch->setEnabled(Fetching);
+        actStopFetch->setEnabled(Fetching || Running);
     enable("nbFirst", open && browse && row > 0);
     enable("nbPrior", open && browse && row > 0);
     enable("nbNext", open && browse && (row + 1 < rows || !DataSetSql->IsFetchedAll()));
@@ -407,7 +420,7 @@ void TSqlForm::UpdateNavigator()
 
 void TSqlForm::Navigate(const QString& command)
 {
-    if (Fetching)
+    if (Fetching || Running || OtherWorkRuns())
         return;
     try {
         if (command == "nbPost") {
@@ -468,19 +481,17 @@ bool TSqlForm::FetchToEnd()
     if (DataSetSql->IsFetchedAll())
         return true;
     Fetching = true;
-    StopRequested = false;
+    TLongWork work;
+    Work = &work;
     const QString statusBefore = GetStatusText();
     // Only Stop works meanwhile; the window keeps painting, and the grid
     // (its input held back by the event filter) shows the rows arriving.
-    for (QWidget* control : {ToolBar2, static_cast<QWidget*>(edtSql)})
-        control->setEnabled(false);
-    actRunSql->setEnabled(false);
-    UpdateNavigator();
+    SetWorking(true);
     bool failed = false;
     const QMetaObject::Connection failure =
         connect(DataSetSql, &TSqlDataSet::FetchFailed, this, [&failed] { failed = true; });
     QElapsedTimer sinceStatus;
-    while (!StopRequested && !failed && DataSetSql->IsOpen() && !DataSetSql->IsFetchedAll()) {
+    while (!work.IsStopped() && !failed && DataSetSql->IsOpen() && !DataSetSql->IsFetchedAll()) {
         // Rows are read in slices of time, each told to the grid with one
         // insert; the status follows a few times a second.
         if (DataSetSql->FetchFor(FetchSliceMs) == 0)
@@ -491,13 +502,12 @@ bool TSqlForm::FetchToEnd()
             sinceStatus.start();
         }
         grdData->scrollToBottom();
-        QApplication::processEvents();
+        work.Turn();
     }
     disconnect(failure);
     Fetching = false;
-    for (QWidget* control : {ToolBar2, static_cast<QWidget*>(edtSql)})
-        control->setEnabled(true);
-    actRunSql->setEnabled(true);
+    Work = nullptr;
+    SetWorking(false);
     const bool complete = DataSetSql->IsOpen() && DataSetSql->IsFetchedAll() && !failed;
     if (!failed) {
         if (complete && statusBefore.startsWith("counting records"))
@@ -509,6 +519,32 @@ bool TSqlForm::FetchToEnd()
     }
     UpdateNavigator();
     return complete;
+}
+
+bool TSqlForm::OtherWorkRuns()
+{
+    if (!TLongWork::Current())
+        return false;
+    // Another page's statement runs on the connection.
+    SqlStatusBar->showMessage("Another statement is running: wait for it to end or stop it.");
+    return true;
+}
+
+void TSqlForm::StopFetch()
+{
+    if (Work)
+        Work->Stop();
+}
+
+void TSqlForm::SetWorking(bool working)
+{
+    actRunSql->setEnabled(!working);
+    actClear->setEnabled(!working);
+    if (auto* load = ToolBar2->findChild<QWidget*>("tbLoad"))
+        load->setEnabled(!working);
+    // The text stays readable (and scrollable) meanwhile.
+    edtSql->setReadOnly(working);
+    UpdateNavigator();
 }
 
 void TSqlForm::SyncGridRow()
@@ -647,14 +683,51 @@ QString TSqlForm::TextToRun() const
 
 void TSqlForm::actRunSqlExecute()
 {
-    if (Fetching || !QueryClose())
+    if (Fetching || Running)
         return;
+    if (OtherWorkRuns())
+        return;
+    if (!QueryClose())
+        return;
+    // The statement steps on this thread; SQLite's progress handler turns
+    // the event loop meanwhile and ends the statement after Stop.
+    TDbConnection* connection = Provider ? Provider->GetConnection() : nullptr;
+    TLongWork work({}, StepTurnMs);
+    struct TRunScope {
+        TSqlForm* Form;
+        TDbConnection* Connection;
+        TLongWork* Work;
+        TRunScope(TSqlForm* form, TDbConnection* connection, TLongWork* work)
+            : Form(form), Connection(connection), Work(work)
+        {
+            Form->Work = Work;
+            Form->Running = true;
+            Form->SetWorking(true);
+            // Shown before the statement starts, not at its first turn.
+            Form->SqlStatusBar->repaint();
+            if (Connection)
+                Connection->SetStepCallback([work] { return work->KeepAlive(); });
+        }
+        ~TRunScope()
+        {
+            if (Connection)
+                Connection->SetStepCallback(nullptr);
+            Form->Work = nullptr;
+            Form->Running = false;
+            Form->SetWorking(false);
+            if (Form->GetStatusText() == RunningText)
+                Form->SqlStatusBar->clearMessage();
+            // Grids that left their reading for later paint their rows now.
+            if (QWidget* top = Form->window())
+                top->update();
+        }
+    } scope(this, connection, &work);
     ElapsedMs = 0;
     QElapsedTimer timer;
     timer.start();
     const std::string text = FromQ(TextToRun());
     FirstPanelText.clear();
-    SqlStatusBar->clearMessage();
+    SqlStatusBar->showMessage(RunningText);
     memInfo->clear();
     memInfo->setTextColor(Qt::black);
 
@@ -707,13 +780,20 @@ void TSqlForm::OpenQuery(const std::string& sqlText)
     if (!sql.empty() && sql.back() == ';')
         sql.pop_back();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Empty while the statement runs (the window paints meanwhile), not the
+    // rows of the result before.
+    grdData->repaint();
     grdData->setUpdatesEnabled(false);
     try {
         DataSetSql->Open(sql);
     } catch (const std::exception& e) {
-        ShowInfo();
-        AddInfo(QString::fromUtf8(e.what()));
-        SetInfoRed();
+        if (Work && Work->IsStopped()) {
+            ShowStopped(sql, 0);
+        } else {
+            ShowInfo();
+            AddInfo(QString::fromUtf8(e.what()));
+            SetInfoRed();
+        }
     }
     grdData->setUpdatesEnabled(true);
     grdData->viewport()->update();
@@ -763,20 +843,38 @@ std::string TSqlForm::RunScript()
     ShowInfo();
     DataSetSql->Close();
     std::string held;
+    TDbScript script(Provider ? Provider->GetConnection() : nullptr);
     try {
-        TDbScript script(Provider ? Provider->GetConnection() : nullptr);
         script.SetSql(text);
         script.SetHoldBackLastQuery(true);
         script.Execute();
         held = script.GetHeldBackSql();
     } catch (const std::exception& e) {
-        AddInfo(QString::fromUtf8(e.what()));
-        AddInfo(QString());
-        SetInfoRed();
+        if (Work && Work->IsStopped()) {
+            ShowStopped(script.GetFailedSql(), script.GetStatementCount() + 1);
+        } else {
+            AddInfo(QString::fromUtf8(e.what()));
+            AddInfo(QString());
+            SetInfoRed();
+        }
     }
     QApplication::restoreOverrideCursor();
     edtSql->setFocus();
     return held;
+}
+
+void TSqlForm::ShowStopped(const std::string& statement, int number)
+{
+    ShowInfo();
+    const QString seconds = QString::asprintf("%.3f", static_cast<double>(Work ? Work->ElapsedMs() : 0) / 1000.0);
+    if (number > 0) {
+        AddInfo(QString("Statement %1 was stopped after %2 seconds: %3").arg(number).arg(seconds, ToQ(statement)));
+        AddInfo("The statements before it ran; it and the statements after it did not.");
+    } else {
+        AddInfo(QString("The statement was stopped after %1 seconds: %2").arg(seconds, ToQ(statement)));
+    }
+    AddInfo(QString());
+    SqlStatusBar->showMessage("Stopped.");
 }
 
 void TSqlForm::actClearExecute()
@@ -864,7 +962,7 @@ void TSqlForm::EditBlobCell()
 void TSqlForm::EditCell(TCellEditorKind kind)
 {
     const QModelIndex current = grdData->currentIndex();
-    if (Fetching || !current.isValid() || !DataSetSql->IsOpen())
+    if (Fetching || Running || OtherWorkRuns() || !current.isValid() || !DataSetSql->IsOpen())
         return;
     if (current.row() != DataSetSql->GetCurrentRow()) {
         if (!PostPending() || !DataSetSql->MoveTo(current.row()))
@@ -1055,8 +1153,8 @@ bool TSqlForm::HasPendingEdits() const
 
 bool TSqlForm::QueryClose()
 {
-    if (Fetching) {
-        // The page stays until the reading has stopped.
+    if (Fetching || Running) {
+        // The page stays until the reading or the statement has stopped.
         StopFetch();
         return false;
     }
@@ -1081,6 +1179,15 @@ void TSqlForm::ReleaseData()
 
 void TSqlForm::closeEvent(QCloseEvent* event)
 {
+    if (Work) {
+        // Stopped first; the window closes once the statement has returned.
+        TLongWork::DeferUntilDone([self = QPointer<TSqlForm>(this)] {
+            if (self)
+                self->close();
+        });
+        event->ignore();
+        return;
+    }
     if (!QueryClose()) {
         event->ignore();
         return;
@@ -1091,8 +1198,18 @@ void TSqlForm::closeEvent(QCloseEvent* event)
 
 bool TSqlForm::eventFilter(QObject* watched, QEvent* event)
 {
-    // While rows are read the grid shows them but takes no input.
-    if (Fetching && (watched == grdData || watched == grdData->viewport())) {
+    // Esc in the text or the messages stops the work (the editor would
+    // take the key for itself).
+    if ((Fetching || Running) && (watched == edtSql || watched == memInfo) &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (event->type() == QEvent::KeyPress)
+            StopFetch();
+        event->accept();
+        return true;
+    }
+    // While rows are read or a statement runs the grid takes no input.
+    if ((Fetching || Running) && (watched == grdData || watched == grdData->viewport())) {
         switch (event->type()) {
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)

@@ -18,6 +18,15 @@
 // grid's current cell. ">|" and Ctrl+End read the rows to the end in steps
 // with events processed between them; Escape or the "Stop" button ends the
 // reading at the rows read so far.
+//
+// A run keeps the window answering: SQLite's progress handler turns the
+// event loop about every StepTurnMs while a statement steps, Run is off,
+// and Escape or "Stop" ends the statement (SQLite undoes what it did; a
+// script stops at that statement, the ones before it stay done). Closing
+// the page or the program meanwhile stops the statement first and closes
+// when it has returned. While the callback runs, no statement of the
+// connection is started or stepped: grids of other pages read their rows
+// after the run.
 #include "ui/sql/URecordCursor.h"
 
 #include <QWidget>
@@ -37,6 +46,7 @@ class QToolBar;
 class QsciScintilla;
 class TDBObjectProvider;
 class TFieldEditor;
+class TLongWork;
 class TSqlDataSet;
 
 enum class TCellEditorKind { String, Binary, Blob };
@@ -85,7 +95,12 @@ public:
     // block of the data set's block size).
     void SetFetchSlice(int milliseconds) { FetchSliceMs = milliseconds; }
     bool IsFetching() const { return Fetching; }
-    void StopFetch() { StopRequested = true; }
+    // Ends the reading, or the running statement ("Stop", Escape).
+    void StopFetch();
+    // True while a run (query or script) is under way.
+    bool IsRunning() const { return Running; }
+    // Least time between two turns of the event loop while a statement runs.
+    static constexpr int StepTurnMs = 100;
 
     void ShowGrid();
     void ShowInfo();
@@ -116,6 +131,13 @@ private:
     void OpenQuery(const std::string& sqlText);
     // Returns the text of a held-back last statement that returns rows.
     std::string RunScript();
+    // The run's note on a statement that Stop ended.
+    void ShowStopped(const std::string& statement, int number);
+    // True, with a note in the status bar, while long work of another page
+    // runs: this page starts no statement meanwhile.
+    bool OtherWorkRuns();
+    // Run, the file commands and the navigator off while the window works.
+    void SetWorking(bool working);
     void AddInfo(const QString& text);
     void SetInfoRed();
     void ShowPostError(const QString& message);
@@ -144,7 +166,9 @@ private:
     bool Restoring = false;
     bool Fetching = false;
     int FetchSliceMs = DefaultFetchSliceMs;
-    bool StopRequested = false;
+    bool Running = false;
+    // The long work under way (a run or a reading); null otherwise.
+    TLongWork* Work = nullptr;
     std::unique_ptr<TFieldEditor> StringCellEditor;
     std::unique_ptr<TFieldEditor> BinaryCellEditor;
     std::unique_ptr<TFieldEditor> BlobCellEditor;

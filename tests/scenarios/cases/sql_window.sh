@@ -1,6 +1,7 @@
 # "View/Edit Data" on a table with large objects: the grid with its cell
 # buttons, a text cell edited and posted, then a faulty statement whose
-# error shows red in the information memo, then Ctrl+End on a long result.
+# error shows red in the information memo, then Ctrl+End on a long result,
+# then a long statement stopped with Esc while the window answers.
 
 step "prepare a database with a table of documents"
 rows=""
@@ -60,3 +61,16 @@ grid_first_cell "$main"
 keys ctrl+End
 shot "$main" last_row
 kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended after Ctrl+End"
+
+step "a long statement: the window answers while it runs, and Esc stops it"
+click "$main" 600 160
+keys ctrl+a
+type_text "select count(*) from (with recursive c(x) as (select 1 union all select x+1 from c where x<50000000) select x from c)"
+keys F8
+sleep 1
+# Painted while the statement runs: Run off, Stop on.
+shot "$main" long_statement
+keys Escape
+sleep 0.5
+shot "$main" long_statement_stopped
+kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended after Stop"

@@ -182,6 +182,9 @@ TEST_F(SqliteLogonForm, FactoryMakesTheDialogWithItsLayout)
     EXPECT_FALSE(Control<QLineEdit>("edtSSHHost")->isEnabled());
     Control<QCheckBox>("chkUseSSH")->setChecked(true);
     EXPECT_TRUE(Control<QLineEdit>("edtSSHHost")->isEnabled());
+    // The SSH tab says where the file is opened before anyone fills it in.
+    EXPECT_EQ(Control<QLabel>("lblSSHNote")->text(),
+              "The database file is opened on this computer; the tunnel only forwards a port.");
     for (const char* label : {"Label1", "lblFile", "lbPassword", "lblSSHHost", "lblSSHPort", "lblSSHUserName",
                               "lblSSHPassword"})
         EXPECT_NE(Control<QLabel>(label)->buddy(), nullptr) << label;

@@ -2,6 +2,7 @@
 #include "db/LogonTestSupport.h"
 
 #include "core/UAppSettings.h"
+#include "core/ULongWork.h"
 #include "ui/main/UDialogFactory.h"
 #include "ui/main/UMDIPager.h"
 #include "ui/main/UMainForm.h"
@@ -9,6 +10,7 @@
 #include "ui/main/UTabRenameDlg.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -284,6 +286,37 @@ TEST_F(MainFormTest, LogoffClosesThePagesBeforeDisconnecting)
     EXPECT_FALSE(Provider.GetConnection()->IsConnected());
     EXPECT_EQ(Tree->ClearCount, 1);
     EXPECT_EQ(Form->windowTitle(), "SqliteQuillary -- Not Logged On");
+}
+
+// While a statement runs (long work on the window's thread), closing a page
+// or the window stops the work first and closes once it has ended.
+TEST_F(MainFormTest, ClosingDuringLongWorkStopsItAndClosesAfterIt)
+{
+    LogOn();
+    Trigger("actNewSql");
+    Trigger("actNewSql");
+    TMDIPager* pager = Form->GetFormManager()->GetPager();
+    bool stopped = false;
+    {
+        TLongWork work([&stopped] { stopped = true; });
+        EXPECT_FALSE(pager->ClosePage(0));
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(Pages_()->count(), 2);
+    }
+    EXPECT_EQ(Pages_()->count(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pages_()->count(), 1);
+
+    Form->show();
+    stopped = false;
+    {
+        TLongWork work([&stopped] { stopped = true; });
+        EXPECT_FALSE(Form->close());
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(Form->isVisible());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Form->isVisible());
 }
 
 TEST_F(MainFormTest, FailedPageCreationLeavesNoPage)

@@ -26,11 +26,14 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 namespace {
@@ -710,3 +713,136 @@ TEST_F(SqlFormLongResultTest, CtrlEndReachesTheLastRowOfTheResult)
 }
 
 }  // namespace
+
+namespace {
+// About 16 s of counting on SQLite's virtual machine when nothing stops it.
+const std::string LongCount = "select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
+                              "where x < 50000000) select x from c)";
+}
+
+// A long statement, as a query or inside a script, keeps the window
+// answering: the event loop turns at least every 0.2 s, Run is off and Stop
+// is on, the hour-glass shows. Stop, Esc or closing the page ends the
+// statement within 0.5 s and leaves the database as it was before it: the
+// script's earlier statements stay done, its later ones do not run. Another
+// page on the connection neither runs nor reads rows meanwhile.
+TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
+{
+    Run("CREATE TABLE many(n INTEGER); WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 5000) "
+        "INSERT INTO many SELECT n FROM k;");
+    TSqlForm other(&Provider);
+    other.show();
+    other.SetSqlText("select n from many");
+    other.actRunSqlExecute();
+    other.GetDataSet()->SetBlockSize(50);
+    ASSERT_TRUE(other.GetDataSet()->canFetchMore(QModelIndex()));
+
+    const std::string script = "insert into c values(1); create table z as " + LongCount + "; insert into c values(2);";
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::function<void(TSqlForm*)> Stop;
+    };
+    const TCase cases[] = {
+        {"query, Stop", LongCount, [](TSqlForm* form) { form->findChild<QToolButton*>("tbStop")->click(); }},
+        {"query, Esc", LongCount,
+         [](TSqlForm* form) { QTest::keyClick(form->findChild<QsciScintilla*>("edtSql"), Qt::Key_Escape); }},
+        {"script, Stop", script, [](TSqlForm* form) { form->findChild<QToolButton*>("tbStop")->click(); }},
+        {"script, Esc", script,
+         [](TSqlForm* form) { QTest::keyClick(form->findChild<QsciScintilla*>("edtSql"), Qt::Key_Escape); }},
+    };
+    QApplication::setActiveWindow(Form.get());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Run("delete from c");
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = 0;
+        qint64 longestGap = 0;
+        qint64 stoppedAt = -1;
+        bool runOff = false;
+        bool stopOn = false;
+        bool hourGlass = false;
+        bool otherReads = true;
+        QString otherStatus;
+        QString otherLastStatus;
+        QString status;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            if (stoppedAt < 0)
+                longestGap = std::max(longestGap, now - lastTick);
+            lastTick = now;
+            if (stoppedAt >= 0 || now < 400)
+                return;
+            runOff = !Form->findChild<QAction*>("actRunSql")->isEnabled();
+            stopOn = Form->findChild<QToolButton*>("tbStop")->isEnabled();
+            hourGlass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            otherReads = other.GetDataSet()->canFetchMore(QModelIndex());
+            status = Form->GetStatusText();
+            other.actRunSqlExecute();
+            otherStatus = other.GetStatusText();
+            other.findChild<QStatusBar*>("SqlStatusBar")->clearMessage();
+            other.findChild<QAction*>("nbLast")->trigger();
+            otherLastStatus = other.GetStatusText();
+            stoppedAt = now;
+            c.Stop(Form.get());
+        });
+        ticker.start();
+        Form->SetSqlText(c.Text);
+        Form->actRunSqlExecute();
+        const qint64 ended = clock.elapsed();
+        ticker.stop();
+
+        ASSERT_GE(stoppedAt, 0);
+        EXPECT_LE(longestGap, 200);
+        EXPECT_LE(ended - stoppedAt, 500);
+        EXPECT_TRUE(runOff);
+        EXPECT_TRUE(stopOn);
+        EXPECT_TRUE(hourGlass);
+        EXPECT_FALSE(otherReads);
+        EXPECT_EQ(status, "Running... Press Esc to stop.");
+        EXPECT_EQ(otherStatus, "Another statement is running: wait for it to end or stop it.");
+        EXPECT_EQ(otherLastStatus, otherStatus);
+        EXPECT_FALSE(Form->IsRunning());
+        EXPECT_TRUE(Form->findChild<QAction*>("actRunSql")->isEnabled());
+        EXPECT_FALSE(Form->findChild<QToolButton*>("tbStop")->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(InfoShown());
+        EXPECT_FALSE(InfoIsRed());
+        EXPECT_EQ(Form->GetStatusText(), "Stopped.");
+        EXPECT_TRUE(other.GetDataSet()->canFetchMore(QModelIndex()));
+        if (c.Text == script) {
+            EXPECT_TRUE(Info().startsWith("Statement 2 was stopped after ")) << Info().toStdString();
+            EXPECT_TRUE(Info().contains("create table z as select count(*)")) << Info().toStdString();
+            EXPECT_EQ(Scalar("select group_concat(x) from c"), "1");
+            EXPECT_EQ(Scalar("select count(*) from sqlite_schema where name = 'z'"), "0");
+        } else {
+            EXPECT_TRUE(Info().startsWith("The statement was stopped after ")) << Info().toStdString();
+            EXPECT_FALSE(Form->GetDataSet()->IsOpen());
+        }
+    }
+    // The rows of the other page are read again once the run has ended.
+    other.GetDataSet()->fetchMore(QModelIndex());
+    EXPECT_GT(other.GetDataSet()->rowCount(), 50);
+
+    // Closing the page during a run stops the statement first; the page
+    // closes when it has returned.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 closedAt = -1;
+    bool visibleAfterClose = false;
+    QTimer::singleShot(300, [&] {
+        closedAt = clock.elapsed();
+        Form->close();
+        visibleAfterClose = Form->isVisible();
+    });
+    Form->SetSqlText(LongCount);
+    Form->actRunSqlExecute();
+    ASSERT_GE(closedAt, 0);
+    EXPECT_LE(clock.elapsed() - closedAt, 500);
+    EXPECT_TRUE(visibleAfterClose);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Form->isVisible());
+}
