@@ -327,7 +327,7 @@ TEST(TextViews, RichViewKeepsDocumentsItCannotWriteReadOnly)
         {"footnote", "{\\rtf1 body{\\footnote note}}", "a footnote"},
         {"style sheet", "{\\rtf1 {\\stylesheet{\\s1 heading 1;}}\\s1 body}", nullptr},
         {"document information", "{\\rtf1 {\\info{\\title T}}body}", nullptr},
-        {"unknown \\* destination", "{\\rtf1 {\\*\\mystery kept}body}", "\\mystery content"},
+        {"unknown \\* destination", "{\\rtf1 {\\*\\mystery kept}body}", nullptr},
         {"bookmark", "{\\rtf1 {\\*\\bkmkstart b}body}", "bookmarks"},
         {"binary data", "{\\rtf1 a\\bin2 xyb}", "binary data"},
         {"page break", "{\\rtf1 a\\page b}", "page or section breaks"},
