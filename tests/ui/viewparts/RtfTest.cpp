@@ -610,6 +610,15 @@ TEST(Rtf, KeepsColoursAsTheDocumentSetsThem)
         {";\\red255\\green0\\blue0;", "x {\\cf1 y}", "\\cf1",
          [&](auto& d) { return charAt(d).foreground().style() == Qt::NoBrush; }, "\\cf0"},
     };
+    // A letter as Perl's RTF::Writer writes it: colour 0 black, no \cf.
+    QTextDocument letter;
+    QByteArray letterWritten;
+    ExpectKeptWhole(RtfFixture("rtfwriter-letter.rtf"), letter, letterWritten);
+    for (const char* word : {"Dear", "books", "lovely"}) {
+        const QTextCharFormat format = FormatAt(letter, QString::fromLatin1(word));
+        EXPECT_TRUE(format.foreground().style() != Qt::NoBrush && format.foreground().color() == Qt::black) << word;
+    }
+    EXPECT_EQ(FormatAt(letter, QStringLiteral("red")).foreground().color(), QColor(255, 0, 0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Body);
         QTextDocument doc;

@@ -39,7 +39,8 @@ qreal XOf(QTextDocument& doc, const QString& text)
 // Documents as real converters and word processors write them (manual pages
 // and READMEs through pandoc, LaTeX through latex2rtf, text and source
 // through enscript; letters, minutes, lists and READMEs saved by LibreOffice
-// 7.4 and AbiWord 3.0, release notes through docbook2rtf, with their
+// 7.4 and AbiWord 3.0, release notes through docbook2rtf, a letter through
+// Perl's RTF::Writer (whose colour 0 is black), with their
 // footnote and language defaults, tab leaders, underline colours, shading
 // and AbiWord's {\*\listtag0} groups):
 // one character typed in the Rich view and saved, every other character
@@ -49,7 +50,7 @@ TEST(RichView, AOneCharacterEditOfAConverterDocumentKeepsEverythingElse)
     for (const char* name : {"pandoc-readme.rtf", "pandoc-manpage.rtf", "latex2rtf-notes.rtf", "enscript-readme.rtf",
                              "enscript-highlighted.rtf", "libreoffice-letter.rtf", "libreoffice-minutes.rtf",
                              "libreoffice-readme.rtf", "abiword-letter.rtf", "abiword-list.rtf",
-                             "abiword-readme.rtf", "docbook-notes.rtf"}) {
+                             "abiword-readme.rtf", "docbook-notes.rtf", "rtfwriter-letter.rtf"}) {
         SCOPED_TRACE(name);
         const QByteArray rtf = RtfFixture(name);
         ASSERT_FALSE(rtf.isEmpty());
