@@ -118,6 +118,7 @@ const std::map<std::string, QString> DroppedContent = {
     {"footer", QStringLiteral("a footer")}, {"footerl", QStringLiteral("a footer")},
     {"footerr", QStringLiteral("a footer")}, {"footerf", QStringLiteral("a footer")},
     {"footnote", QStringLiteral("a footnote")}, {"fldinst", QStringLiteral("a field")},
+    {"fldrslt", QStringLiteral("a field")},
     {"stylesheet", QStringLiteral("a style sheet")}, {"info", QStringLiteral("document information")},
     {"listtable", QStringLiteral("list definitions")}, {"listoverridetable", QStringLiteral("list definitions")},
     {"pn", QStringLiteral("list numbering")}, {"pnseclvl", QStringLiteral("list numbering")},
@@ -200,6 +201,8 @@ const std::set<std::string> CharacterWords = {
     // Underline colour and character shading (shown), and the space between
     // a border and the text.
     "ulc", "chcbpat", "cb", "brsp",
+    // Emphasis marks and text turned in a line (LibreOffice writes them).
+    "accnone", "accdot", "acccomma", "acccircle", "accunderdot", "horzvert",
 };
 const std::set<std::string> CharacterToggles = {"v", "noproof", "ab", "ai", "outl", "shad", "embo", "impr"};
 

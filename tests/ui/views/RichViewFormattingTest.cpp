@@ -49,6 +49,7 @@ TEST(RichView, AOneCharacterEditOfAConverterDocumentKeepsEverythingElse)
 {
     for (const char* name : {"pandoc-readme.rtf", "pandoc-manpage.rtf", "latex2rtf-notes.rtf", "enscript-readme.rtf",
                              "enscript-highlighted.rtf", "libreoffice-letter.rtf", "libreoffice-minutes.rtf",
+                             "libreoffice-formatting.rtf",
                              "libreoffice-readme.rtf", "abiword-letter.rtf", "abiword-list.rtf",
                              "abiword-readme.rtf", "docbook-notes.rtf", "rtfwriter-letter.rtf"}) {
         SCOPED_TRACE(name);
