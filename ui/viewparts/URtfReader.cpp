@@ -250,7 +250,7 @@ bool IsIgnorableGroupWord(const std::string& word)
 {
     return !SkippedDestinations.count(word) && !VerbatimDestinations.count(word) && !DroppedContent.count(word) &&
            !BookkeepingDestinations.count(word) && !TableWords.count(word) && word != "fonttbl" &&
-           word != "colortbl" && word != "fldrslt" && word != "field";
+           word != "colortbl" && word != "field";
 }
 
 const std::map<std::string, char16_t> SpecialChars = {

@@ -104,11 +104,15 @@ QList<TTabLeaderSpan> TabLeadersOf(const QTextBlock& block)
 
 void PaintTabLeaders(QPainter& painter, const QTextDocument& document, const QRectF& visible)
 {
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (!block.isVisible() || !block.blockFormat().hasProperty(RtfProperty::TabStops))
-            continue;
+    // From the block at the top of what is shown to the one at its bottom.
+    const int top = document.documentLayout()->hitTest(QPointF(0, visible.top()), Qt::FuzzyHit);
+    QTextBlock first = document.findBlock(std::max(0, top));
+    for (QTextBlock block = first.isValid() ? first : document.begin(); block.isValid(); block = block.next()) {
         const QRectF bounds = document.documentLayout()->blockBoundingRect(block);
-        if (!bounds.intersects(visible))
+        if (bounds.top() > visible.bottom())
+            break;
+        if (!block.isVisible() || !block.blockFormat().hasProperty(RtfProperty::TabStops) ||
+            !bounds.intersects(visible))
             continue;
         for (const TTabLeaderSpan& span : TabLeadersOf(block)) {
             painter.save();
