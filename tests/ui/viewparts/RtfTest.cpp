@@ -241,6 +241,8 @@ QByteArray RandomRtf(QRandomGenerator& random)
         "\\dn4 ", "\\up0 ", "\\scaps ", "\\caps ", "\\caps0 ", "\\v ", "\\v0 ", "\\uldb ", "\\ulwave ", "\\uld ",
         "\\ulw ", "\\lang1033 ", "\\-", "{\\listtext \\bullet\\tab }", "\\widowctrl ", "\\deftab360 ",
         "{\\pntext 1.\\tab }", "{\\*\\pn\\pnlvlblt{\\pntxtb x}}", "{\\footer f\\par}",
+        "\\ulc1 ", "\\chcbpat2 ", "\\cb1 ", "\\cbpat2 ", "\\cf0 ", "{\\*\\listtag0}", "{\\*\\rdf x}",
+        "\\aenddoc ", "\\f7 ",
     };
     QByteArray rtf("{\\rtf1\\ansi\\deff0{\\fonttbl");
     for (int f = 0; f < 3; ++f) {
@@ -256,7 +258,9 @@ QByteArray RandomRtf(QRandomGenerator& random)
         }
         rtf += ";}";
     }
-    rtf += "}{\\colortbl ;\\red1\\green2\\blue3;\\red200\\green0\\blue9;}";
+    // Entry 0 the automatic colour, or black as some programs write it.
+    rtf += random.bounded(2) ? "}{\\colortbl ;" : "}{\\colortbl\\red0\\green0\\blue0;";
+    rtf += "\\red1\\green2\\blue3;\\red200\\green0\\blue9;}";
     int depth = 0;
     const int count = random.bounded(40);
     for (int i = 0; i < count; ++i) {
