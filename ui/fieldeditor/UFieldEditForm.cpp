@@ -6,6 +6,7 @@
 #include "ui/fieldeditor/UFieldLink.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QTabWidget>
 
 TFieldEditForm::TFieldEditForm(QWidget* parent) : QDialog(parent)
@@ -174,6 +175,9 @@ void TFieldEditForm::PrepareShow()
     SetDataLink(DataLink);
     ShowRecord();
     UpdateNavigation();
+    // The window keeps the size the user gave it, within the screen.
+    if (QScreen* shown = screen())
+        resize(size().boundedTo(shown->availableGeometry().size()));
 }
 
 void TFieldEditForm::FinishClose()

@@ -34,6 +34,14 @@ constexpr int FontIndex = QTextFormat::UserProperty + 6;
 // Character: a list's number or bullet, with the word of its group
 // ("listtext" or "pntext").
 constexpr int ListText = QTextFormat::UserProperty + 7;
+// Character: ignorable groups ({\*\listtag0}) of a program the reader does
+// not know, as written, that stood before the run's text.
+constexpr int Groups = QTextFormat::UserProperty + 8;
+// Block: such groups that stood after the paragraph's text, before its \par.
+constexpr int EndGroups = QTextFormat::UserProperty + 9;
+// Character: the background shown comes from a kept word (\chcbpatN, \cbN),
+// not from \highlight, so no \highlight is written for it.
+constexpr int BackgroundKept = QTextFormat::UserProperty + 10;
 }
 
 constexpr double TwipsPerPixel = 15.0;

@@ -11,6 +11,7 @@
 #include <QTextOption>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <set>
@@ -79,6 +80,9 @@ struct TGroupState {
     // or, when ParagraphGroup, with the paragraph.
     bool Verbatim = false;
     bool ParagraphGroup = false;
+    // The group is an ignorable one of a program the reader does not know:
+    // kept with the document before the body, else with the text after it.
+    bool Ignorable = false;
     // Where the group's brace stands.
     qsizetype Start = 0;
     // No word or text was met in the group yet.
@@ -114,6 +118,7 @@ const std::map<std::string, QString> DroppedContent = {
     {"footer", QStringLiteral("a footer")}, {"footerl", QStringLiteral("a footer")},
     {"footerr", QStringLiteral("a footer")}, {"footerf", QStringLiteral("a footer")},
     {"footnote", QStringLiteral("a footnote")}, {"fldinst", QStringLiteral("a field")},
+    {"fldrslt", QStringLiteral("a field")},
     {"stylesheet", QStringLiteral("a style sheet")}, {"info", QStringLiteral("document information")},
     {"listtable", QStringLiteral("list definitions")}, {"listoverridetable", QStringLiteral("list definitions")},
     {"pn", QStringLiteral("list numbering")}, {"pnseclvl", QStringLiteral("list numbering")},
@@ -157,7 +162,24 @@ const std::set<std::string> DocumentWords = {
     "nocxsptable", "indrlsweleven", "noafcnsttbl", "afelev", "utinl", "hwelev", "spltpgpar", "notcvasp",
     "notbrkcnstfrctbl", "notvatxbx", "krnprsnet", "cachedcolbal", "themelang", "themelangfe",
     "themelangcs", "pgbrdrhead", "pgbrdrfoot", "viewbksp", "sectunlocked", "pgnstarts", "pgncont",
+    // Defaults for text of other scripts, revision marking, hanging indents.
+    "adeflang", "adeff", "revprop", "revbar", "revisions", "notabind", "aendnotes",
 };
+
+// The footnote and endnote settings of the document (\ftn...), of its
+// endnotes (\aftn...) and of a section (\sftn..., \saftn...): where notes
+// go, how they are numbered and where numbering restarts.
+bool IsNoteSettingWord(const std::string& word)
+{
+    static const std::set<std::string> Settings = {"bj", "tj", "start", "rstpg", "restart", "rstcont",
+                                                   "nar", "nalc", "nauc", "nrlc", "nruc", "nchi"};
+    for (const char* prefix : {"ftn", "aftn", "sftn", "saftn"}) {
+        const std::string p(prefix);
+        if (word.size() > p.size() && word.compare(0, p.size(), p) == 0 && Settings.count(word.substr(p.size())))
+            return true;
+    }
+    return word == "aenddoc";
+}
 
 // Paragraph words Qt has no property for, kept as written; those of
 // ParagraphToggles are off with a parameter of 0.
@@ -165,6 +187,9 @@ const std::set<std::string> ParagraphWords = {
     "keepn", "widctlpar", "nowidctlpar", "outlinelevel", "s", "sbauto", "saauto", "hyphpar", "faauto",
     "adjustright", "aspalpha", "aspnum", "nooverflow", "noline", "contextualspace", "ltrpar", "rtlpar",
     "ls", "ilvl",
+    // The paragraph's background (shown), and a word AbiWord writes in
+    // numbered lists that no reader gives a meaning.
+    "cbpat", "fn",
 };
 const std::set<std::string> ParagraphToggles = {"keepn", "noline"};
 
@@ -173,6 +198,11 @@ const std::set<std::string> CharacterWords = {
     "v", "lang", "langfe", "langnp", "langfenp", "noproof", "cs", "kerning", "expnd", "expndtw",
     "charscalex", "rtlch", "ltrch", "loch", "hich", "dbch", "af", "afs", "ab", "ai", "alang", "fcs",
     "cgrid", "outl", "shad", "embo", "impr",
+    // Underline colour and character shading (shown), and the space between
+    // a border and the text.
+    "ulc", "chcbpat", "cb", "brsp",
+    // Emphasis marks and text turned in a line (LibreOffice writes them).
+    "accnone", "accdot", "acccomma", "acccircle", "accunderdot", "horzvert",
 };
 const std::set<std::string> CharacterToggles = {"v", "noproof", "ab", "ai", "outl", "shad", "embo", "impr"};
 
@@ -213,6 +243,15 @@ const std::set<std::string> FieldWords = {"chpgn", "chdate", "chtime", "chftn", 
 // Words of the document's frame that the reader reads as they are meant:
 // the version, character set, code page, default font and \uc.
 const std::set<std::string> FrameWords = {"rtf", "ansi", "mac", "pc", "pca", "ansicpg", "deff", "uc"};
+
+// A \* destination that no list names: one of a program the reader does not
+// know (AbiWord's {\*\listtag0}, {\*\rdf}), which every other reader skips.
+bool IsIgnorableGroupWord(const std::string& word)
+{
+    return !SkippedDestinations.count(word) && !VerbatimDestinations.count(word) && !DroppedContent.count(word) &&
+           !BookkeepingDestinations.count(word) && !TableWords.count(word) && word != "fonttbl" &&
+           word != "colortbl" && word != "field";
+}
 
 const std::map<std::string, char16_t> SpecialChars = {
     {"tab", u'\t'}, {"line", 0x2028}, {"emdash", 0x2014}, {"endash", 0x2013},
@@ -270,7 +309,21 @@ void SetWord(TWords& words, const std::string& word, bool hasParam, int param, b
     words[word] = toggle || !hasParam ? NoParam : param;
 }
 
-QTextBlockFormat BlockFormatOf(const TParagraph& p)
+// The colour of a colour-table index that a word such as \cbpatN or
+// \highlightN names; 0 stands for none.
+QColor ColorAt(const std::vector<QColor>& colors, int index)
+{
+    return index > 0 && index < static_cast<int>(colors.size()) ? colors[static_cast<size_t>(index)] : QColor();
+}
+
+// The parameter of a kept word; NoParam when it is not there or has none.
+int WordValue(const TWords& words, const char* word)
+{
+    const auto found = words.find(word);
+    return found == words.end() ? NoParam : found->second;
+}
+
+QTextBlockFormat BlockFormatOf(const TParagraph& p, const std::vector<QColor>& colors)
 {
     QTextBlockFormat format;
     format.setAlignment(p.Align);
@@ -292,13 +345,18 @@ QTextBlockFormat BlockFormatOf(const TParagraph& p)
         format.setLineHeight(p.Line / TwipsPerPixel, QTextBlockFormat::MinimumHeight);
     if (p.Keep)
         format.setNonBreakableLines(true);
+    const QColor background = ColorAt(colors, WordValue(p.Words, "cbpat"));
+    if (background.isValid())
+        format.setBackground(background);
     if (!p.Tabs.isEmpty()) {
         format.setProperty(RtfProperty::TabStops, QString::fromLatin1(p.Tabs));
-        // The layout measures tab stops from where the first line starts.
+        // The layout measures tab stops from where the first line starts
+        // (in 64 bits: the words' values may be as large as an int holds).
         QList<QTextOption::Tab> tabs;
+        const long long start = static_cast<long long>(p.Left) + p.First;
         for (const auto& [position, kind] : p.TabList)
-            if (position > p.Left + p.First)
-                tabs.append(QTextOption::Tab((position - p.Left - p.First) / TwipsPerPixel, kind,
+            if (position > start)
+                tabs.append(QTextOption::Tab(static_cast<double>(position - start) / TwipsPerPixel, kind,
                                              kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
         format.setTabPositions(tabs);
     }
@@ -366,7 +424,9 @@ public:
             return false;
         if (Depth != 0)
             throw std::runtime_error("The document ends inside a group.");
-        // The last "}" flushed the text; nothing may follow it.
+        // The last "}" flushed the text; nothing may follow it. Groups after
+        // the last text stay with the last paragraph.
+        KeepPendingGroupsWithBlock();
         SetRtfTables(Doc, Tables);
         SetDefaultTab();
         Doc.setUndoRedoEnabled(true);
@@ -409,10 +469,13 @@ private:
         if (UnknownWords.contains(word))
             return;
         UnknownWords.append(word);
+        // Every word, or the first ten and how many more.
+        const qsizetype shown = std::min<qsizetype>(UnknownWords.size(), 10);
         const QString entry =
             QStringLiteral("unknown control words (%1%2)")
-                .arg(QStringList(UnknownWords.mid(0, 5)).join(QStringLiteral(", ")),
-                     UnknownWords.size() > 5 ? QStringLiteral(", ...") : QString());
+                .arg(QStringList(UnknownWords.mid(0, shown)).join(QStringLiteral(", ")),
+                     UnknownWords.size() > shown ? QStringLiteral(" and %1 more").arg(UnknownWords.size() - shown)
+                                                 : QString());
         if (UnknownEntry < 0) {
             UnknownEntry = static_cast<int>(Dropped.size());
             Dropped.append(entry);
@@ -446,6 +509,8 @@ private:
             const QByteArray group = Rtf.mid(closing.Start, Pos + 1 - closing.Start);
             if (closing.ParagraphGroup && !States.empty())
                 States.back().Para.Numbering = group;
+            else if (closing.Ignorable && BodyStarted)
+                PendingGroups.append(group);
             else
                 Tables.Preamble.append(group);
         }
@@ -562,6 +627,12 @@ private:
             } else if (word == "pn" && fresh && States.size() >= 2 && States[States.size() - 2].Dest == TDest::Body) {
                 st.Verbatim = true;
                 st.ParagraphGroup = true;
+            } else if (fresh && IsIgnorableGroupWord(word) && States.size() >= 2 &&
+                       States[States.size() - 2].Dest == TDest::Body) {
+                // A destination of a program the reader does not know: its
+                // readers skip it, so it is kept as it stands.
+                st.Verbatim = true;
+                st.Ignorable = true;
             } else if (!BookkeepingDestinations.count(word)) {
                 DropDestination(word);
             }
@@ -639,7 +710,7 @@ private:
         }
         if (BookkeepingWords.count(word))
             return;
-        if (DocumentWords.count(word)) {
+        if (DocumentWords.count(word) || IsNoteSettingWord(word)) {
             if (word == "deftab" && param > 0)
                 DefaultTab = param;
             Tables.Preamble.append(AsWritten(word, hasParam, param));
@@ -651,6 +722,8 @@ private:
             st.ListWord = word;
             return;
         }
+        if (word == "pard")
+            BodyStarted = true;
         if (ParagraphWord(st.Para, word, hasParam, param) || CharacterWord(st.Char, word, hasParam, param))
             return;
         if (word == "itap" && param == 0)
@@ -767,7 +840,7 @@ private:
             c.Font = hasParam ? param : -1;
         } else if (word == "cf") {
             c.Color = param;
-        } else if (word == "highlight" || word == "cb") {
+        } else if (word == "highlight") {
             c.Highlight = param;
         } else if (word == "super") {
             c.Script = on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal;
@@ -867,10 +940,12 @@ private:
         Bytes.clear();
     }
 
-    QColor ColorAt(int index) const
+    // The text's colour: \cf0 and text without \cf take entry 0, which is
+    // black when the table says so (else the automatic colour).
+    QColor ForegroundAt(int index) const
     {
-        return index > 0 && index < static_cast<int>(Tables.Colors.size()) ? Tables.Colors[static_cast<size_t>(index)]
-                                                                           : QColor();
+        return index >= 0 && index < static_cast<int>(Tables.Colors.size()) ? Tables.Colors[static_cast<size_t>(index)]
+                                                                            : QColor();
     }
 
     QTextCharFormat CharFormat() const
@@ -879,10 +954,10 @@ private:
         QTextCharFormat format;
         const int fontIndex = CurrentFont();
         const auto font = Tables.Fonts.find(fontIndex);
-        if (font != Tables.Fonts.end()) {
+        if (font != Tables.Fonts.end())
             format.setFontFamilies(QStringList{font->second.Name});
-            format.setProperty(RtfProperty::FontIndex, fontIndex);
-        }
+        // Also a number the table lacks, which the writer writes back as it is.
+        format.setProperty(RtfProperty::FontIndex, fontIndex);
         format.setFontPointSize(c.HalfPoints / 2.0);
         format.setFontWeight(c.Bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(c.Italic);
@@ -897,10 +972,23 @@ private:
             format.setProperty(RtfProperty::Underline, QString());
         }
         format.setFontStrikeOut(c.Strike);
-        if (ColorAt(c.Color).isValid())
-            format.setForeground(ColorAt(c.Color));
-        if (ColorAt(c.Highlight).isValid())
-            format.setBackground(ColorAt(c.Highlight));
+        if (ForegroundAt(c.Color).isValid())
+            format.setForeground(ForegroundAt(c.Color));
+        // \highlight over shading (\chcbpat), over \cb; the kept words are
+        // written back as they stand.
+        QColor background = ColorAt(Tables.Colors, c.Highlight);
+        if (!background.isValid()) {
+            background = ColorAt(Tables.Colors, WordValue(c.Words, "chcbpat"));
+            if (!background.isValid())
+                background = ColorAt(Tables.Colors, WordValue(c.Words, "cb"));
+            if (background.isValid())
+                format.setProperty(RtfProperty::BackgroundKept, true);
+        }
+        if (background.isValid())
+            format.setBackground(background);
+        const QColor underline = ColorAt(Tables.Colors, WordValue(c.Words, "ulc"));
+        if (underline.isValid())
+            format.setUnderlineColor(underline);
         if (c.Script != QTextCharFormat::AlignNormal)
             format.setVerticalAlignment(c.Script);
         if (c.Raise != 0) {
@@ -918,7 +1006,10 @@ private:
 
     void ApplyBlockFormat()
     {
-        const QTextBlockFormat format = BlockFormatOf(States.back().Para);
+        QTextBlockFormat format = BlockFormatOf(States.back().Para, Tables.Colors);
+        const QVariant endGroups = Cursor.blockFormat().property(RtfProperty::EndGroups);
+        if (endGroups.isValid())
+            format.setProperty(RtfProperty::EndGroups, endGroups);
         if (Cursor.blockFormat() != format)
             Cursor.setBlockFormat(format);
     }
@@ -945,11 +1036,16 @@ private:
         FlushBytes();
         if (Pending.isEmpty())
             return;
+        BodyStarted = true;
         ApplyBlockFormat();
         StartDocument();
         // A list's marker is what a list group gives at the paragraph's
         // start, up to its first tab, as the writer writes it back.
         QTextCharFormat format = CharFormat();
+        // Ignorable groups go with the first text after them.
+        if (!PendingGroups.isEmpty())
+            format.setProperty(RtfProperty::Groups, QString::fromLatin1(PendingGroups));
+        PendingGroups.clear();
         if (ListTextOpen && format.hasProperty(RtfProperty::ListText)) {
             const qsizetype tab = Pending.indexOf(QLatin1Char('\t'));
             if (tab >= 0) {
@@ -957,6 +1053,7 @@ private:
                 Pending.remove(0, tab + 1);
                 ListTextOpen = false;
                 format.clearProperty(RtfProperty::ListText);
+                format.clearProperty(RtfProperty::Groups);
             }
         } else {
             ListTextOpen = false;
@@ -967,8 +1064,24 @@ private:
         Pending.clear();
     }
 
+    // Ignorable groups that no text followed stay with the paragraph, before
+    // its end.
+    void KeepPendingGroupsWithBlock()
+    {
+        if (PendingGroups.isEmpty())
+            return;
+        if (!States.empty())
+            ApplyBlockFormat();
+        QTextBlockFormat format = Cursor.blockFormat();
+        format.setProperty(RtfProperty::EndGroups, QString::fromLatin1(PendingGroups));
+        Cursor.setBlockFormat(format);
+        PendingGroups.clear();
+    }
+
     void NewParagraph()
     {
+        BodyStarted = true;
+        KeepPendingGroupsWithBlock();
         ApplyBlockFormat();
         StartDocument();
         Cursor.insertBlock(QTextBlockFormat(), BlockCharFormat());
@@ -985,6 +1098,10 @@ private:
     bool StarPending = false;
     int DefaultTab = 720;
     bool TableSeen = false;  // a table word was met: \tr... and \cl... are its
+    // A paragraph or text was met: ignorable groups stand in the body.
+    bool BodyStarted = false;
+    // Ignorable groups waiting for the text after them.
+    QByteArray PendingGroups;
     TRtfTables Tables;
     std::map<int, int> FontCodePages;
     int TableFont = -1;
@@ -1026,6 +1143,24 @@ QString DecodeCodePage(const QByteArray& bytes, int codePage)
     }
     if (codePage == 65001)
         return QString::fromUtf8(bytes);
+    // Control characters are themselves in every Windows code page (and never
+    // the second byte of a double-byte character), though some converters
+    // map them otherwise (0x1A as U+001C for Shift-JIS): they are taken as
+    // they are, the bytes between them decoded.
+    const auto isControl = [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; };
+    if (std::any_of(bytes.begin(), bytes.end(), isControl)) {
+        QString text;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= bytes.size(); ++i)
+            if (i == bytes.size() || isControl(bytes[i])) {
+                if (i > start)
+                    text += DecodeCodePage(bytes.mid(start, i - start), codePage);
+                if (i < bytes.size())
+                    text += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])));
+                start = i + 1;
+            }
+        return text;
+    }
     const QByteArray name = "windows-" + QByteArray::number(codePage);
     QStringDecoder decoder(name.constData());
     if (!decoder.isValid()) {

@@ -5,24 +5,34 @@
 // - kept: the frame (\rtf \ansi \ansicpg \deff \uc \u, \'hh through the
 //   document's or the font's code page), the font table (names and the words
 //   before them) and the colour table; characters (\b \i \strike, underline
-//   kinds, \fsN \fN \cfN \highlightN \cbN, \super \sub \nosupersub \upN
+//   kinds, \fsN \fN \cfN \highlightN, \super \sub \nosupersub \upN
 //   \dnN, \scaps \caps, \plain) as Qt's own formats, and \v, language and
-//   other character words Qt has no format for as written; paragraphs (\pard,
+//   other character words Qt has no format for as written, \ulcN (underline
+//   colour), \chcbpatN and \cbN (shading) shown and kept as written; a
+//   colour table's entry 0 that gives a colour is the text's colour;
+//   paragraphs (\pard,
 //   alignment, \li \ri \fi \sb \sa \sl \slmult, tab stops with kind and
 //   leader, \keep) as Qt's block format, and \keepn, \outlinelevelN, \sN,
-//   \lsN and the like as written; \par \line \tab and the special characters;
-//   document and section settings (\widowctrl \hyphauto \deftab, margins,
-//   paper size, ...) and the style sheet, document information, headers,
+//   \lsN and the like as written, \cbpatN (shading) shown and kept as
+//   written; \par \line \tab and the special characters; document and
+//   section settings (\widowctrl \hyphauto \deftab, margins, paper size,
+//   footnote and endnote settings, defaults for other scripts, ...) and the
+//   style sheet, document information, headers,
 //   footers and list definitions as they stand, to be written back before the
 //   body; a list's number or bullet ({\listtext ...}, {\pntext ...}) at a
 //   paragraph's start, up to its tab, as text marked as the list's,
 //   and a paragraph's {\*\pn ...} numbering as it stands with the paragraph;
+//   a {\*\...} group no list names (a program's own, such as AbiWord's
+//   {\*\listtag0}), which other readers skip, as it stands: with the
+//   document before the body, else before the text that follows it or at
+//   its paragraph's end;
 // - bookkeeping of the writing program, dropped: revision ids (\insrsidN
 //   ...), view settings (\viewkind ...) and destinations such as
 //   {\*\generator ...} and {\*\rsidtbl ...};
 // - not kept, and reported: pictures, objects, fields, footnotes, tables,
-//   borders, page and section breaks, binary data, other \* destinations, a
-//   \* without a destination word, a font or colour table outside a group of
+//   borders, page and section breaks, binary data, bookmarks, comments and
+//   the other destinations named in the lists, a \* without a destination
+//   word, a font or colour table outside a group of
 //   its own, and every control word the reader does not know.
 //
 // A text that does not begin with "{\rtf", closes more groups than it

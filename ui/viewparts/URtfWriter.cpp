@@ -36,8 +36,9 @@ void AppendEscaped(QByteArray& out, const QString& text)
             out.append("\\line ");
         } else if (unit == 0xAD) {
             out.append("\\-");
-        } else if (unit < 0x20) {
-            // Other control characters as the bytes they are.
+        } else if (unit < 0x20 || unit == 0x7F) {
+            // Other control characters as the bytes they are, which the
+            // reader takes as they are in every code page.
             static const char Hex[] = "0123456789abcdef";
             out.append("\\'");
             out.append(Hex[unit >> 4]);
@@ -93,12 +94,16 @@ int HalfPointsOf(const QTextCharFormat& format, const QTextDocument& document)
 }
 
 // The font table as read, with the fonts the text adds after it.
-int FontIndexOf(std::map<int, TRtfFont>& fonts, const QString& family, const QVariant& readIndex)
+int FontIndexOf(std::map<int, TRtfFont>& fonts, const QString& family, const QVariant& readIndex,
+                bool hasFamily = true)
 {
     if (readIndex.isValid()) {
         const auto read = fonts.find(readIndex.toInt());
         if (read != fonts.end() && read->second.Name == family)
             return read->first;
+        // A number the table lacked when read stays as it was.
+        if (read == fonts.end() && !hasFamily)
+            return readIndex.toInt();
     }
     for (const auto& [index, font] : fonts)
         if (font.Name == family)
@@ -110,9 +115,10 @@ int FontIndexOf(std::map<int, TRtfFont>& fonts, const QString& family, const QVa
 
 // The colour table as read (entry 0 the automatic colour when it was
 // empty), with the colours the text adds after it.
-int ColorIndexOf(std::vector<QColor>& colors, const QColor& color)
+int ColorIndexOf(std::vector<QColor>& colors, const QColor& color, bool entryZero = false)
 {
-    for (size_t i = 1; i < colors.size(); ++i)
+    // Entry 0 is the text's colour when the table gives it one.
+    for (size_t i = entryZero ? 0 : 1; i < colors.size(); ++i)
         if (colors[i].isValid() && colors[i].rgb() == color.rgb())
             return static_cast<int>(i);
     colors.push_back(color);
@@ -186,8 +192,11 @@ QByteArray UnderlineWord(const QTextCharFormat& format)
 QByteArray CharacterWords(const QTextCharFormat& format, const QString& words, const QTextDocument& document,
                           std::map<int, TRtfFont>& fonts, std::vector<QColor>& colors)
 {
-    QByteArray out = Number("\\plain\\f", FontIndexOf(fonts, FamilyOf(format, document),
-                                                      format.property(RtfProperty::FontIndex)));
+    // Ignorable groups that stood before the text, then the words.
+    QByteArray out = format.property(RtfProperty::Groups).toString().toLatin1();
+    out.append(Number("\\plain\\f", FontIndexOf(fonts, FamilyOf(format, document),
+                                                  format.property(RtfProperty::FontIndex),
+                                                  !format.fontFamilies().toStringList().isEmpty())));
     out.append(Number("\\fs", HalfPointsOf(format, document)));
     if (format.fontWeight() >= QFont::DemiBold)
         out.append("\\b");
@@ -198,9 +207,9 @@ QByteArray CharacterWords(const QTextCharFormat& format, const QString& words, c
         out.append("\\strike");
     const QColor foreground = ColorOf(format.foreground());
     if (foreground.isValid())
-        out.append(Number("\\cf", ColorIndexOf(colors, foreground)));
+        out.append(Number("\\cf", ColorIndexOf(colors, foreground, true)));
     const QColor background = ColorOf(format.background());
-    if (background.isValid())
+    if (background.isValid() && !format.boolProperty(RtfProperty::BackgroundKept))
         out.append(Number("\\highlight", ColorIndexOf(colors, background)));
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         out.append("\\super");
@@ -258,13 +267,15 @@ QByteArray WriteRtf(const QTextDocument& document)
             body.append(words + ' ');
             AppendEscaped(body, text);
         }
+        body.append(block.blockFormat().property(RtfProperty::EndGroups).toString().toLatin1());
         if (block.next().isValid())
             body.append("\\par\r\n");
     }
     if (fonts.empty())
         FontIndexOf(fonts, FamilyOf(QTextCharFormat(), document), QVariant());
 
-    QByteArray out = Number("{\\rtf1\\ansi\\ansicpg", read.CodePage > 0 ? read.CodePage : 1252) +
+    // The code page as read (1252 when the text named none).
+    QByteArray out = Number("{\\rtf1\\ansi\\ansicpg", read.CodePage) +
                      Number("\\deff", read.DefaultFont) + "{\\fonttbl";
     for (const auto& [index, font] : fonts) {
         out.append(Number("{\\f", index) + font.Words + ' ');

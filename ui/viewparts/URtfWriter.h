@@ -8,7 +8,8 @@
 // capitals and kept words; a list's number in its {\listtext} group.
 // Characters outside ASCII are written as \uN? (N the signed 16-bit UTF-16
 // unit), also in font names (where the semicolon and line breaks are too),
-// and control characters as \'hh. Reading the output with ReadRtf gives the
+// and control characters (DEL too) as \'hh; ignorable groups kept with the
+// text or paragraph end they stood before. Reading the output with ReadRtf gives the
 // same document back, and writing that again gives the same bytes.
 #include <QByteArray>
 

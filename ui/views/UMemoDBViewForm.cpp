@@ -10,6 +10,7 @@
 #include "ui/sql/USearchDialog.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -54,6 +55,13 @@ TMemoDBViewForm::TMemoDBViewForm(QWidget* parent) : TDBViewForm(parent)
     connect(SearchFindNext1, &QAction::triggered, this, [this] { SearchFindNext(); });
 
     ApplyFont(ReadAppSetting(AppSettingFont));
+    SetTabColumns();
+}
+
+void TMemoDBViewForm::SetTabColumns()
+{
+    // Tab stops every 8 columns of the font, as text files are laid out.
+    DBMemo->setTabStopDistance(TabColumns * QFontMetricsF(DBMemo->font()).horizontalAdvance(QLatin1Char(' ')));
 }
 
 QString TMemoDBViewForm::GetFilter() const
@@ -69,6 +77,7 @@ void TMemoDBViewForm::ApplyFont(const std::string& fontText)
     font.Font = DBMemo->font();
     StringToFont(fontText, font, true);
     DBMemo->setFont(font.Font);
+    SetTabColumns();
     QPalette palette = DBMemo->palette();
     palette.setColor(QPalette::Text, ToQColor(font.Color, QPalette()));
     DBMemo->setPalette(palette);

@@ -43,8 +43,12 @@ public:
     // Loads the value again; showAll loads a large one whole.
     void LoadValue(bool showAll = false);
 
+    // Tab stops stand every TabColumns columns of the editor's font.
+    static constexpr int TabColumns = 8;
+
 private:
     void ApplyFont(const std::string& fontText);
+    void SetTabColumns();
     void OpenSearch(bool replace);
     void SearchFindNext();
 

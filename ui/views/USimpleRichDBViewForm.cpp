@@ -3,18 +3,42 @@
 #include "ui/views/UExactText.h"
 #include "ui/viewparts/URtfReader.h"
 #include "ui/viewparts/URtfWriter.h"
+#include "ui/viewparts/UTabLeaders.h"
 #include "ui/views/UViewNote.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+// The rich-text editor, with the tab leaders the layout leaves out drawn
+// over the text.
+class TRichMemoEdit : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTextEdit::paintEvent(event);
+        QPainter painter(viewport());
+        const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        painter.translate(-offset);
+        painter.setPen(viewport()->palette().color(QPalette::Text));
+        PaintTabLeaders(painter, *document(), QRectF(event->rect()).translated(offset));
+    }
+};
+}
+
 TSimpleRichDBViewForm::TSimpleRichDBViewForm(QWidget* parent) : TDBViewForm(parent)
 {
     setWindowTitle(QStringLiteral("Rich"));
-    TheRichMemo = new QTextEdit(this);
+    TheRichMemo = new TRichMemoEdit(this);
     TheRichMemo->setObjectName(QStringLiteral("TheRichMemo"));
     TheRichMemo->setAcceptRichText(true);
     TheRichMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -16,6 +16,8 @@ TViewNote::TViewNote(QWidget* parent) : QWidget(parent)
     Label = NewPlainLabel(this);
     Label->setObjectName(QStringLiteral("lblViewNote"));
     Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long note wraps: the window's width is the user's, not the note's.
+    Label->setWordWrap(true);
     Label->setAccessibleName(QStringLiteral("Note"));
     ShowAllButton = new QPushButton(QStringLiteral("Show &all"), this);
     ShowAllButton->setObjectName(QStringLiteral("btnShowAll"));

@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -350,4 +352,40 @@ TEST(FieldEditor, AFailingViewLeavesAHiddenTab)
     EXPECT_FALSE(pages.isTabVisible(1));
     EXPECT_EQ(selector.IndexOfFormClass<TXmlDBViewForm>(), 2);
     EXPECT_EQ(selector.IndexOfFormClass<TAlterImageDBViewForm>(), -1);
+}
+
+// A long note (a document naming many words the Rich view does not keep)
+// wraps inside the window: the window keeps the size it has and stays on
+// the screen, and the next value opens at that size too.
+TEST(FieldEditor, ALongNoteWrapsAndLeavesTheWindowsSize)
+{
+    QByteArray words;
+    for (int i = 0; i < 40; ++i)
+        words += QByteArray("\\unknownlongcontrolword") + char('a' + i / 26) + char('a' + i % 26) + ' ';
+    TBlobFieldEditor editor;
+    TLinkedCursor data(ftBlob, {QByteArray("{\\rtf1 ") + words + "text}", QByteArray("{\\rtf1 plain text}")});
+    Bind(editor, data);
+    TFieldEditForm* form = editor.GetEditForm();
+    const QSize size = form->size();
+    const QRect screen = form->screen()->availableGeometry();
+    ASSERT_LE(size.width(), screen.width());
+    form->PrepareShow();
+    form->show();
+    QApplication::processEvents();
+    ASSERT_EQ(CurrentCaption(editor), QStringLiteral("Rich"));
+    auto* note = form->findChild<QTabWidget*>("pgcData")->currentWidget()->findChild<QLabel*>("lblViewNote");
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("and 30 more"))) << note->text().toStdString();
+    EXPECT_EQ(form->size(), size);
+    EXPECT_LE(note->mapTo(form, QPoint(note->width(), 0)).x(), form->width());
+    Action(editor, "actNext")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(form->size(), size);
+    form->hide();
+    // A window made larger than the screen opens within it.
+    form->resize(screen.width() + 500, size.height());
+    form->PrepareShow();
+    EXPECT_LE(form->width(), screen.width());
+    form->FinishClose();
 }

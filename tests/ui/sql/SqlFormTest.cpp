@@ -513,12 +513,13 @@ TEST_F(SqlFormTest, TheWindowKeepsOneFieldEditorOfEachKind)
         });
         Form->EditBlobCell();
     };
-    editAndResize(0, QSize(900, 650));
+    // A size the user gives (within the screen) is kept for the next value.
+    editAndResize(0, QSize(760, 520));
     editAndResize(2, QSize());
     ASSERT_EQ(shownWindows.size(), 2u);
     ASSERT_NE(shownWindows[0], nullptr);
     EXPECT_EQ(shownWindows[0], shownWindows[1]);
-    EXPECT_EQ(shownWindows[1]->size(), QSize(900, 650));
+    EXPECT_EQ(shownWindows[1]->size(), QSize(760, 520));
     EXPECT_EQ(shownWindows[0], Form->GetCellEditor(TCellEditorKind::Blob)->GetEditForm());
     EXPECT_EQ(shownWindows[0]->parentWidget(), Form.get());
     // Between uses the editors are unbound.

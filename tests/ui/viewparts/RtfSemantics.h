@@ -18,7 +18,8 @@ inline QString DescribeParagraph(const QTextBlockFormat& f)
     QStringList tabs;
     for (const QTextOption::Tab& tab : f.tabPositions())
         tabs << QStringLiteral("%1/%2").arg(tab.position).arg(int(tab.type));
-    return QStringLiteral("align %1 left %2 right %3 first %4 before %5 after %6 line %7/%8 keep %9 tabs %10 [%11] %12")
+    return QStringLiteral("align %1 left %2 right %3 first %4 before %5 after %6 line %7/%8 keep %9 tabs %10 [%11] %12 "
+                          "back %13 end groups %14")
         .arg(int(f.alignment() & Qt::AlignHorizontal_Mask))
         .arg(f.leftMargin())
         .arg(f.rightMargin())
@@ -29,13 +30,15 @@ inline QString DescribeParagraph(const QTextBlockFormat& f)
         .arg(f.lineHeightType())
         .arg(f.nonBreakableLines())
         .arg(f.property(RtfProperty::TabStops).toString(), tabs.join(QLatin1Char(' ')),
-             f.property(RtfProperty::ParagraphWords).toString());
+             f.property(RtfProperty::ParagraphWords).toString())
+        .arg(f.background().style() == Qt::NoBrush ? QString() : f.background().color().name(),
+             f.property(RtfProperty::EndGroups).toString());
 }
 
 inline QString DescribeCharacter(const QTextCharFormat& f, const QTextDocument& doc)
 {
     return QStringLiteral("font %1 size %2 bold %3 italic %4 underline %5 %6 strike %7 colour %8 back %9 "
-                          "script %10 raise %11 caps %12 %13 list %14")
+                          "script %10 raise %11 caps %12 %13 list %14 underline colour %15 groups %16")
         .arg(f.fontFamilies().toStringList().value(0, doc.defaultFont().family()))
         .arg(f.fontPointSize())
         .arg(f.fontWeight() >= QFont::DemiBold)
@@ -49,7 +52,9 @@ inline QString DescribeCharacter(const QTextCharFormat& f, const QTextDocument& 
         .arg(f.property(RtfProperty::Raise).toInt())
         .arg(int(f.fontCapitalization()))
         .arg(f.property(RtfProperty::CharacterWords).toString())
-        .arg(f.property(RtfProperty::ListText).toString());
+        .arg(f.property(RtfProperty::ListText).toString())
+        .arg(f.underlineColor().isValid() ? f.underlineColor().name() : QString(),
+             f.property(RtfProperty::Groups).toString());
 }
 
 // One entry per document position.

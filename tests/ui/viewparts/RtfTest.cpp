@@ -241,6 +241,8 @@ QByteArray RandomRtf(QRandomGenerator& random)
         "\\dn4 ", "\\up0 ", "\\scaps ", "\\caps ", "\\caps0 ", "\\v ", "\\v0 ", "\\uldb ", "\\ulwave ", "\\uld ",
         "\\ulw ", "\\lang1033 ", "\\-", "{\\listtext \\bullet\\tab }", "\\widowctrl ", "\\deftab360 ",
         "{\\pntext 1.\\tab }", "{\\*\\pn\\pnlvlblt{\\pntxtb x}}", "{\\footer f\\par}",
+        "\\ulc1 ", "\\chcbpat2 ", "\\cb1 ", "\\cbpat2 ", "\\cf0 ", "{\\*\\listtag0}", "{\\*\\rdf x}",
+        "\\aenddoc ", "\\f7 ",
     };
     QByteArray rtf("{\\rtf1\\ansi\\deff0{\\fonttbl");
     for (int f = 0; f < 3; ++f) {
@@ -256,7 +258,9 @@ QByteArray RandomRtf(QRandomGenerator& random)
         }
         rtf += ";}";
     }
-    rtf += "}{\\colortbl ;\\red1\\green2\\blue3;\\red200\\green0\\blue9;}";
+    // Entry 0 the automatic colour, or black as some programs write it.
+    rtf += random.bounded(2) ? "}{\\colortbl ;" : "}{\\colortbl\\red0\\green0\\blue0;";
+    rtf += "\\red1\\green2\\blue3;\\red200\\green0\\blue9;}";
     int depth = 0;
     const int count = random.bounded(40);
     for (int i = 0; i < count; ++i) {
@@ -317,7 +321,7 @@ TEST(Rtf, ReportsWhatTheDocumentLoses)
     QTextDocument doc;
     QStringList dropped;
     ASSERT_TRUE(ReadRtf(QByteArray(WordProcessorDoc), doc, nullptr, &dropped));
-    EXPECT_EQ(dropped, (QStringList{"\\unknowndest content", "a picture"}));
+    EXPECT_EQ(dropped, QStringList{"a picture"});
     ASSERT_TRUE(ReadRtf("{\\rtf1{\\*\\generator X}{\\*\\rsidtbl \\rsid1}\\sa200\\lang9 text}", doc, nullptr, &dropped));
     EXPECT_TRUE(dropped.isEmpty()) << dropped.join(',').toStdString();
     ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 Arial{\\*\\panose 0}{\\*\\falt Helv};}}\\b x}", doc, nullptr, &dropped));
@@ -488,8 +492,14 @@ TEST(Rtf, SortsEveryControlWord)
     } cases[] = {
         {"{\\rtf1{\\*\\generator W}\\viewkind4\\nouicompat\\pard\\insrsid5\\charrsid6 x\\par}", {}},
         {"{\\rtf1 a\\blink b}", {"unknown control words (\\blink)"}},
+        // Every word the note leaves out of what it names is counted.
         {"{\\rtf1 \\fBx\\fR y\\fI z\\fP\\fBdate\\fQ}",
-         {"unknown control words (\\fBx, \\fR, \\fI, \\fP, \\fBdate, ...)"}},
+         {"unknown control words (\\fBx, \\fR, \\fI, \\fP, \\fBdate, \\fQ)"}},
+        {"{\\rtf1 \\wa\\wb\\wc\\wd\\we\\wf\\wg\\wh\\wi\\wj\\wk\\wl\\wa x}",
+         {"unknown control words (\\wa, \\wb, \\wc, \\wd, \\we, \\wf, \\wg, \\wh, \\wi, \\wj and 2 more)"}},
+        // Document-wide defaults of word processors (LibreOffice, AbiWord):
+        // kept as written.
+        {"{\\rtf1\\adeflang1025\\sftnnar\\saftnnrlc\\aenddoc\\aftnrstcont\\aftnnrlc\\revprop3\\notabind x}", {}},
         {"{\\rtf1 a\\|b}", {"unknown control words (\\|)"}},
         {"{\\rtf1 page \\chpgn}", {"a field"}},
         {"{\\rtf1 a\\column b}", {"page or section breaks"}},
@@ -571,4 +581,120 @@ TEST(Rtf, KeepsAWordProcessorsList)
     EXPECT_TRUE(written.contains("\\deflang1033")) << written.toStdString();
     EXPECT_FALSE(doc.begin().next().next().blockFormat().property(RtfProperty::ParagraphWords).toString().contains(
         QStringLiteral("pn")));
+}
+
+// Colours as word processors set them: an underline's colour, character and
+// paragraph shading shown and written back in their own words, and a colour
+// table whose entry 0 is black (RTF::Writer's) giving black text, not the
+// automatic colour.
+TEST(Rtf, KeepsColoursAsTheDocumentSetsThem)
+{
+    using TCheck = std::function<bool(const QTextDocument&)>;
+    const auto charAt = [](const QTextDocument& doc) { return FormatAt(doc, QStringLiteral("x")); };
+    const struct {
+        const char* Table;  // the colour table's entries
+        const char* Body;
+        const char* Written;
+        TCheck Check;
+        const char* NotWritten = nullptr;
+    } cases[] = {
+        {";\\red201\\green33\\blue30;", "\\ul\\ulc1 x", "\\ul\\ulc1",
+         [&](auto& d) { return charAt(d).underlineColor() == QColor(201, 33, 30); }},
+        {";\\red255\\green255\\blue0;", "\\chcbpat1 x", "\\chcbpat1",
+         [&](auto& d) { return charAt(d).background().color() == QColor(255, 255, 0); }, "\\highlight"},
+        {";\\red255\\green255\\blue0;", "\\cb1 x", "\\cb1",
+         [&](auto& d) { return charAt(d).background().color() == QColor(255, 255, 0); }, "\\highlight"},
+        {";\\red255\\green255\\blue0;\\red0\\green0\\blue255;", "\\cb1\\highlight2 x", "\\highlight2",
+         [&](auto& d) { return charAt(d).background().color() == QColor(0, 0, 255); }},
+        {";\\red221\\green221\\blue221;", "\\pard\\cbpat1 x", "\\cbpat1",
+         [](auto& d) { return d.begin().blockFormat().background().color() == QColor(221, 221, 221); }},
+        {";", "\\brsp20 x", "\\brsp20", nullptr},
+        {"\\red0\\green0\\blue0;\\red255\\green0\\blue0;", "x {\\cf1 y}", "\\cf0",
+         [&](auto& d) { return charAt(d).foreground().style() != Qt::NoBrush && charAt(d).foreground().color() == Qt::black; }},
+        {";\\red255\\green0\\blue0;", "x {\\cf1 y}", "\\cf1",
+         [&](auto& d) { return charAt(d).foreground().style() == Qt::NoBrush; }, "\\cf0"},
+    };
+    // A letter as Perl's RTF::Writer writes it: colour 0 black, no \cf.
+    QTextDocument letter;
+    QByteArray letterWritten;
+    ExpectKeptWhole(RtfFixture("rtfwriter-letter.rtf"), letter, letterWritten);
+    for (const char* word : {"Dear", "books", "lovely"}) {
+        const QTextCharFormat format = FormatAt(letter, QString::fromLatin1(word));
+        EXPECT_TRUE(format.foreground().style() != Qt::NoBrush && format.foreground().color() == Qt::black) << word;
+    }
+    EXPECT_EQ(FormatAt(letter, QStringLiteral("red")).foreground().color(), QColor(255, 0, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Body);
+        QTextDocument doc;
+        QByteArray written;
+        ExpectKeptWhole(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl") + c.Table + "}" + c.Body + "\\par}", doc,
+                        written);
+        EXPECT_TRUE(written.contains(c.Written)) << written.toStdString();
+        if (c.NotWritten) {
+            EXPECT_FALSE(written.contains(c.NotWritten)) << written.toStdString();
+        }
+        if (c.Check) {
+            EXPECT_TRUE(c.Check(doc));
+        }
+    }
+}
+
+// Groups of programs the reader does not know ({\*\...}, which their
+// readers skip) are kept as they stand: before the body with the document,
+// in the body before the text that follows them or at the paragraph's end.
+TEST(Rtf, KeepsIgnorableGroupsWhereTheyStand)
+{
+    const QByteArray rtf =
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\kerning0\\revprop3{\\*\\rdf}{\\info{\\title T}}"
+        "\\pard\\plain{\\f0{\\*\\listtag0}Buy }{\\f0\\b{\\*\\listtag0}bread}{\\f0{\\*\\listtag0}\\par}"
+        "{\\*\\abilist\\abilistid1{\\abiliststyle Bullet List}}a{\\*\\foo z}b\\par}";
+    QTextDocument doc;
+    QByteArray written;
+    ExpectKeptWhole(rtf, doc, written);
+    EXPECT_EQ(BlockTexts(doc), (QStringList{"Buy bread", "ab", QString()}));
+    EXPECT_EQ(written.count("{\\*\\listtag0}"), 3) << written.toStdString();
+    for (const char* kept : {"{\\*\\rdf}", "{\\*\\listtag0}\\plain\\f0\\fs24 Buy", "bread{\\*\\listtag0}\\par",
+                             "{\\*\\abilist\\abilistid1{\\abiliststyle Bullet List}}\\plain\\f0\\fs24 a",
+                             "a{\\*\\foo z}\\plain\\f0\\fs24 b"})
+        EXPECT_TRUE(written.contains(kept)) << kept << "\n" << written.toStdString();
+    EXPECT_LT(written.indexOf("{\\*\\rdf}"), written.indexOf("\\pard")) << written.toStdString();
+}
+
+// Found by fuzzing: tab stops and indents as large as an int holds (the
+// layout's arithmetic overflowed), control characters in a Shift-JIS font
+// (changed on every save), \ansicpg0 (written back as 1252) and a font the
+// table lacks (written back as a new font).
+TEST(Rtf, FuzzedDocumentsReadAndWriteBackAsTheyAre)
+{
+    QTextDocument far;
+    ASSERT_TRUE(ReadRtf("{\\rtf1\\fi-360\\tx99999999999 x\\par}", far));
+    ASSERT_EQ(far.begin().blockFormat().tabPositions().size(), 1);
+    EXPECT_DOUBLE_EQ(far.begin().blockFormat().tabPositions()[0].position, (2147483647.0 + 360) / TwipsPerPixel);
+    QTextDocument wide;
+    ASSERT_TRUE(ReadRtf("{\\rtf1\\li2147483647\\fi1\\tx5 x\\par}", wide));
+    EXPECT_TRUE(wide.begin().blockFormat().tabPositions().isEmpty());
+
+    QTextDocument sjis;
+    ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f1\\fcharset128 M;}}\\f1 a\\'1ab\\'1cc\\'7fd}", sjis));
+    EXPECT_EQ(sjis.begin().text(), QString::fromUtf8("a\x1a" "b\x1c" "c\x7f" "d"));
+
+    // (Without a font table the writer adds one.)
+    ExpectRoundTrip("{\\rtf1\\fi-360\\tx99999999999 x\\par}");
+    ExpectRoundTrip("{\\rtf1\\li2147483647\\fi1\\tx5 x\\par}");
+    for (const char* rtf : {"{\\rtf1{\\fonttbl{\\f1\\fcharset128 M;}}\\f1 a\\'1ab\\'1cc\\'7fd}",
+                            "{\\rtf1\\ansi\\ansicpg0{\\fonttbl{\\f0 Arial;}}x}",
+                            "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f5 x\\f0 y}"}) {
+        SCOPED_TRACE(rtf);
+        QTextDocument doc;
+        QByteArray written;
+        ExpectKeptWhole(QByteArray(rtf), doc, written);
+        EXPECT_FALSE(written.contains('\x7f')) << written.toStdString();
+    }
+    QTextDocument zero;
+    ASSERT_TRUE(ReadRtf("{\\rtf1\\ansi\\ansicpg0 x}", zero));
+    EXPECT_TRUE(WriteRtf(zero).startsWith("{\\rtf1\\ansi\\ansicpg0")) << WriteRtf(zero).toStdString();
+    QTextDocument missing;
+    ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f5 x}", missing));
+    EXPECT_TRUE(WriteRtf(missing).contains("\\plain\\f5\\fs24 x")) << WriteRtf(missing).toStdString();
+    EXPECT_FALSE(WriteRtf(missing).contains("{\\f1")) << WriteRtf(missing).toStdString();
 }

@@ -2,11 +2,13 @@
 #include "ui/views/ViewTestSupport.h"
 
 #include "ui/viewparts/URtfReader.h"
+#include "ui/viewparts/UTabLeaders.h"
 #include "ui/views/USimpleRichDBViewForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTextLayout>
 
@@ -34,14 +36,22 @@ qreal XOf(QTextDocument& doc, const QString& text)
 }
 }
 
-// Documents as real converters write them (manual pages and READMEs through
-// pandoc, LaTeX through latex2rtf, text and source through enscript): one
-// character typed in the Rich view and saved, every other character keeps
-// its character and paragraph format, and the document-wide part stays.
+// Documents as real converters and word processors write them (manual pages
+// and READMEs through pandoc, LaTeX through latex2rtf, text and source
+// through enscript; letters, minutes, lists and READMEs saved by LibreOffice
+// 7.4 and AbiWord 3.0, release notes through docbook2rtf, a letter through
+// Perl's RTF::Writer (whose colour 0 is black), with their
+// footnote and language defaults, tab leaders, underline colours, shading
+// and AbiWord's {\*\listtag0} groups):
+// one character typed in the Rich view and saved, every other character
+// keeps its character and paragraph format, and the document-wide part stays.
 TEST(RichView, AOneCharacterEditOfAConverterDocumentKeepsEverythingElse)
 {
     for (const char* name : {"pandoc-readme.rtf", "pandoc-manpage.rtf", "latex2rtf-notes.rtf", "enscript-readme.rtf",
-                             "enscript-highlighted.rtf"}) {
+                             "enscript-highlighted.rtf", "libreoffice-letter.rtf", "libreoffice-minutes.rtf",
+                             "libreoffice-formatting.rtf",
+                             "libreoffice-readme.rtf", "abiword-letter.rtf", "abiword-list.rtf",
+                             "abiword-readme.rtf", "docbook-notes.rtf", "rtfwriter-letter.rtf"}) {
         SCOPED_TRACE(name);
         const QByteArray rtf = RtfFixture(name);
         ASSERT_FALSE(rtf.isEmpty());
@@ -187,4 +197,51 @@ TEST(RichView, AnEmptyValueKeepsNothingOfTheDocumentBefore)
     EXPECT_TRUE(written.contains(" y")) << written.toStdString();
     EXPECT_FALSE(written.contains("stylesheet")) << written.toStdString();
     EXPECT_FALSE(written.contains("paperw")) << written.toStdString();
+}
+
+// Tab leaders are drawn: LibreOffice's "Rent ........ £40.00" shows its dots
+// in the space the tab leaves, where the same line without a leader is blank.
+TEST(RichView, DrawsTabLeaders)
+{
+    const QByteArray dotted = RtfFixture("libreoffice-letter.rtf");
+    ASSERT_TRUE(dotted.contains("\\tldot\\tqr\\tx6803"));
+    QByteArray blank = dotted;
+    blank.replace("\\tldot", "");
+    int inked[2] = {0, 0};
+    int index = 0;
+    for (const QByteArray& rtf : {dotted, blank}) {
+        TLinkedCursor data(ftBlob, {rtf});
+        TSimpleRichDBViewForm rich;
+        rich.resize(700, 400);
+        rich.SetDataLink(&data.Link);
+        rich.show();
+        QApplication::processEvents();
+        QTextDocument& doc = *rich.RichMemo()->document();
+        doc.documentLayout()->documentSize();
+        const QTextBlock rent = doc.find(QStringLiteral("Rent")).block();
+        const QList<TTabLeaderSpan> spans = TabLeadersOf(rent);
+        if (index == 0) {
+            ASSERT_EQ(spans.size(), 1);
+            EXPECT_EQ(spans[0].Kind, TTabLeader::Dots);
+            EXPECT_GT(spans[0].Right - spans[0].Left, 100);
+        } else {
+            EXPECT_TRUE(spans.isEmpty());
+        }
+        // The tab's space on screen, between the word and the amount.
+        const QTextLine line = rent.layout()->lineAt(0);
+        const qreal left = rent.layout()->position().x() + line.cursorToX(int(rent.text().indexOf(u'\t'))) + 8;
+        const qreal right = rent.layout()->position().x() + line.cursorToX(int(rent.text().indexOf(u'\t')) + 1) - 8;
+        const QRect area = QRectF(left, rent.layout()->position().y() + line.y(), right - left, line.height())
+                               .toAlignedRect()
+                               .translated(-rich.RichMemo()->horizontalScrollBar()->value(),
+                                           -rich.RichMemo()->verticalScrollBar()->value());
+        const QImage shown = rich.RichMemo()->viewport()->grab().toImage();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (shown.rect().contains(x, y) && qGray(shown.pixel(x, y)) < 128)
+                    ++inked[index];
+        ++index;
+    }
+    EXPECT_GT(inked[0], 20) << inked[0];
+    EXPECT_EQ(inked[1], 0);
 }

@@ -10,15 +10,20 @@
 #include "ui/views/UMemoDBViewForm.h"
 #include "ui/views/USimpleRichDBViewForm.h"
 #include "ui/views/UXmlDBViewForm.h"
+#include "ui/viewparts/UFontChooser.h"
 
 #include "ui/views/UQsci.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -327,7 +332,7 @@ TEST(TextViews, RichViewKeepsDocumentsItCannotWriteReadOnly)
         {"footnote", "{\\rtf1 body{\\footnote note}}", "a footnote"},
         {"style sheet", "{\\rtf1 {\\stylesheet{\\s1 heading 1;}}\\s1 body}", nullptr},
         {"document information", "{\\rtf1 {\\info{\\title T}}body}", nullptr},
-        {"unknown \\* destination", "{\\rtf1 {\\*\\mystery kept}body}", "\\mystery content"},
+        {"unknown \\* destination", "{\\rtf1 {\\*\\mystery kept}body}", nullptr},
         {"bookmark", "{\\rtf1 {\\*\\bkmkstart b}body}", "bookmarks"},
         {"binary data", "{\\rtf1 a\\bin2 xyb}", "binary data"},
         {"page break", "{\\rtf1 a\\page b}", "page or section breaks"},
@@ -451,5 +456,46 @@ TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
         EXPECT_TRUE(escaped);
         EXPECT_FALSE(forced);
         QApplication::processEvents();
+    }
+}
+
+// Names and addresses separated by tabs (an AUTHORS file) line up as in a
+// terminal: the Text view's tab stops stand every 8 columns of its font,
+// also after the font changed.
+TEST(TextViews, TextViewTabStopsAreEightColumns)
+{
+    class TMonoChooser : public TFontChooser {
+    public:
+        TMonoChooser() { Previous = Install(this); }
+        ~TMonoChooser() override { Install(Previous); }
+        bool ChooseFont(TTextFont& font, QWidget*) override
+        {
+            font.Font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            font.Font.setPointSize(15);
+            return true;
+        }
+        TFontChooser* Previous;
+    };
+    TLinkedCursor data(ftMemo, {QByteArray("Jim\t<jim@example.org>\nKarl Berry\t<karl@example.org>\n")});
+    TMemoDBViewForm memo;
+    memo.resize(800, 300);
+    memo.SetDataLink(&data.Link);
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        TMonoChooser mono;
+        if (changed)
+            memo.ChangeFont();
+        const qreal column = QFontMetricsF(memo.Memo()->font()).horizontalAdvance(QLatin1Char(' '));
+        EXPECT_DOUBLE_EQ(memo.Memo()->tabStopDistance(), 8 * column);
+        memo.show();
+        QApplication::processEvents();
+        // The addresses start at columns 8 and 16.
+        const int lines[][2] = {{0, 8}, {1, 16}};
+        for (const auto& [line, columns] : lines) {
+            const QTextBlock block = memo.Memo()->document()->findBlockByNumber(line);
+            const QTextLine first = block.layout()->lineAt(0);
+            const int tab = int(block.text().indexOf(u'\t'));
+            EXPECT_NEAR(first.cursorToX(tab + 1) - first.cursorToX(0), columns * column, 0.5) << line;
+        }
     }
 }
