@@ -148,6 +148,91 @@ TSqlDataSet::TSqlDataSet(TDbConnection* connection, QObject* parent)
 {
     if (Connection)
         Connection->AddClient(this);
+    // Reading by position keeps its statement (and the file's read lock)
+    // while rows are shown one block after another; when the grid waits for
+    // the user it lets them go, and the next read checks the file first.
+    IdleRelease = new QTimer(this);
+    IdleRelease->setSingleShot(true);
+    IdleRelease->setInterval(1000);
+    connect(IdleRelease, &QTimer::timeout, this, [this] { PositionQuery.reset(); });
+}
+
+void TSqlDataSet::SetIdleReleaseMs(int milliseconds)
+{
+    IdleRelease->setInterval(std::max(0, milliseconds));
+}
+
+TSqlDataSet::TFingerprint TSqlDataSet::ReadFingerprint() const
+{
+    TFingerprint print;
+    if (!Connection || !Connection->IsConnected())
+        return print;
+    // The version of the main database file and every attached one.
+    TDbQuery list(Connection);
+    list.SetSql("SELECT name FROM pragma_database_list");
+    std::vector<std::string> names;
+    for (list.Open(); !list.Eof(); list.Next())
+        names.push_back(list.GetString(0));
+    list.Close();
+    print.Version = 0;
+    for (const std::string& name : names) {
+        if (name == "temp")
+            continue;
+        TDbQuery version(Connection);
+        version.SetSql("PRAGMA " + Quote(name) + ".data_version");
+        version.Open();
+        print.Version = print.Version * 1000003 + version.GetInt64(0);
+    }
+    print.Changes = Connection->GetTotalChanges();
+    return print;
+}
+
+bool TSqlDataSet::IsCurrent() const
+{
+    try {
+        return Baseline.Version >= 0 && ReadFingerprint() == Baseline;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TSqlDataSet::MarkOutdated() const
+{
+    for (int row = 0; UnreadRows > 0 && row < Rows->Count(); ++row)
+        if (!Rows->IsRead(row)) {
+            Rows->Replace(row, std::string());
+            --UnreadRows;
+        }
+    PositionQuery.reset();
+    if (Outdated)
+        return;
+    Outdated = true;
+    // Told after the paint that found it.
+    auto* self = const_cast<TSqlDataSet*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            Q_EMIT self->ResultOutdated("The database changed since the statement ran: rows not read yet are shown "
+                                        "empty. Refresh runs the statement again.");
+            if (self->rowCount() > 0 && self->GetFieldCount() > 0)
+                Q_EMIT self->dataChanged(self->index(0, 0), self->index(self->rowCount() - 1, self->GetFieldCount() - 1));
+        },
+        Qt::QueuedConnection);
+}
+
+bool TSqlDataSet::IsGone(int stored) const
+{
+    return stored >= 0 && stored < Rows->Count() && Rows->IsRead(stored) && Rows->Get(stored).empty();
+}
+
+std::string TSqlDataSet::KeyOf(const TRow& row) const
+{
+    std::string key;
+    if (RowidField >= 0)
+        EncodeCell(key, row[static_cast<size_t>(RowidField)], false);
+    for (int field : KeyFields)
+        EncodeCell(key, row[static_cast<size_t>(field)], false);
+    return key;
 }
 
 TSqlDataSet::~TSqlDataSet()
@@ -187,6 +272,12 @@ void TSqlDataSet::Close()
     PositionNext = -1;
     UnreadRows = 0;
     RowsChanged = false;
+    Baseline = TFingerprint();
+    Outdated = false;
+    PostedKeys.clear();
+    IdleRelease->stop();
+    HasRowid = false;
+    TableRowid.clear();
     CountFromWorker = false;
     KeyOrder = -1;
     FetchQuery.reset();
@@ -246,6 +337,9 @@ void TSqlDataSet::Open(const std::string& sql)
             OpenFetchQuery();
             if (!FetchQuery->IsActive())
                 FetchQuery->Open();
+            // Inside the fetch statement's snapshot: the state its rows and
+            // the count come from.
+            Baseline = ReadFingerprint();
             StartCount();
         }
         Active = true;
@@ -386,7 +480,7 @@ void TSqlDataSet::FindKey()
     bool hasRowid = true;
     try {
         TDbQuery list(Connection);
-        list.SetSql("SELECT wr FROM pragma_table_list(?1, ?2)");
+        list.SetSql("SELECT wr FROM pragma_table_list(?1) WHERE schema = ?2");
         list.BindText(1, table);
         list.BindText(2, db);
         list.Open();
@@ -402,9 +496,24 @@ void TSqlDataSet::FindKey()
         if (column.Pk > 0)
             pk.push_back(column);
     std::sort(pk.begin(), pk.end(), [](const TColumn& a, const TColumn& b) { return a.Pk < b.Pk; });
+    // SQLite's rule: a single INTEGER PRIMARY KEY column of a rowid table
+    // is the rowid, unless declared "INTEGER PRIMARY KEY DESC" in the
+    // column; such a key gets an index of its own, which tells the two
+    // apart.
     std::string ipk;
-    if (hasRowid && pk.size() == 1 && SameText(TrimText(pk[0].Type), "INTEGER"))
-        ipk = pk[0].Name;
+    if (hasRowid && pk.size() == 1 && SameText(TrimText(pk[0].Type), "INTEGER")) {
+        TDbQuery index(Connection);
+        index.SetSql("SELECT count(*) FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'");
+        index.BindText(1, table);
+        index.BindText(2, db);
+        index.Open();
+        if (index.GetInt64(0) == 0)
+            ipk = pk[0].Name;
+    }
+    HasRowid = hasRowid;
+    for (const char* name : {"rowid", "_rowid_", "oid"})
+        if (hasRowid && TableRowid.empty() && !hasColumn(name))
+            TableRowid = name;
 
     auto fromTable = [&](const TField& field) { return field.OriginDb == db && field.OriginTable == table; };
     if (hasRowid) {
@@ -553,6 +662,15 @@ bool TSqlDataSet::FetchRows(int count)
     std::string record;
     try {
         while ((count < 0 || count-- > 0) && !FetchQuery->Eof()) {
+            if (!PostedKeys.empty()) {
+                const auto posted = std::find(PostedKeys.begin(), PostedKeys.end(), KeyOf(ReadRow(*FetchQuery, Wrapped)));
+                if (posted != PostedKeys.end()) {
+                    // Inserted through the grid, which shows it already.
+                    PostedKeys.erase(posted);
+                    FetchQuery->Next();
+                    continue;
+                }
+            }
             EncodeQueryRow(*FetchQuery, Wrapped, record);
             Rows->Append(record);
             any = true;
@@ -623,8 +741,10 @@ bool TSqlDataSet::ReadLastRows()
     } catch (const std::exception&) {
         return false;  // read on to the end, which reports the error
     }
-    // A count from before rows were added or removed: read on instead.
-    if (static_cast<int>(tail.size()) != PositionBlock)
+    // A count from before rows were added or removed (by another window on
+    // this connection, or before the fetch statement's snapshot): read on
+    // instead.
+    if (static_cast<int>(tail.size()) != PositionBlock || !IsCurrent())
         return false;
     beginInsertRows(QModelIndex(), stored, total - 1);
     Rows->AppendUnread(first - stored);
@@ -635,6 +755,7 @@ bool TSqlDataSet::ReadLastRows()
     FetchedAll = true;
     StopCounter();
     endInsertRows();
+    Q_EMIT RecordCountChanged();
     return true;
 }
 
@@ -657,7 +778,23 @@ bool TSqlDataSet::IsKeyOrdered() const
             detail = plan.GetString(3);
         }
         const bool scan = steps == 1 && detail.rfind("SCAN ", 0) == 0 && detail.find(' ', 5) == std::string::npos;
-        if (scan && FirstValue(Connection, "PRAGMA reverse_unordered_selects") == "0")
+        // The plan does not tell the direction of the scan (ORDER BY rowid
+        // DESC, also inside a view or a subquery, is one backward SCAN):
+        // the program does. A forward scan rewinds and steps on; a backward
+        // one starts at the last row and steps back.
+        bool forward = false;
+        if (scan) {
+            TDbQuery program(Connection);
+            program.SetSql("EXPLAIN " + Sql);
+            bool rewind = false, back = false;
+            for (program.Open(); !program.Eof(); program.Next()) {
+                const std::string opcode = program.GetString(1);
+                rewind = rewind || opcode == "Rewind";
+                back = back || opcode == "Last" || opcode == "Prev" || opcode == "SorterSort" || opcode == "Sort";
+            }
+            forward = rewind && !back;
+        }
+        if (forward && FirstValue(Connection, "PRAGMA reverse_unordered_selects") == "0")
             KeyOrder = 1;
     } catch (const std::exception&) {
     }
@@ -695,7 +832,14 @@ bool TSqlDataSet::ReadByKey(int begin, int end) const
     query.BindInt64(2, end - begin);
     std::string record;
     int row = down ? end - 1 : begin;
-    for (query.Open(); !query.Eof() && row >= begin && row < end; query.Next()) {
+    query.Open();
+    // Inside this read's snapshot: rows others removed or added would
+    // shift the rows from their places.
+    if (!IsCurrent()) {
+        MarkOutdated();
+        return true;
+    }
+    for (; !query.Eof() && row >= begin && row < end; query.Next()) {
         EncodeQueryRow(query, true, record);
         if (!Rows->IsRead(row)) {
             Rows->Replace(row, record);
@@ -710,6 +854,7 @@ void TSqlDataSet::ReadUnread(int stored) const
 {
     if (!Connection || !Connection->IsConnected() || !Active || WrappedSql.empty() || Rows->IsRead(stored))
         return;  // after a log-off the rows left unread are shown empty
+    IdleRelease->start();
     // The block: the unread rows around this one, most of them before it (a
     // jump to the end is followed by the rows above), then on down.
     int begin = stored;
@@ -728,7 +873,6 @@ void TSqlDataSet::ReadUnread(int stored) const
             }
     };
     try {
-        // Rows another program removed meanwhile leave their places empty.
         if (IsKeyOrdered() && ReadByKey(begin, end)) {
             markGone(begin, end);
             return;
@@ -743,6 +887,13 @@ void TSqlDataSet::ReadUnread(int stored) const
             ++PositionOpens;
             PositionQuery = std::move(query);
             PositionNext = begin;
+        }
+        // The positions hold only in the state the rows were read in (asked
+        // inside the statement's snapshot; a write through this connection
+        // counts too).
+        if (!IsCurrent()) {
+            MarkOutdated();
+            return;
         }
         std::string record;
         while (PositionNext < end && !PositionQuery->Eof()) {
@@ -1198,12 +1349,34 @@ QByteArray TSqlDataSet::ReadLob(int row, int field) const
         query.SetSql("SELECT " + Quote(info.OriginColumn) + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
         BindKey(query, CachedRow(row), 1);
     } else {
-        // No key: the row by its position in the result.
+        // No key: the row by its position in the result, handed out only
+        // when the file is as it was when the rows were read and the row
+        // there is the one the grid shows.
         query.SetSql("SELECT * FROM (\n" + Sql + "\n) LIMIT 1 OFFSET ?1");
         query.BindInt64(1, row);
         column = field;
+        query.Open();
+        const TRow shown = CachedRow(row);
+        bool same = !query.Eof() && IsCurrent() && !RowsChanged && !IsGone(row);
+        if (same) {
+            const TRow found = ReadRow(query, false);
+            for (size_t i = 0; i < Fields.size() && same; ++i) {
+                const TCell& a = shown[i];
+                const TCell& b = found[i];
+                same = a.Class == b.Class &&
+                       (Fields[i].Lob || (a.Int == b.Int && (a.Real == b.Real || (std::isnan(a.Real) && std::isnan(b.Real))) &&
+                                          a.Bytes == b.Bytes));
+            }
+        }
+        if (!same)
+            throw std::runtime_error("The value of " + QuotedForMessage(info.Name) + " in row " +
+                                     std::to_string(row + 1) +
+                                     " cannot be read: the result has no key, and the database changed since the "
+                                     "statement ran (the row at that place is another now). Refresh runs the "
+                                     "statement again.");
     }
-    query.Open();
+    if (!query.IsActive())
+        query.Open();
     QByteArray bytes;
     if (!query.Eof() && !query.IsNull(column)) {
         if (query.GetStorageClass(column) == SQLITE_TEXT) {

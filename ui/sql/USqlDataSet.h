@@ -21,12 +21,25 @@
 // objects, so SQLite does not even load them while the rows are fetched.
 //
 // Writing back: the result is writable when its columns come from exactly
-// one table and the result holds that table's rowid (or its integer primary
-// key) or all of its primary-key columns. Post writes the changed fields of
-// the edited row with bound values by that key, inside a savepoint; an
-// update or delete that would change no row or more than one is undone and
-// refused, and the row stays modified. Columns that are expressions are
-// read-only.
+// one table and the result holds that table's rowid (or the column that
+// SQLite makes its alias: INTEGER PRIMARY KEY, not DESC, in a rowid table)
+// or all of its primary-key columns. Post writes the changed fields of the
+// edited row with bound values by that key, and only while the row's other
+// columns still hold the values read (so that a row renumbered or changed
+// meanwhile is never written), inside a savepoint; an update or delete that
+// would change no row or more than one is undone and refused with the row
+// and the cause, and the row stays modified. Columns that are expressions
+// are read-only. An edit keeps a value's storage class (a TEXT value stays
+// TEXT in a BLOB column).
+//
+// Change detection: the data set notes the file's state when the statement
+// runs (PRAGMA data_version for other connections, the connection's total
+// of changed rows for the other windows on it). Rows held a place for are
+// read only while that state holds (checked inside the read's own
+// snapshot); once the file changed they are shown empty and ResultOutdated
+// tells the window, which offers to run the statement again. A large object
+// of a result without a key, read by its position, is compared with the
+// row read before it is handed out.
 //
 // The count query gets a short time on the connection; when it needs more
 // (a large table not in the cache), it goes on in a worker thread on a
@@ -44,6 +57,7 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QTimer>
 
 #include <cstdint>
 #include <map>
@@ -88,6 +102,12 @@ public:
     void SetPositionalRows(int rows) { PositionalRows = rows; }
     // Rows held a place for and not read yet.
     int GetUnreadCount() const { return UnreadRows; }
+    // True once the file changed under rows held a place for (they show
+    // empty; the statement must run again to read them).
+    bool IsOutdated() const { return Outdated; }
+    // Milliseconds without a read after which the statement that reads by
+    // position is let go (with the read lock it holds).
+    void SetIdleReleaseMs(int milliseconds);
     // Statements opened at a position so far (tests).
     int PositionOpenCount() const { return PositionOpens; }
     // True when the statement gives its rows by rising rowid (a plain scan
@@ -178,6 +198,11 @@ Q_SIGNALS:
     void RecordCountKnown();
     // Reading more rows failed (the rows read so far stay).
     void FetchFailed(const QString& message);
+    // The file changed under rows not read yet: they show empty.
+    void ResultOutdated(const QString& message);
+    // The record count changed (a row inserted or deleted, the jump to the
+    // end).
+    void RecordCountChanged();
 
 private:
     struct TField {
@@ -204,6 +229,26 @@ private:
     class TRowStore;
 
     class TCounter;
+    // The file's state as this connection sees it.
+    struct TFingerprint {
+        std::int64_t Version = -1;
+        std::int64_t Changes = -1;
+        bool operator==(const TFingerprint&) const = default;
+    };
+    TFingerprint ReadFingerprint() const;
+    // True when the file is as it was when the statement ran; asked while a
+    // read statement is active, it tells about that read's snapshot.
+    bool IsCurrent() const;
+    // The rows held a place for become empty; the window is told once.
+    void MarkOutdated() const;
+    // The key cells of a row, packed (to know a row again).
+    std::string KeyOf(const TRow& row) const;
+    // "row 3 (id = 7)": a row and its key for messages.
+    std::string RowText(int row, const TRow& cells) const;
+    // The columns of a row as read, for the WHERE that writes only while
+    // they hold: appends " AND ..." and the cells to bind.
+    void AppendReadValues(const TRow& row, int firstParam, std::string& where, std::vector<TCell>& values) const;
+    bool IsGone(int stored) const;
 
     void ReleaseStatements() override;
     void StartCount();
@@ -244,7 +289,7 @@ private:
     void BindKey(TDbQuery& query, const TRow& row, int firstParam) const;
     void BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType kind) const;
     bool ReReadRow(const TRow& keyRow, std::int64_t rowid, TRow& result) const;
-    std::int64_t RunChecked(TDbQuery& query, const char* what);
+    std::int64_t RunChecked(TDbQuery& query, const char* what, int row, const TRow& read);
     std::string QualifiedTable() const;
     void EnsureEdit();
     void SetState(TRecordState state);
@@ -266,6 +311,12 @@ private:
     mutable int UnreadRows = 0;
     mutable int PositionOpens = 0;
     bool RowsChanged = false;  // a row of the result written since it ran
+    TFingerprint Baseline;     // the file's state the rows were read in
+    mutable bool Outdated = false;
+    // Keys of the rows inserted while the statement still gives rows: it
+    // may give them too, and they are in the grid already.
+    std::vector<std::string> PostedKeys;
+    QTimer* IdleRelease = nullptr;
     bool CountFromWorker = false;
     mutable int KeyOrder = -1;  // IsKeyOrdered: -1 not known yet
     int PositionalRows = 50000;
@@ -286,6 +337,8 @@ private:
     std::string RowidName;
     std::vector<int> KeyFields;  // result columns of the primary key
     std::vector<std::string> KeyColumns;
+    bool HasRowid = false;    // the update table is a rowid table
+    std::string TableRowid;   // a name of its rowid no column hides
 
     TRecordState State = TRecordState::Browse;
     int CurrentRow = -1;

@@ -278,8 +278,9 @@ TEST_F(SqlDataSetTest, ConnectionGoneBeforeTheDataSet)
 }
 
 // A long result whose count is known: the jump to its end reads the last
-// rows, the rows above when they are used. A plain scan of a table is read
-// by rowid from a neighbour; any other statement by position.
+// rows, the rows above when they are used. A plain forward scan of a table
+// is read by rowid from a neighbour; any other statement by position. Each
+// result is compared row by row with the same statement run whole.
 struct TPositionCase {
     const char* Name;
     const char* Setup;
@@ -297,20 +298,46 @@ protected:
         if (*GetParam().Setup)
             Run(GetParam().Setup);
         // The names in the statement's own order, read once whole.
-        TDbQuery all(&Connection);
-        all.SetSql(GetParam().Sql);
-        for (all.Open(); !all.Eof(); all.Next())
-            Names.push_back(all.GetString(1));
-        all.Close();
+        Names = Column(1);
+        Count = static_cast<int>(Names.size());
         DataSet.SetBlockSize(10);
         DataSet.SetPositionalRows(1000);
         DataSet.Open(GetParam().Sql);
-        ASSERT_EQ(DataSet.GetRecordCount(), Rows);
+        ASSERT_EQ(DataSet.GetRecordCount(), Count);
         ASSERT_EQ(DataSet.IsKeyOrdered(), GetParam().ByKey);
+    }
+    std::vector<std::string> Column(int column)
+    {
+        std::vector<std::string> values;
+        TDbQuery all(&Connection);
+        all.SetSql(GetParam().Sql);
+        for (all.Open(); !all.Eof(); all.Next())
+            values.push_back(all.GetString(column));
+        return values;
+    }
+    // The rows of the grid and of the statement run now, as key and name,
+    // sorted (an insert through the grid stays where it was made).
+    std::vector<std::string> GridRows()
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < DataSet.rowCount(); ++row)
+            rows.push_back((DataSet.GetDisplayText(row, 0) + "|" + DataSet.GetDisplayText(row, 1)).toStdString());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    std::vector<std::string> FileRows()
+    {
+        std::vector<std::string> rows;
+        const std::vector<std::string> keys = Column(0);
+        for (size_t i = 0; i < keys.size(); ++i)
+            rows.push_back(keys[i] + "|" + Names[i]);
+        std::sort(rows.begin(), rows.end());
+        return rows;
     }
     std::string Name(int row) { return DataSet.GetDisplayText(row, 1).toStdString(); }
     std::string Expected(int row) { return Names[static_cast<size_t>(row)]; }
     static constexpr int Rows = 20000;
+    int Count = 0;
     std::vector<std::string> Names;
 };
 
@@ -320,11 +347,36 @@ INSTANTIATE_TEST_SUITE_P(
                       TPositionCase{"Filtered", "", "select * from t where id > 0", false},
                       // Rows in the order of an index, not of the rowid.
                       TPositionCase{"CoveringIndex", "CREATE INDEX t_name ON t(name)", "select id, name from t", false},
-                      TPositionCase{"Reversed", "PRAGMA reverse_unordered_selects = 1", "select * from t", false}),
+                      TPositionCase{"Reversed", "PRAGMA reverse_unordered_selects = 1", "select * from t", false},
+                      TPositionCase{"PlainWithGaps", "DELETE FROM t WHERE id % 7 = 3", "select * from t", true},
+                      // A backward scan of the rowid is one SCAN step as well.
+                      TPositionCase{"OrderByIdDesc", "", "select * from t order by id desc", false},
+                      TPositionCase{"ViewDesc", "CREATE VIEW vd AS SELECT * FROM t ORDER BY id DESC", "select * from vd",
+                                    false},
+                      TPositionCase{"SubqueryDesc", "", "select * from (select * from t order by id desc)", false},
+                      // Not the rowid: the row with rowid 1 has the largest id.
+                      TPositionCase{"IntegerKeyDesc",
+                                    "CREATE TABLE d(id INTEGER PRIMARY KEY DESC, name VARCHAR(20), data BLOB);"
+                                    "INSERT INTO d(rowid, id, name, data) SELECT 30000 - id, id, name, data FROM t",
+                                    "select * from d", false},
+                      TPositionCase{"WithoutRowid",
+                                    "CREATE TABLE wr(k INTEGER PRIMARY KEY, name VARCHAR(20), data BLOB) WITHOUT ROWID;"
+                                    "INSERT INTO wr SELECT id, name, data FROM t",
+                                    "select * from wr", false},
+                      TPositionCase{"TextKey",
+                                    "CREATE TABLE tk(k VARCHAR(10) PRIMARY KEY, name VARCHAR(20), data BLOB);"
+                                    "INSERT INTO tk SELECT printf('k%06d', 30000 - id), name, data FROM t",
+                                    "select * from tk", false},
+                      TPositionCase{"Keyless", "", "select id + 0 as n, name, data from t where id > 0", false},
+                      TPositionCase{"Join",
+                                    "CREATE TABLE j(id INTEGER PRIMARY KEY, tag TEXT);"
+                                    "INSERT INTO j SELECT id, 'tag' || id FROM t",
+                                    "select t.id, t.name, j.tag from t join j on j.id = t.id", false}),
     [](const ::testing::TestParamInfo<TPositionCase>& info) { return std::string(info.param.Name); });
 
 TEST_P(SqlDataSetByPositionTest, ReadsTheLastRowsAndTheRestWhenUsed)
 {
+    const int Rows = Count;
     int inserts = 0;
     QObject::connect(&DataSet, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
     ASSERT_TRUE(DataSet.ReadLastRows());
@@ -354,6 +406,7 @@ TEST_P(SqlDataSetByPositionTest, ReadsTheLastRowsAndTheRestWhenUsed)
 
 TEST_P(SqlDataSetByPositionTest, DownFromAPositionGoesOnWithOneStatement)
 {
+    const int Rows = Count;
     ASSERT_TRUE(DataSet.ReadLastRows());
     const int opens = DataSet.PositionOpenCount();
     for (int row = 5000; row < Rows; ++row)
@@ -363,15 +416,25 @@ TEST_P(SqlDataSetByPositionTest, DownFromAPositionGoesOnWithOneStatement)
 
 TEST_P(SqlDataSetByPositionTest, AChangeReadsTheRestFirstAndPositionsHold)
 {
+    const int Rows = Count;
     ASSERT_TRUE(DataSet.ReadLastRows());
+    // Moved to the middle: the row there, its large object that row's.
+    ASSERT_TRUE(DataSet.MoveTo(Rows / 2));
+    EXPECT_EQ(Text(DataSet.GetValue(1)), Expected(Rows / 2));
+    if (DataSet.GetFieldKind(2) == ftBlob) {
+        EXPECT_EQ(DataSet.GetValue(2), QByteArray(1, '\0'));
+    }
+    if (!DataSet.CanModify())
+        return;
     // Editing a row not read yet.
     ASSERT_TRUE(DataSet.MoveTo(5000));
     const std::string edited = Expected(5000);
     DataSet.SetValue(1, "changed");
     EXPECT_EQ(DataSet.GetUnreadCount(), 0);
     DataSet.Post();
-    EXPECT_EQ(Scalar("select count(*) from t where name = 'changed'"), "1");
-    EXPECT_EQ(Scalar("select count(*) from t where name = '" + edited + "'"), "0");
+    const std::string result = std::string("(") + GetParam().Sql + ")";
+    EXPECT_EQ(Scalar("select count(*) from " + result + " where name = 'changed'"), "1");
+    EXPECT_EQ(Scalar("select count(*) from " + result + " where name = '" + edited + "'"), "0");
     // Deleting and inserting: the rows after stay where they were read.
     ASSERT_TRUE(DataSet.MoveTo(100));
     DataSet.Delete();
@@ -379,15 +442,20 @@ TEST_P(SqlDataSetByPositionTest, AChangeReadsTheRestFirstAndPositionsHold)
     EXPECT_EQ(Name(4998), Expected(4999));
     EXPECT_EQ(Name(4999), "changed");
     DataSet.Insert();
+    DataSet.SetValue(0, "90001");
     DataSet.SetValue(1, "new");
     DataSet.Post();
     EXPECT_EQ(Name(100), "new");
     EXPECT_EQ(Name(Rows - 1), Expected(Rows - 1));
     EXPECT_EQ(DataSet.GetRecordCount(), Rows);
+    // The grid's rows are the file's, each with its own values.
+    Names = Column(1);
+    EXPECT_EQ(GridRows(), FileRows());
 }
 
 TEST_P(SqlDataSetByPositionTest, RowsLeftUnreadAtLogOffShowEmpty)
 {
+    const int Rows = Count;
     ASSERT_TRUE(DataSet.ReadLastRows());
     bool failed = false;
     QObject::connect(&DataSet, &TSqlDataSet::FetchFailed, [&failed] { failed = true; });
@@ -396,11 +464,11 @@ TEST_P(SqlDataSetByPositionTest, RowsLeftUnreadAtLogOffShowEmpty)
     EXPECT_EQ(Name(5000), "");
     QCoreApplication::processEvents();
     EXPECT_FALSE(failed);
-    // Back on (a setting of the connection set again): read where they are.
+    // Back on: a new connection cannot tell whether the file changed
+    // meanwhile, so the places stay empty and the result is out of date.
     Connection.Connect();
-    if (std::string(GetParam().Setup).rfind("PRAGMA", 0) == 0)
-        Run(GetParam().Setup);
-    EXPECT_EQ(Name(5000), Expected(5000));
+    EXPECT_EQ(Name(5000), "");
+    EXPECT_TRUE(DataSet.IsOutdated());
 }
 
 TEST_F(SqlDataSetTest, ReadingTheLastRowsOnlyWhereItApplies)
