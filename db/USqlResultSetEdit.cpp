@@ -1,7 +1,7 @@
 // The edit buffer of the data set and writing the edited row back to its
 // table by the row's key (update, insert, delete inside a savepoint).
-#include "ui/sql/USqlDataSet.h"
-#include "ui/sql/USqlDataSetParts.h"
+#include "db/USqlResultSet.h"
+#include "db/USqlResultSetParts.h"
 
 #include "core/UStringUtils.h"
 #include "db/UDBUtils.h"
@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-using namespace SqlDataSetParts;
+using namespace SqlResultSetParts;
 
 namespace {
 
@@ -25,15 +25,15 @@ void RunSimple(TDbConnection* connection, const std::string& sql)
 
 }  // namespace
 
-void TSqlDataSet::SetState(TRecordState state)
+void TSqlResultSet::SetState(TRecordState state)
 {
     if (State == state)
         return;
     State = state;
-    Q_EMIT StateChanged();
+    Observer->OnStateChanged();
 }
 
-void TSqlDataSet::Edit()
+void TSqlResultSet::Edit()
 {
     if (State != TRecordState::Browse)
         return;
@@ -52,16 +52,16 @@ void TSqlDataSet::Edit()
     Buffer.Cells = CachedRow(CurrentRow);
     Buffer.Changed.assign(Fields.size(), false);
     SetState(TRecordState::Edit);
-    Q_EMIT headerDataChanged(Qt::Vertical, CurrentRow, CurrentRow);
+    Observer->OnRowMarkChanged(CurrentRow);
 }
 
-void TSqlDataSet::EnsureEdit()
+void TSqlResultSet::EnsureEdit()
 {
     if (State == TRecordState::Browse)
         Edit();
 }
 
-void TSqlDataSet::SetValue(int field, const QByteArray& value)
+void TSqlResultSet::SetValue(int field, const QByteArray& value)
 {
     if (IsFieldReadOnly(field))
         throw std::runtime_error("The field " + QuotedForMessage(GetFieldName(field)) + " cannot be modified.");
@@ -98,24 +98,22 @@ void TSqlDataSet::SetValue(int field, const QByteArray& value)
     }
     Buffer.Cells[static_cast<size_t>(field)] = cell;
     Buffer.Changed[static_cast<size_t>(field)] = true;
-    const QModelIndex at = index(CurrentRow, field);
-    Q_EMIT dataChanged(at, at);
+    Observer->OnCellsChanged(CurrentRow, CurrentRow, field, field);
     Notify();
 }
 
-void TSqlDataSet::SetNull(int field)
+void TSqlResultSet::SetNull(int field)
 {
     if (IsFieldReadOnly(field))
         throw std::runtime_error("The field " + QuotedForMessage(GetFieldName(field)) + " cannot be modified.");
     EnsureEdit();
     Buffer.Cells[static_cast<size_t>(field)] = TCell();
     Buffer.Changed[static_cast<size_t>(field)] = true;
-    const QModelIndex at = index(CurrentRow, field);
-    Q_EMIT dataChanged(at, at);
+    Observer->OnCellsChanged(CurrentRow, CurrentRow, field, field);
     Notify();
 }
 
-std::string TSqlDataSet::RowText(int row, const TRow& cells) const
+std::string TSqlResultSet::RowText(int row, const TRow& cells) const
 {
     std::string key;
     auto add = [&](const std::string& name, const TCell& cell, int field) {
@@ -128,7 +126,7 @@ std::string TSqlDataSet::RowText(int row, const TRow& cells) const
     return "row " + std::to_string(row + 1) + (key.empty() ? std::string() : " (" + key + ")");
 }
 
-void TSqlDataSet::AppendReadValues(const TRow& row, int firstParam, std::string& where,
+void TSqlResultSet::AppendReadValues(const TRow& row, int firstParam, std::string& where,
                                    std::vector<TCell>& values) const
 {
     for (size_t i = 0; i < Fields.size(); ++i) {
@@ -156,7 +154,7 @@ void TSqlDataSet::AppendReadValues(const TRow& row, int firstParam, std::string&
     }
 }
 
-std::int64_t TSqlDataSet::RunChecked(TDbQuery& query, const char* what, int row, const TRow& read)
+std::int64_t TSqlResultSet::RunChecked(TDbQuery& query, const char* what, int row, const TRow& read)
 {
     RunSimple(Connection, std::string("SAVEPOINT ") + SavepointName);
     std::int64_t changes = 0;
@@ -203,7 +201,7 @@ std::int64_t TSqlDataSet::RunChecked(TDbQuery& query, const char* what, int row,
     return changes;
 }
 
-bool TSqlDataSet::ReReadRow(const TRow& keyRow, std::int64_t rowid, TRow& result) const
+bool TSqlResultSet::ReReadRow(const TRow& keyRow, std::int64_t rowid, TRow& result) const
 {
     std::string columns;
     for (size_t i = 0; i < Fields.size(); ++i) {
@@ -230,7 +228,7 @@ bool TSqlDataSet::ReReadRow(const TRow& keyRow, std::int64_t rowid, TRow& result
     return true;
 }
 
-void TSqlDataSet::Post()
+void TSqlResultSet::Post()
 {
     if (State == TRecordState::Browse)
         return;
@@ -301,60 +299,60 @@ void TSqlDataSet::Post()
         InsertRow = -1;
         Buffer = TEditBuffer();
         SetState(TRecordState::Browse);
-        Q_EMIT RecordCountChanged();
+        Observer->OnRecordCountChanged();
     }
-    Q_EMIT dataChanged(index(CurrentRow, 0), index(CurrentRow, std::max(0, GetFieldCount() - 1)));
-    Q_EMIT headerDataChanged(Qt::Vertical, CurrentRow, CurrentRow);
+    Observer->OnCellsChanged(CurrentRow, CurrentRow, 0, std::max(0, GetFieldCount() - 1));
+    Observer->OnRowMarkChanged(CurrentRow);
     Notify();
 }
 
-void TSqlDataSet::Cancel()
+void TSqlResultSet::Cancel()
 {
     if (State == TRecordState::Edit) {
         Buffer = TEditBuffer();
         SetState(TRecordState::Browse);
-        Q_EMIT dataChanged(index(CurrentRow, 0), index(CurrentRow, std::max(0, GetFieldCount() - 1)));
-        Q_EMIT headerDataChanged(Qt::Vertical, CurrentRow, CurrentRow);
+        Observer->OnCellsChanged(CurrentRow, CurrentRow, 0, std::max(0, GetFieldCount() - 1));
+        Observer->OnRowMarkChanged(CurrentRow);
     } else if (State == TRecordState::Insert) {
         const int row = InsertRow;
-        beginRemoveRows(QModelIndex(), row, row);
+        Observer->OnBeginRemoveRows(row, row);
         State = TRecordState::Browse;
         InsertRow = -1;
         Buffer = TEditBuffer();
-        endRemoveRows();
-        Q_EMIT StateChanged();
-        CurrentRow = std::min(row, rowCount() - 1);
+        Observer->OnEndRemoveRows();
+        Observer->OnStateChanged();
+        CurrentRow = std::min(row, RowCount() - 1);
     } else {
         return;
     }
     Notify();
 }
 
-bool TSqlDataSet::IsModified() const
+bool TSqlResultSet::IsModified() const
 {
     return State != TRecordState::Browse && std::find(Buffer.Changed.begin(), Buffer.Changed.end(), true) != Buffer.Changed.end();
 }
 
-void TSqlDataSet::Insert()
+void TSqlResultSet::Insert()
 {
     if (State != TRecordState::Browse)
         throw std::runtime_error("Post or cancel the modified row first.");
     if (!CanModify())
         throw std::runtime_error("The result cannot be modified: " + ReadOnlyReason + ".");
     ReadAllUnread();
-    const int row = CurrentRow >= 0 ? CurrentRow : rowCount();
-    beginInsertRows(QModelIndex(), row, row);
+    const int row = CurrentRow >= 0 ? CurrentRow : RowCount();
+    Observer->OnBeginInsertRows(row, row);
     Buffer.Cells.assign(Fields.size(), TCell());
     Buffer.Changed.assign(Fields.size(), false);
     InsertRow = row;
     State = TRecordState::Insert;
     CurrentRow = row;
-    endInsertRows();
-    Q_EMIT StateChanged();
+    Observer->OnEndInsertRows();
+    Observer->OnStateChanged();
     Notify();
 }
 
-void TSqlDataSet::Delete()
+void TSqlResultSet::Delete()
 {
     if (State == TRecordState::Insert) {
         Cancel();
@@ -384,13 +382,13 @@ void TSqlDataSet::Delete()
         BindCell(query, 1 + keyCount + static_cast<int>(i), readValues[i], ftUnknown);
     RunChecked(query, "delete", CurrentRow, old);
     const int row = CurrentRow;
-    beginRemoveRows(QModelIndex(), row, row);
+    Observer->OnBeginRemoveRows(row, row);
     Rows->Erase(row);
     if (CountedRecords >= 0)
         --CountedRecords;
     RestartCounter();
-    endRemoveRows();
-    CurrentRow = std::min(row, rowCount() - 1);
-    Q_EMIT RecordCountChanged();
+    Observer->OnEndRemoveRows();
+    CurrentRow = std::min(row, RowCount() - 1);
+    Observer->OnRecordCountChanged();
     Notify();
 }

@@ -1,9 +1,9 @@
 #pragma once
-// What the two halves of the data set share: the packed row store, the cell
-// encoding and the small SQL helpers. Included only by USqlDataSet.cpp (the
-// table model, fetching and counting) and USqlDataSetEdit.cpp (the edit
+// What the two halves of the result set share: the packed row store, the cell
+// encoding and the small SQL helpers. Included only by USqlResultSet.cpp (the
+// rows, fetching and counting) and USqlResultSetEdit.cpp (the edit
 // buffer and writing a row back by its key).
-#include "ui/sql/USqlDataSet.h"
+#include "db/USqlResultSet.h"
 
 #include <sqlite3.h>  // the column-type constants only
 
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace SqlDataSetParts {
+namespace SqlResultSetParts {
 
 inline std::string Quote(const std::string& name)
 {
@@ -76,12 +76,12 @@ inline std::string EncodeRow(const std::vector<bool>& lob, const auto& row)
     return record;
 }
 
-}  // namespace SqlDataSetParts
+}  // namespace SqlResultSetParts
 
 // Rows packed one after another into large chunks: a row costs its bytes and
 // one offset, not a heap block per cell. A row may be a place held for a row
 // not read yet (AppendUnread), filled by Replace when it is read.
-class TSqlDataSet::TRowStore {
+class TSqlResultSet::TRowStore {
 public:
     int Count() const { return static_cast<int>(Offsets.size()); }
     void Append(const std::string& record) { Offsets.push_back(Put(record)); }

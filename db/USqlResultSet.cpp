@@ -1,0 +1,1406 @@
+#include "db/USqlResultSet.h"
+#include "db/USqlResultSetParts.h"
+
+#include "core/UStringUtils.h"
+#include "core/UTextConv.h"
+#include "db/UDBUtils.h"
+#include "platform/sqlite/UDbBlobReader.h"
+#include "platform/sqlite/UDbError.h"
+#include "platform/sqlite/UDbMemory.h"
+#include "platform/sqlite/UDbQuery.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include <sqlite3.h>  // the column-type constants only
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+using namespace SqlResultSetParts;
+
+namespace {
+
+// The statement without blanks and one ";" at its end.
+std::string StripStatementEnd(const std::string& sql)
+{
+    std::string text = TrimText(sql);
+    if (!text.empty() && text.back() == ';')
+        text.pop_back();
+    return TrimText(text);
+}
+
+// The first value of a statement's first row ("" when there is none).
+std::string FirstValue(TDbConnection* connection, const std::string& sql)
+{
+    TDbQuery query(connection);
+    query.SetSql(sql);
+    query.Open();
+    return query.Eof() ? std::string() : query.GetString(0);
+}
+
+int StorageClassOfTypeName(std::string_view name)
+{
+    if (name == "integer")
+        return SQLITE_INTEGER;
+    if (name == "real")
+        return SQLITE_FLOAT;
+    if (name == "text")
+        return SQLITE_TEXT;
+    if (name == "blob")
+        return SQLITE_BLOB;
+    return SQLITE_NULL;
+}
+
+}  // namespace
+
+std::string FormatNumber(double value, const std::string& format)
+{
+    const size_t point = format.find('.');
+    const int decimals =
+        point == std::string::npos ? 0 : static_cast<int>(std::count(format.begin() + point, format.end(), '#'));
+    std::string text;
+    if (decimals == 0) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.0f", std::round(value));
+        text = buffer;
+    } else {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+        text = buffer;
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+    }
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+// The count query in a worker thread on a connection of its own.
+class TSqlResultSet::TCounter {
+public:
+    TCounter(const TDbConnection& source, const std::string& sql, TSqlResultSet* owner, QObject* context,
+             int generation)
+    {
+        auto connection = std::make_shared<TDbConnection>(source.GetProviderName());
+        connection->SetDatabase(source.GetDatabase());
+        connection->SetPassword(source.GetPassword());
+        connection->SpecificOptions() = source.SpecificOptions();
+        connection->SetSpecificOption("ForceCreateDatabase", "False");
+        Worker = std::thread([this, connection, sql, owner, context, generation] {
+            std::int64_t count = -1;
+            try {
+                connection->Connect();
+                {
+                    std::lock_guard<std::mutex> lock(Mutex);
+                    Handle = connection->GetHandle();
+                }
+                if (!Stopped) {
+                    TDbQuery query(connection.get());
+                    query.SetSql(sql);
+                    query.Open();
+                    count = query.GetInt64(0);
+                }
+            } catch (const std::exception&) {
+                count = -1;
+            }
+            {
+                std::lock_guard<std::mutex> lock(Mutex);
+                Handle = nullptr;
+            }
+            connection->Disconnect();
+            if (Stopped || count < 0)
+                return;
+            // Dropped by Qt when the set (and its context) is gone before it
+            // arrives.
+            QMetaObject::invokeMethod(
+                context, [owner, generation, count] { owner->CountFinished(generation, count); }, Qt::QueuedConnection);
+        });
+    }
+
+    ~TCounter()
+    {
+        Stopped = true;
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            if (Handle)
+                TDbConnection::Interrupt(Handle);
+        }
+        Worker.join();
+    }
+
+private:
+    std::thread Worker;
+    std::mutex Mutex;
+    sqlite3* Handle = nullptr;
+    std::atomic<bool> Stopped{false};
+};
+
+TSqlResultSet::TSqlResultSet(TDbConnection* connection)
+    : Connection(connection), Rows(std::make_unique<TRowStore>()), Context(std::make_unique<QObject>())
+{
+    if (Connection)
+        Connection->AddClient(this);
+    // Reading by position keeps its statement (and the file's read lock)
+    // while rows are shown one block after another; when the grid waits for
+    // the user it lets them go, and the next read checks the file first.
+    IdleRelease = new QTimer(Context.get());
+    IdleRelease->setSingleShot(true);
+    IdleRelease->setInterval(1000);
+    QObject::connect(IdleRelease, &QTimer::timeout, Context.get(), [this] { PositionQuery.reset(); });
+}
+
+void TSqlResultSet::SetIdleReleaseMs(int milliseconds)
+{
+    IdleRelease->setInterval(std::max(0, milliseconds));
+}
+
+TSqlResultSet::TFingerprint TSqlResultSet::ReadFingerprint() const
+{
+    TFingerprint print;
+    if (!Connection || !Connection->IsConnected())
+        return print;
+    // The version of the main database file and every attached one.
+    TDbQuery list(Connection);
+    list.SetSql("SELECT name FROM pragma_database_list");
+    std::vector<std::string> names;
+    for (list.Open(); !list.Eof(); list.Next())
+        names.push_back(list.GetString(0));
+    list.Close();
+    print.Version = 0;
+    for (const std::string& name : names) {
+        if (name == "temp")
+            continue;
+        TDbQuery version(Connection);
+        version.SetSql("PRAGMA " + Quote(name) + ".data_version");
+        version.Open();
+        print.Version = print.Version * 1000003 + version.GetInt64(0);
+    }
+    print.Changes = Connection->GetTotalChanges();
+    return print;
+}
+
+bool TSqlResultSet::IsCurrent() const
+{
+    try {
+        return Baseline.Version >= 0 && ReadFingerprint() == Baseline;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TSqlResultSet::MarkOutdated() const
+{
+    for (int row = 0; UnreadRows > 0 && row < Rows->Count(); ++row)
+        if (!Rows->IsRead(row)) {
+            Rows->Replace(row, std::string());
+            --UnreadRows;
+        }
+    PositionQuery.reset();
+    if (Outdated)
+        return;
+    Outdated = true;
+    // Told after the paint that found it.
+    QMetaObject::invokeMethod(
+        Context.get(),
+        [this] {
+            Observer->OnResultOutdated("The database changed since the statement ran: rows not read yet are shown "
+                                       "empty. Refresh runs the statement again.");
+            if (RowCount() > 0 && GetFieldCount() > 0)
+                Observer->OnCellsChanged(0, RowCount() - 1, 0, GetFieldCount() - 1);
+        },
+        Qt::QueuedConnection);
+}
+
+bool TSqlResultSet::IsGone(int stored) const
+{
+    return stored >= 0 && stored < Rows->Count() && Rows->IsRead(stored) && Rows->Get(stored).empty();
+}
+
+std::string TSqlResultSet::KeyOf(const TRow& row) const
+{
+    std::string key;
+    if (RowidField >= 0)
+        EncodeCell(key, row[static_cast<size_t>(RowidField)], false);
+    for (int field : KeyFields)
+        EncodeCell(key, row[static_cast<size_t>(field)], false);
+    return key;
+}
+
+TSqlResultSet::~TSqlResultSet()
+{
+    StopCounter();
+    PartReader.reset();
+    PositionQuery.reset();
+    FetchQuery.reset();
+    if (Connection)
+        Connection->RemoveClient(this);
+}
+
+void TSqlResultSet::ReleaseStatements()
+{
+    // The worker's reading would stand in the way of a drop.
+    StopCounter();
+    // The query is told by the connection itself; it must not be destroyed
+    // while the connection walks its clients.
+    if (FetchQuery)
+        FetchQuery->Unprepare();
+    FetchedAll = true;
+}
+
+void TSqlResultSet::ConnectionDestroyed()
+{
+    Connection = nullptr;
+    FetchedAll = true;
+}
+
+void TSqlResultSet::Close()
+{
+    Observer->OnBeginReset();
+    StopCounter();
+    PartReader.reset();
+    PartRow = PartField = -1;
+    PositionQuery.reset();
+    PositionNext = -1;
+    UnreadRows = 0;
+    RowsChanged = false;
+    Baseline = TFingerprint();
+    Outdated = false;
+    PostedKeys.clear();
+    IdleRelease->stop();
+    HasRowid = false;
+    TableRowid.clear();
+    CountFromWorker = false;
+    KeyOrder = -1;
+    FetchQuery.reset();
+    Rows = std::make_unique<TRowStore>();
+    Fields.clear();
+    Sql.clear();
+    Active = false;
+    Writes = false;
+    Wrapped = false;
+    WrappedSql.clear();
+    FetchedAll = true;
+    CountedRecords = -1;
+    ReadOnlyReason.clear();
+    UpdateDb.clear();
+    UpdateTable.clear();
+    RowidField = -1;
+    RowidName.clear();
+    KeyFields.clear();
+    KeyColumns.clear();
+    State = TRecordState::Browse;
+    Buffer = TEditBuffer();
+    InsertRow = -1;
+    CurrentRow = -1;
+    Observer->OnEndReset();
+    Observer->OnStateChanged();
+    Notify();
+}
+
+void TSqlResultSet::Open(const std::string& sql)
+{
+    Close();
+    if (!Connection)
+        RaiseDataAccessError("the data set has no connection");
+    Observer->OnBeginReset();
+    try {
+        Sql = StripStatementEnd(sql);
+        auto raw = std::make_unique<TDbQuery>(Connection);
+        raw->SetSql(Sql);
+        raw->Prepare();
+        Writes = !raw->IsReadOnly();
+        // A column without a declared type takes its kind from the first
+        // row; otherwise the statement is not run here (the fetch runs it).
+        bool needRow = Writes;
+        for (int i = 0; i < raw->GetFieldCount() && !needRow; ++i)
+            needRow = raw->GetDeclaredType(i).empty();
+        if (needRow)
+            raw->Open();
+        AnalyseFields(*raw);
+        if (Writes)
+            ReadOnlyReason = "the statement changes data";
+        else
+            FindKey();
+        FetchQuery = std::move(raw);
+        Wrapped = false;
+        FetchedAll = false;
+        if (!Writes) {
+            OpenFetchQuery();
+            if (!FetchQuery->IsActive())
+                FetchQuery->Open();
+            // Inside the fetch statement's snapshot: the state its rows and
+            // the count come from.
+            Baseline = ReadFingerprint();
+            StartCount();
+        }
+        Active = true;
+        FetchRows(BlockSize);
+        if (Writes || (CountedRecords < 0 && !Counter))
+            FetchRows(-1);
+        CurrentRow = Rows->Count() > 0 ? 0 : -1;
+    } catch (...) {
+        FetchQuery.reset();
+        Rows = std::make_unique<TRowStore>();
+        Fields.clear();
+        Active = false;
+        FetchedAll = true;
+        Observer->OnEndReset();
+        throw;
+    }
+    Observer->OnEndReset();
+    Notify();
+}
+
+void TSqlResultSet::StartCount()
+{
+    const std::string sql = "SELECT count(*) FROM (\n" + Sql + "\n)";
+    CountedRecords = -1;
+    // A short try on the connection: a cached or small table is counted at
+    // once. The try counts with count(1), which runs row by row so that the
+    // progress handler can end it when the budget is spent (count(*) of a
+    // table is one step of SQLite's that nothing interrupts but
+    // sqlite3_interrupt, and that would hit the other statements of the
+    // connection as well).
+    const bool wait = Connection->InTransaction();
+    sqlite3* db = Connection->GetHandle();
+    struct TDeadline {
+        QElapsedTimer Started;
+        int Budget;
+    } deadline{QElapsedTimer(), CountBudgetMs};
+    deadline.Started.start();
+    if (!wait)
+        TDbConnection::SetProgressHandler(
+            db, 1000,
+            [](void* data) {
+                auto* d = static_cast<TDeadline*>(data);
+                return d->Budget <= 0 || d->Started.hasExpired(d->Budget) ? 1 : 0;
+            },
+            &deadline);
+    bool interrupted = false;
+    try {
+        TDbQuery count(Connection);
+        count.SetSql("SELECT count(1) FROM (\n" + Sql + "\n)");
+        count.Open();
+        CountedRecords = count.GetInt64(0);
+    } catch (const std::exception&) {
+        interrupted = !wait && (CountBudgetMs <= 0 || deadline.Started.hasExpired(CountBudgetMs));
+    }
+    if (!wait)
+        TDbConnection::SetProgressHandler(db, 0, nullptr, nullptr);
+    if (interrupted && !Connection->GetDatabase().empty() && Connection->GetDatabase() != ":memory:")
+        Counter = std::make_unique<TCounter>(*Connection, sql, this, Context.get(), ++CountGeneration);
+}
+
+void TSqlResultSet::StopCounter()
+{
+    Counter.reset();
+}
+
+void TSqlResultSet::RestartCounter()
+{
+    // The worker's snapshot may come before or after a change of ours: the
+    // count starts again after it.
+    if (Counter && Connection) {
+        Counter.reset();
+        Counter = std::make_unique<TCounter>(*Connection, "SELECT count(*) FROM (\n" + Sql + "\n)", this, Context.get(),
+                                             ++CountGeneration);
+    }
+}
+
+void TSqlResultSet::CountFinished(int generation, std::int64_t count)
+{
+    if (generation != CountGeneration || !Counter)
+        return;
+    Counter.reset();
+    if (FetchedAll)
+        return;  // the rows themselves are counted
+    CountedRecords = count;
+    CountFromWorker = true;
+    Observer->OnRecordCountKnown();
+}
+
+void TSqlResultSet::AnalyseFields(TDbQuery& query)
+{
+    const int count = query.GetFieldCount();
+    Fields.assign(static_cast<size_t>(count), TField());
+    for (int i = 0; i < count; ++i) {
+        TField& field = Fields[static_cast<size_t>(i)];
+        field.Name = query.GetFieldName(i);
+        field.Kind = query.GetFieldType(i);
+        field.DeclaredType = query.GetDeclaredType(i);
+        field.OriginDb = query.GetOriginDatabase(i);
+        field.OriginTable = query.GetOriginTable(i);
+        field.OriginColumn = query.GetOriginColumn(i);
+        field.Lob = IsLobFieldType(field.Kind);
+    }
+}
+
+void TSqlResultSet::FindKey()
+{
+    std::vector<std::pair<std::string, std::string>> tables;
+    for (const TField& field : Fields)
+        if (!field.OriginTable.empty()) {
+            const auto table = std::make_pair(field.OriginDb, field.OriginTable);
+            if (std::find(tables.begin(), tables.end(), table) == tables.end())
+                tables.push_back(table);
+        }
+    if (tables.empty()) {
+        ReadOnlyReason = "the result does not come from a table";
+        return;
+    }
+    if (tables.size() > 1) {
+        ReadOnlyReason = "the result comes from more than one table";
+        return;
+    }
+    const std::string db = tables[0].first;
+    const std::string table = tables[0].second;
+
+    struct TColumn {
+        std::string Name, Type;
+        int Pk = 0;
+    };
+    std::vector<TColumn> columns;
+    {
+        TDbQuery info(Connection);
+        info.SetSql("SELECT name, type, pk FROM pragma_table_info(?1, ?2)");
+        info.BindText(1, table);
+        info.BindText(2, db);
+        for (info.Open(); !info.Eof(); info.Next())
+            columns.push_back({info.GetString(0), info.GetString(1), static_cast<int>(info.GetInt64(2))});
+    }
+    bool hasRowid = true;
+    try {
+        TDbQuery list(Connection);
+        list.SetSql("SELECT wr FROM pragma_table_list(?1) WHERE schema = ?2");
+        list.BindText(1, table);
+        list.BindText(2, db);
+        list.Open();
+        if (!list.Eof())
+            hasRowid = list.GetInt64(0) == 0;
+    } catch (const std::exception&) {
+    }
+    auto hasColumn = [&columns](const char* name) {
+        return std::any_of(columns.begin(), columns.end(), [name](const TColumn& c) { return SameText(c.Name, name); });
+    };
+    std::vector<TColumn> pk;
+    for (const TColumn& column : columns)
+        if (column.Pk > 0)
+            pk.push_back(column);
+    std::sort(pk.begin(), pk.end(), [](const TColumn& a, const TColumn& b) { return a.Pk < b.Pk; });
+    // SQLite's rule: a single INTEGER PRIMARY KEY column of a rowid table
+    // is the rowid, unless declared "INTEGER PRIMARY KEY DESC" in the
+    // column; such a key gets an index of its own, which tells the two
+    // apart.
+    std::string ipk;
+    if (hasRowid && pk.size() == 1 && SameText(TrimText(pk[0].Type), "INTEGER")) {
+        TDbQuery index(Connection);
+        index.SetSql("SELECT count(*) FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'");
+        index.BindText(1, table);
+        index.BindText(2, db);
+        index.Open();
+        if (index.GetInt64(0) == 0)
+            ipk = pk[0].Name;
+    }
+    HasRowid = hasRowid;
+    for (const char* name : {"rowid", "_rowid_", "oid"})
+        if (hasRowid && TableRowid.empty() && !hasColumn(name))
+            TableRowid = name;
+
+    auto fromTable = [&](const TField& field) { return field.OriginDb == db && field.OriginTable == table; };
+    if (hasRowid) {
+        for (size_t i = 0; i < Fields.size() && RowidField < 0; ++i) {
+            const TField& field = Fields[i];
+            if (!fromTable(field))
+                continue;
+            if (!ipk.empty() && SameText(field.OriginColumn, ipk)) {
+                RowidField = static_cast<int>(i);
+                RowidName = Quote(ipk);
+            } else if (SameText(field.OriginColumn, "rowid") && !hasColumn("rowid")) {
+                RowidField = static_cast<int>(i);
+                RowidName = "rowid";
+            }
+        }
+    }
+    if (RowidField < 0 && !pk.empty()) {
+        std::vector<int> keyFields;
+        for (const TColumn& column : pk) {
+            for (size_t i = 0; i < Fields.size(); ++i)
+                if (fromTable(Fields[i]) && SameText(Fields[i].OriginColumn, column.Name)) {
+                    keyFields.push_back(static_cast<int>(i));
+                    break;
+                }
+        }
+        if (keyFields.size() == pk.size()) {
+            KeyFields = keyFields;
+            for (const TColumn& column : pk)
+                KeyColumns.push_back(column.Name);
+        }
+    }
+    if (RowidField < 0 && KeyFields.empty()) {
+        ReadOnlyReason = "the result holds neither the rowid nor the primary key of " + QuotedForMessage(table);
+        return;
+    }
+    UpdateDb = db;
+    UpdateTable = table;
+    for (TField& field : Fields)
+        field.Writable = fromTable(field);
+    if (RowidField >= 0)
+        Fields[static_cast<size_t>(RowidField)].Lob = false;
+    for (int field : KeyFields)
+        Fields[static_cast<size_t>(field)].Lob = false;
+}
+
+void TSqlResultSet::OpenFetchQuery()
+{
+    // Columns renamed c0, c1, ... so that equal names do not clash; large
+    // objects asked only for their type, which SQLite answers without
+    // loading them once the wrapper is flattened into the statement.
+    std::string names, columns;
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'c');
+        if (i) {
+            names += ',';
+            columns += ", ";
+        }
+        names += name;
+        columns += Fields[i].Lob ? "typeof(" + name + ")" : name;
+    }
+    auto wrapped = std::make_unique<TDbQuery>(Connection);
+    const std::string sql = "WITH q(" + names + ") AS NOT MATERIALIZED (\n" + Sql + "\n) SELECT " + columns + " FROM q";
+    try {
+        wrapped->SetSql(sql);
+        wrapped->Open();
+    } catch (const std::exception&) {
+        return;  // not a plain query: its own rows are read
+    }
+    FetchQuery = std::move(wrapped);
+    Wrapped = true;
+    WrappedSql = sql;
+}
+
+TSqlResultSet::TRow TSqlResultSet::ReadRow(TDbQuery& query, bool wrapped) const
+{
+    TRow row(Fields.size());
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        const int column = static_cast<int>(i);
+        TCell& cell = row[i];
+        if (Fields[i].Lob) {
+            cell.Class = wrapped ? StorageClassOfTypeName(query.GetText(column)) : query.GetStorageClass(column);
+            continue;
+        }
+        cell.Class = query.GetStorageClass(column);
+        switch (cell.Class) {
+        case SQLITE_INTEGER:
+            cell.Int = query.GetInt64(column);
+            break;
+        case SQLITE_FLOAT:
+            cell.Real = query.GetDouble(column);
+            break;
+        case SQLITE_TEXT: {
+            const std::string_view text = query.GetText(column);
+            cell.Bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const TDbBlobView blob = query.GetBlob(column);
+            cell.Bytes = QByteArray(static_cast<const char*>(blob.Data), static_cast<qsizetype>(blob.Size));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return row;
+}
+
+void TSqlResultSet::EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& record) const
+{
+    // The cells go from the statement into the encoding, with no cell
+    // objects between.
+    record.clear();
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        const int column = static_cast<int>(i);
+        if (Fields[i].Lob) {
+            const int storage =
+                wrapped ? StorageClassOfTypeName(query.GetText(column)) : query.GetStorageClass(column);
+            EncodeCellValue(record, storage, true, 0, 0, {});
+            continue;
+        }
+        const int storage = query.GetStorageClass(column);
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string_view bytes;
+        if (storage == SQLITE_INTEGER) {
+            integer = query.GetInt64(column);
+        } else if (storage == SQLITE_FLOAT) {
+            real = query.GetDouble(column);
+        } else if (storage == SQLITE_TEXT) {
+            bytes = query.GetText(column);
+        } else if (storage == SQLITE_BLOB) {
+            const TDbBlobView blob = query.GetBlob(column);
+            bytes = std::string_view(static_cast<const char*>(blob.Data), blob.Size);
+        }
+        EncodeCellValue(record, storage, false, integer, real, bytes);
+    }
+}
+
+bool TSqlResultSet::FetchRows(int count)
+{
+    if (FetchedAll || !FetchQuery)
+        return false;
+    bool any = false;
+    std::string record;
+    try {
+        while ((count < 0 || count-- > 0) && !FetchQuery->Eof()) {
+            if (!PostedKeys.empty()) {
+                const auto posted = std::find(PostedKeys.begin(), PostedKeys.end(), KeyOf(ReadRow(*FetchQuery, Wrapped)));
+                if (posted != PostedKeys.end()) {
+                    // Inserted through the grid, which shows it already.
+                    PostedKeys.erase(posted);
+                    FetchQuery->Next();
+                    continue;
+                }
+            }
+            EncodeQueryRow(*FetchQuery, Wrapped, record);
+            Rows->Append(record);
+            any = true;
+            FetchQuery->Next();
+        }
+    } catch (...) {
+        FetchedAll = true;
+        FetchQuery.reset();
+        throw;
+    }
+    if (FetchQuery->Eof()) {
+        FetchedAll = true;
+        FetchQuery.reset();  // ends the read and its lock
+    }
+    return any;
+}
+
+int TSqlResultSet::GetFetchedCount() const
+{
+    return Rows->Count() - UnreadRows;
+}
+
+bool TSqlResultSet::ReadLastRows()
+{
+    if (!Active || FetchedAll || !FetchQuery || !Wrapped || Writes || RowsChanged || !Connection ||
+        State != TRecordState::Browse || CountedRecords < 0 || CountedRecords > std::numeric_limits<int>::max())
+        return false;
+    const int total = static_cast<int>(CountedRecords);
+    const int stored = Rows->Count();
+    if (total - stored < std::max(PositionalRows, PositionBlock))
+        return false;
+    try {
+        // A count made on another connection may come from another state of
+        // a WAL database than the rows read here.
+        if (CountFromWorker && SameText(FirstValue(Connection, "PRAGMA journal_mode"), "wal"))
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    // Read while the fetch statement still holds its snapshot, so that the
+    // positions and the count are those of the rows read so far.
+    const int first = total - PositionBlock;
+    std::vector<std::string> tail;
+    try {
+        std::string record;
+        if (IsKeyOrdered()) {
+            // The last rows by the rowid, from the end.
+            TDbQuery query(Connection);
+            query.SetSql(KeySql(true));
+            query.BindInt64(1, std::numeric_limits<std::int64_t>::max());
+            query.BindInt64(2, PositionBlock);
+            for (query.Open(); !query.Eof(); query.Next()) {
+                EncodeQueryRow(query, true, record);
+                tail.push_back(record);
+            }
+            std::reverse(tail.begin(), tail.end());
+        } else {
+            TDbQuery query(Connection);
+            query.SetSql(PositionSql());
+            query.BindInt64(1, first);
+            query.Open();
+            ++PositionOpens;
+            for (; !query.Eof() && static_cast<int>(tail.size()) <= PositionBlock; query.Next()) {
+                EncodeQueryRow(query, true, record);
+                tail.push_back(record);
+            }
+        }
+    } catch (const std::exception&) {
+        return false;  // read on to the end, which reports the error
+    }
+    // A count from before rows were added or removed (by another window on
+    // this connection, or before the fetch statement's snapshot): read on
+    // instead.
+    if (static_cast<int>(tail.size()) != PositionBlock || !IsCurrent())
+        return false;
+    Observer->OnBeginInsertRows(stored, total - 1);
+    Rows->AppendUnread(first - stored);
+    UnreadRows = first - stored;
+    for (const std::string& record : tail)
+        Rows->Append(record);
+    FetchQuery.reset();  // ends the read and its lock
+    FetchedAll = true;
+    StopCounter();
+    Observer->OnEndInsertRows();
+    Observer->OnRecordCountChanged();
+    return true;
+}
+
+bool TSqlResultSet::IsKeyOrdered() const
+{
+    if (KeyOrder >= 0)
+        return KeyOrder == 1;
+    KeyOrder = 0;
+    if (RowidField < 0 || !Wrapped || !Connection)
+        return false;
+    try {
+        // A plain scan of one table, and nothing else, gives the rows by
+        // rising rowid (unless the connection is told to reverse them).
+        TDbQuery plan(Connection);
+        plan.SetSql("EXPLAIN QUERY PLAN " + Sql);
+        int steps = 0;
+        std::string detail;
+        for (plan.Open(); !plan.Eof(); plan.Next()) {
+            ++steps;
+            detail = plan.GetString(3);
+        }
+        const bool scan = steps == 1 && detail.rfind("SCAN ", 0) == 0 && detail.find(' ', 5) == std::string::npos;
+        // The plan does not tell the direction of the scan (ORDER BY rowid
+        // DESC, also inside a view or a subquery, is one backward SCAN):
+        // the program does. A forward scan rewinds and steps on; a backward
+        // one starts at the last row and steps back.
+        bool forward = false;
+        if (scan) {
+            TDbQuery program(Connection);
+            program.SetSql("EXPLAIN " + Sql);
+            bool rewind = false, back = false;
+            for (program.Open(); !program.Eof(); program.Next()) {
+                const std::string opcode = program.GetString(1);
+                rewind = rewind || opcode == "Rewind";
+                back = back || opcode == "Last" || opcode == "Prev" || opcode == "SorterSort" || opcode == "Sort";
+            }
+            forward = rewind && !back;
+        }
+        if (forward && FirstValue(Connection, "PRAGMA reverse_unordered_selects") == "0")
+            KeyOrder = 1;
+    } catch (const std::exception&) {
+    }
+    return KeyOrder == 1;
+}
+
+std::string TSqlResultSet::KeySql(bool down) const
+{
+    const std::string key = "c" + std::to_string(RowidField);
+    return WrappedSql + "\nWHERE " + key + (down ? " < ?1 ORDER BY " + key + " DESC" : " > ?1 ORDER BY " + key) +
+           " LIMIT ?2";
+}
+
+bool TSqlResultSet::ReadByKey(int begin, int end) const
+{
+    // From the rowid of a row read next to the block: up from the row
+    // before it, or down from the row after it.
+    auto rowidOf = [this](int stored, std::int64_t& rowid) {
+        if (stored < 0 || stored >= Rows->Count() || !Rows->IsRead(stored))
+            return false;
+        const TCell cell = CachedRow(stored)[static_cast<size_t>(RowidField)];
+        rowid = cell.Int;
+        return cell.Class == SQLITE_INTEGER;
+    };
+    std::int64_t rowid = 0;
+    bool down = false;
+    if (!rowidOf(begin - 1, rowid)) {
+        if (!rowidOf(end, rowid))
+            return false;
+        down = true;
+    }
+    TDbQuery query(Connection);
+    query.SetSql(KeySql(down));
+    query.BindInt64(1, rowid);
+    query.BindInt64(2, end - begin);
+    std::string record;
+    int row = down ? end - 1 : begin;
+    query.Open();
+    // Inside this read's snapshot: rows others removed or added would
+    // shift the rows from their places.
+    if (!IsCurrent()) {
+        MarkOutdated();
+        return true;
+    }
+    for (; !query.Eof() && row >= begin && row < end; query.Next()) {
+        EncodeQueryRow(query, true, record);
+        if (!Rows->IsRead(row)) {
+            Rows->Replace(row, record);
+            --UnreadRows;
+        }
+        row += down ? -1 : 1;
+    }
+    return true;
+}
+
+void TSqlResultSet::ReadUnread(int stored) const
+{
+    if (!Connection || !Connection->IsConnected() || !Active || WrappedSql.empty() || Rows->IsRead(stored))
+        return;  // after a log-off the rows left unread are shown empty
+    IdleRelease->start();
+    // The block: the unread rows around this one, most of them before it (a
+    // jump to the end is followed by the rows above), then on down.
+    int begin = stored;
+    while (begin > 0 && stored - begin < PositionBlock * 7 / 8 && !Rows->IsRead(begin - 1))
+        --begin;
+    int end = stored + 1;
+    while (end < Rows->Count() && end - begin < PositionBlock && !Rows->IsRead(end))
+        ++end;
+    auto markGone = [this](int from, int to) {
+        // Rows the result no longer has (or could not give): shown empty,
+        // not asked for again.
+        for (int row = from; row < to; ++row)
+            if (!Rows->IsRead(row)) {
+                Rows->Replace(row, std::string());
+                --UnreadRows;
+            }
+    };
+    try {
+        if (IsKeyOrdered() && ReadByKey(begin, end)) {
+            markGone(begin, end);
+            return;
+        }
+        if (PositionQuery && (!PositionQuery->IsActive() || PositionNext > begin || begin - PositionNext > PositionBlock))
+            PositionQuery.reset();
+        if (!PositionQuery) {
+            auto query = std::make_unique<TDbQuery>(Connection);
+            query->SetSql(PositionSql());
+            query->BindInt64(1, begin);
+            query->Open();
+            ++PositionOpens;
+            PositionQuery = std::move(query);
+            PositionNext = begin;
+        }
+        // The positions hold only in the state the rows were read in (asked
+        // inside the statement's snapshot; a write through this connection
+        // counts too).
+        if (!IsCurrent()) {
+            MarkOutdated();
+            return;
+        }
+        std::string record;
+        while (PositionNext < end && !PositionQuery->Eof()) {
+            if (!Rows->IsRead(PositionNext)) {
+                EncodeQueryRow(*PositionQuery, true, record);
+                Rows->Replace(PositionNext, record);
+                --UnreadRows;
+            }
+            ++PositionNext;
+            PositionQuery->Next();
+        }
+        if (PositionQuery->Eof()) {
+            PositionQuery.reset();  // ends the read and its lock
+            markGone(begin, end);
+        }
+    } catch (const std::exception& e) {
+        PositionQuery.reset();
+        markGone(begin, end);
+        // Told after the paint that asked for the row.
+        const QString message = QString::fromUtf8(e.what());
+        QMetaObject::invokeMethod(
+            Context.get(), [this, message] { Observer->OnFetchFailed(message); }, Qt::QueuedConnection);
+    }
+}
+
+void TSqlResultSet::ReadAllUnread()
+{
+    for (int row = 0; UnreadRows > 0 && row < Rows->Count(); ++row)
+        if (!Rows->IsRead(row))
+            ReadUnread(row);
+    PositionQuery.reset();
+}
+
+void TSqlResultSet::FetchAll()
+{
+    while (CanFetchMore())
+        FetchMore();
+}
+
+void TSqlResultSet::FetchMore()
+{
+    if (!CanFetchMore())
+        return;
+    const int before = RowCount();
+    const int storedBefore = Rows->Count();
+    // Blocks grow with the rows read, so that a long scroll inserts rows into
+    // the view a few hundred times, not thousands.
+    const int block = std::max(BlockSize, std::min(storedBefore / 4, 16384));
+    QString error;
+    try {
+        FetchRows(block);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    ShowFetched(before, storedBefore, error);
+}
+
+int TSqlResultSet::FetchFor(int milliseconds)
+{
+    if (!CanFetchMore())
+        return 0;
+    const int before = RowCount();
+    const int storedBefore = Rows->Count();
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    try {
+        do
+            FetchRows(BlockSize);
+        while (!FetchedAll && timer.elapsed() < milliseconds);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    return ShowFetched(before, storedBefore, error);
+}
+
+int TSqlResultSet::ShowFetched(int before, int storedBefore, const QString& error)
+{
+    const int added = Rows->Count() - storedBefore;
+    if (added > 0) {
+        Observer->OnBeginInsertRows(before, before + added - 1);
+        Observer->OnEndInsertRows();
+    }
+    if (!error.isEmpty())
+        Observer->OnFetchFailed(error);
+    return added;
+}
+
+TSqlResultSet::TRow TSqlResultSet::CachedRow(int row) const
+{
+    int stored = row;
+    if (State == TRecordState::Insert) {
+        if (row == InsertRow)
+            return Buffer.Cells;
+        if (row > InsertRow)
+            --stored;
+    }
+    TRow cells(Fields.size());
+    if (stored < 0 || stored >= Rows->Count())
+        return cells;
+    if (!Rows->IsRead(stored)) {
+        ReadUnread(stored);
+        if (!Rows->IsRead(stored))
+            return cells;
+    }
+    const std::string_view record = Rows->Get(stored);
+    size_t at = 0;
+    for (size_t i = 0; i < Fields.size() && at < record.size(); ++i) {
+        TCell& cell = cells[i];
+        const unsigned char tag = static_cast<unsigned char>(record[at++]);
+        cell.Class = tag & 0x7f;
+        if (tag & 0x80)
+            continue;
+        if (cell.Class == SQLITE_INTEGER) {
+            std::memcpy(&cell.Int, record.data() + at, sizeof cell.Int);
+            at += sizeof cell.Int;
+        } else if (cell.Class == SQLITE_FLOAT) {
+            std::memcpy(&cell.Real, record.data() + at, sizeof cell.Real);
+            at += sizeof cell.Real;
+        } else if (cell.Class == SQLITE_TEXT || cell.Class == SQLITE_BLOB) {
+            std::uint32_t size;
+            std::memcpy(&size, record.data() + at, sizeof size);
+            at += sizeof size;
+            cell.Bytes = QByteArray(record.data() + at, static_cast<qsizetype>(size));
+            at += size;
+        }
+    }
+    return cells;
+}
+
+// ---- rows as shown -----------------------------------------------------------
+
+int TSqlResultSet::RowCount() const
+{
+    return Rows->Count() + (State == TRecordState::Insert ? 1 : 0);
+}
+
+bool TSqlResultSet::IsButtonField(int field) const
+{
+    if (field < 0 || field >= GetFieldCount())
+        return false;
+    const TFieldType kind = Fields[static_cast<size_t>(field)].Kind;
+    return IsLobFieldType(kind) || IsBytesFieldType(kind);
+}
+
+bool TSqlResultSet::IsNumericField(int field) const
+{
+    if (field < 0 || field >= GetFieldCount())
+        return false;
+    const TFieldType kind = Fields[static_cast<size_t>(field)].Kind;
+    return IsIntegerKind(kind) || IsRealKind(kind);
+}
+
+QString TSqlResultSet::CellText(const TCell& cell, int field) const
+{
+    const TField& info = Fields[static_cast<size_t>(field)];
+    if (IsButtonField(field)) {
+        QString name = IsBytesFieldType(info.Kind) ? "BYTES" : IsTextLobFieldType(info.Kind) ? "MEMO" : "BLOB";
+        return "(" + (cell.Class == SQLITE_NULL ? name.toLower() : name) + ")";
+    }
+    switch (cell.Class) {
+    case SQLITE_INTEGER:
+        return QString::number(cell.Int);
+    case SQLITE_FLOAT:
+        if (!info.DisplayFormat.empty())
+            return ToQ(FormatNumber(cell.Real, info.DisplayFormat));
+        return QString::number(cell.Real, 'g', QLocale::FloatingPointShortest);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(cell.Bytes);
+    case SQLITE_BLOB:
+        return QString::fromLatin1(cell.Bytes.toHex(' '));
+    default:
+        return QString();
+    }
+}
+
+QString TSqlResultSet::GetDisplayText(int row, int field) const
+{
+    if (row < 0 || row >= RowCount() || field < 0 || field >= GetFieldCount())
+        return QString();
+    const TRow cells = (State == TRecordState::Edit && row == CurrentRow) ? Buffer.Cells : CachedRow(row);
+    return CellText(cells[static_cast<size_t>(field)], field);
+}
+
+QString TSqlResultSet::GetEditText(int row, int field) const
+{
+    if (row < 0 || row >= RowCount() || field < 0 || field >= GetFieldCount())
+        return QString();
+    const TRow cells = (State == TRecordState::Edit && row == CurrentRow) ? Buffer.Cells : CachedRow(row);
+    const TCell& cell = cells[static_cast<size_t>(field)];
+    if (cell.Class == SQLITE_FLOAT)
+        return QString::number(cell.Real, 'g', QLocale::FloatingPointShortest);
+    return CellText(cell, field);
+}
+
+// ---- cursor ---------------------------------------------------------------
+
+int TSqlResultSet::GetRecordCount() const
+{
+    if (!Active)
+        return 0;
+    if (FetchedAll)
+        return Rows->Count();
+    return CountedRecords < 0 ? -1 : static_cast<int>(CountedRecords);
+}
+
+bool TSqlResultSet::MoveTo(int row)
+{
+    if (!Active || row < 0)
+        return false;
+    if (row == CurrentRow)
+        return true;
+    if (State != TRecordState::Browse)
+        return false;
+    while (row >= RowCount() && CanFetchMore())
+        FetchMore();
+    if (row >= RowCount())
+        return false;
+    const int old = CurrentRow;
+    CurrentRow = row;
+    if (old >= 0)
+        Observer->OnRowMarkChanged(old);
+    Observer->OnRowMarkChanged(row);
+    Notify();
+    return true;
+}
+
+int TSqlResultSet::FindField(const std::string& name) const
+{
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (SameText(Fields[i].Name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string TSqlResultSet::GetFieldName(int field) const
+{
+    return field >= 0 && field < GetFieldCount() ? Fields[static_cast<size_t>(field)].Name : std::string();
+}
+
+TFieldType TSqlResultSet::GetFieldKind(int field) const
+{
+    return field >= 0 && field < GetFieldCount() ? Fields[static_cast<size_t>(field)].Kind : ftUnknown;
+}
+
+bool TSqlResultSet::IsFieldReadOnly(int field) const
+{
+    return !CanModify() || field < 0 || field >= GetFieldCount() || !Fields[static_cast<size_t>(field)].Writable;
+}
+
+TSqlResultSet::TCell TSqlResultSet::CurrentCell(int field) const
+{
+    if (field < 0 || field >= GetFieldCount())
+        throw std::runtime_error("no field number " + std::to_string(field));
+    if (CurrentRow < 0)
+        return TCell();
+    if (State != TRecordState::Browse)
+        return Buffer.Cells[static_cast<size_t>(field)];
+    return CachedRow(CurrentRow)[static_cast<size_t>(field)];
+}
+
+bool TSqlResultSet::IsNull(int field) const
+{
+    return CurrentCell(field).Class == SQLITE_NULL;
+}
+
+QByteArray TSqlResultSet::GetValue(int field) const
+{
+    const TCell cell = CurrentCell(field);
+    const bool fromBuffer = State != TRecordState::Browse && (State == TRecordState::Insert || Buffer.Changed[static_cast<size_t>(field)]);
+    // The row cache holds only the storage class of a large object (a
+    // number in a large-object column included).
+    if (cell.Class != SQLITE_NULL && Fields[static_cast<size_t>(field)].Lob && !fromBuffer)
+        return ReadLob(CurrentRow, field);
+    switch (cell.Class) {
+    case SQLITE_NULL:
+        return QByteArray();
+    case SQLITE_INTEGER:
+        return QByteArray::number(static_cast<qlonglong>(cell.Int));
+    case SQLITE_FLOAT:
+        return QByteArray::number(cell.Real, 'g', QLocale::FloatingPointShortest);
+    default:
+        if (Fields[static_cast<size_t>(field)].Lob && !fromBuffer)
+            return ReadLob(CurrentRow, field);
+        return cell.Bytes;
+    }
+}
+
+std::string TSqlResultSet::QualifiedTable() const
+{
+    return Quote(UpdateDb) + "." + Quote(UpdateTable);
+}
+
+std::string TSqlResultSet::KeyWhere(int firstParam) const
+{
+    if (RowidField >= 0)
+        return RowidName + " IS ?" + std::to_string(firstParam);
+    std::string where;
+    for (size_t i = 0; i < KeyColumns.size(); ++i)
+        where += (i ? " AND " : "") + Quote(KeyColumns[i]) + " IS ?" + std::to_string(firstParam + static_cast<int>(i));
+    return where;
+}
+
+void TSqlResultSet::BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType) const
+{
+    switch (cell.Class) {
+    case SQLITE_INTEGER:
+        query.BindInt64(param, cell.Int);
+        break;
+    case SQLITE_FLOAT:
+        query.BindDouble(param, cell.Real);
+        break;
+    case SQLITE_TEXT:
+        query.BindText(param, std::string_view(cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size())));
+        break;
+    case SQLITE_BLOB:
+        query.BindBlob(param, cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size()));
+        break;
+    default:
+        query.BindNull(param);
+        break;
+    }
+}
+
+void TSqlResultSet::BindKey(TDbQuery& query, const TRow& row, int firstParam) const
+{
+    if (RowidField >= 0) {
+        BindCell(query, firstParam, row[static_cast<size_t>(RowidField)], ftLargeint);
+        return;
+    }
+    for (size_t i = 0; i < KeyFields.size(); ++i)
+        BindCell(query, firstParam + static_cast<int>(i), row[static_cast<size_t>(KeyFields[i])], ftUnknown);
+}
+
+bool TSqlResultSet::LobRowid(int row, int field, std::int64_t& rowid) const
+{
+    const TField& info = Fields[static_cast<size_t>(field)];
+    if (!Connection || !info.Writable || info.OriginColumn.empty() || row < 0)
+        return false;
+    const TRow cells = CachedRow(row);
+    if (RowidField >= 0) {
+        const TCell& cell = cells[static_cast<size_t>(RowidField)];
+        if (cell.Class != SQLITE_INTEGER)
+            return false;
+        rowid = cell.Int;
+        return true;
+    }
+    if (KeyFields.empty())
+        return false;
+    try {
+        // A table WITHOUT ROWID fails here.
+        TDbQuery query(Connection);
+        query.SetSql("SELECT rowid FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
+        BindKey(query, cells, 1);
+        query.Open();
+        if (query.Eof() || query.GetStorageClass(0) != SQLITE_INTEGER)
+            return false;
+        rowid = query.GetInt64(0);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QByteArray TSqlResultSet::ReadLob(int row, int field) const
+{
+    if (!Connection)
+        RaiseDataAccessError("not connected");
+    ++WholeReads;
+    const TField& info = Fields[static_cast<size_t>(field)];
+    std::int64_t rowid = 0;
+    if (LobRowid(row, field, rowid)) {
+        // Straight into the buffer handed out: SQLite's own copy of a value
+        // on overflow pages would double the memory for a moment and stay
+        // behind in the allocator's kept block.
+        TDbBlobReader reader(Connection);
+        try {
+            reader.Open(UpdateDb, UpdateTable, info.OriginColumn, rowid);
+        } catch (const std::exception&) {
+            reader.Close();  // a NULL or a number: read by the query below
+        }
+        if (reader.IsOpen()) {
+            QByteArray bytes(static_cast<qsizetype>(reader.Size()), Qt::Uninitialized);
+            reader.Read(0, bytes.data(), bytes.size());
+            return bytes;
+        }
+    }
+    TDbQuery query(Connection);
+    int column = 0;
+    if (info.Writable && !info.OriginColumn.empty() && (RowidField >= 0 || !KeyFields.empty())) {
+        query.SetSql("SELECT " + Quote(info.OriginColumn) + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
+        BindKey(query, CachedRow(row), 1);
+    } else {
+        // No key: the row by its position in the result, handed out only
+        // when the file is as it was when the rows were read and the row
+        // there is the one the grid shows.
+        query.SetSql("SELECT * FROM (\n" + Sql + "\n) LIMIT 1 OFFSET ?1");
+        query.BindInt64(1, row);
+        column = field;
+        query.Open();
+        const TRow shown = CachedRow(row);
+        bool same = !query.Eof() && IsCurrent() && !RowsChanged && !IsGone(row);
+        if (same) {
+            const TRow found = ReadRow(query, false);
+            for (size_t i = 0; i < Fields.size() && same; ++i) {
+                const TCell& a = shown[i];
+                const TCell& b = found[i];
+                same = a.Class == b.Class &&
+                       (Fields[i].Lob || (a.Int == b.Int && (a.Real == b.Real || (std::isnan(a.Real) && std::isnan(b.Real))) &&
+                                          a.Bytes == b.Bytes));
+            }
+        }
+        if (!same)
+            throw std::runtime_error("The value of " + QuotedForMessage(info.Name) + " in row " +
+                                     std::to_string(row + 1) +
+                                     " cannot be read: the result has no key, and the database changed since the "
+                                     "statement ran (the row at that place is another now). Refresh runs the "
+                                     "statement again.");
+    }
+    if (!query.IsActive())
+        query.Open();
+    QByteArray bytes;
+    if (!query.Eof() && !query.IsNull(column)) {
+        if (query.GetStorageClass(column) == SQLITE_TEXT) {
+            const std::string_view text = query.GetText(column);
+            bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+        } else {
+            const TDbBlobView blob = query.GetBlob(column);
+            bytes = QByteArray(static_cast<const char*>(blob.Data), static_cast<qsizetype>(blob.Size));
+        }
+    }
+    query.Close();
+    return bytes;
+}
+
+qint64 TSqlResultSet::OpenValueParts(int field)
+{
+    if (field < 0 || field >= GetFieldCount() || CurrentRow < 0 || !Fields[static_cast<size_t>(field)].Lob)
+        return -1;
+    if (State == TRecordState::Insert || (State == TRecordState::Edit && Buffer.Changed[static_cast<size_t>(field)]))
+        return -1;  // the value is the edit buffer's
+    if (CurrentCell(field).Class == SQLITE_NULL)
+        return -1;
+    std::int64_t rowid = 0;
+    if (!LobRowid(CurrentRow, field, rowid))
+        return -1;
+    if (!PartReader)
+        PartReader = std::make_unique<TDbBlobReader>(Connection);
+    try {
+        PartReader->Open(UpdateDb, UpdateTable, Fields[static_cast<size_t>(field)].OriginColumn, rowid);
+    } catch (const std::exception&) {
+        PartReader->Close();
+        PartRow = PartField = -1;
+        return -1;
+    }
+    PartRow = CurrentRow;
+    PartField = field;
+    return PartReader->Size();
+}
+
+QByteArray TSqlResultSet::ReadValuePart(int field, qint64 offset, qint64 length)
+{
+    // A row written since (the reader has expired) or another value: open
+    // it again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if ((!PartReader || !PartReader->IsOpen() || PartRow != CurrentRow || PartField != field) &&
+            OpenValueParts(field) < 0)
+            throw std::runtime_error("The value of field '" + GetFieldName(field) + "' cannot be read by parts.");
+        const qint64 size = PartReader->Size();
+        offset = std::clamp<qint64>(offset, 0, size);
+        QByteArray bytes(static_cast<qsizetype>(std::clamp<qint64>(length, 0, size - offset)), Qt::Uninitialized);
+        try {
+            PartReader->Read(offset, bytes.data(), bytes.size());
+            ++PartReads;
+            return bytes;
+        } catch (const std::exception&) {
+            PartReader->Close();
+            if (attempt > 0)
+                throw;
+        }
+    }
+    return QByteArray();
+}
+
+void TSqlResultSet::ReleaseValues()
+{
+    PartReader.reset();
+    PartRow = PartField = -1;
+    GiveBackFreedMemory(Connection ? Connection->GetHandle() : nullptr);
+}
+
+void TSqlResultSet::SetNumericDisplayFormats()
+{
+    for (TField& field : Fields) {
+        const TDeclaredType declared = ParseDeclaredType(field.DeclaredType);
+        // Without a declared size a float shows 15 digits and a decimal 4,
+        // the usual defaults of such fields.
+        const int precision = declared.ArgCount >= 1 ? declared.Precision : 15;
+        const int size = declared.ArgCount >= 2 ? declared.Scale : 4;
+        field.DisplayFormat = GetNumericDisplayFormat(field.Kind, precision, size);
+    }
+    if (RowCount() > 0 && GetFieldCount() > 0)
+        Observer->OnCellsChanged(0, RowCount() - 1, 0, GetFieldCount() - 1);
+}
+
+std::string TSqlResultSet::GetDisplayFormat(int field) const
+{
+    return field >= 0 && field < GetFieldCount() ? Fields[static_cast<size_t>(field)].DisplayFormat : std::string();
+}
