@@ -4,7 +4,9 @@
 // changed is refused.
 #include "DbTestSupport.h"
 
-#include "ui/sql/USqlDataSet.h"
+#include "ResultSetSpy.h"
+
+#include "db/USqlResultSet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,7 +15,7 @@
 
 namespace {
 
-class SqlDataSetChangeTest : public TDbFileTest {
+class SqlResultSetChangeTest : public TDbFileTest {
 protected:
     void SetUp() override
     {
@@ -24,6 +26,7 @@ protected:
         Other.SetProviderName("SQLite");
         Other.SetDatabase(DatabaseFile());
         Other.Connect();
+        DataSet.SetObserver(&Spy);
         DataSet.SetBlockSize(10);
         DataSet.SetPositionalRows(1000);
     }
@@ -40,7 +43,7 @@ protected:
     // Every row of the grid shows the row of its key in the file, or nothing.
     void ExpectOwnValuesOrEmpty()
     {
-        for (int row = 0; row < DataSet.rowCount(); ++row) {
+        for (int row = 0; row < DataSet.RowCount(); ++row) {
             const std::string id = DataSet.GetDisplayText(row, 0).toStdString();
             const std::string name = Name(row);
             if (id.empty() && name.empty())
@@ -51,7 +54,8 @@ protected:
 
     static constexpr int Rows = 20000;
     TDbConnection Other;
-    TSqlDataSet DataSet{&Connection};
+    TResultSetSpy Spy;
+    TSqlResultSet DataSet{&Connection};
 };
 
 // The rowid path and the position path, after rows were removed or added
@@ -62,10 +66,10 @@ struct TChangeCase {
     const char* Change;
 };
 
-class SqlDataSetUnreadChangeTest : public SqlDataSetChangeTest, public ::testing::WithParamInterface<TChangeCase> {};
+class SqlResultSetUnreadChangeTest : public SqlResultSetChangeTest, public ::testing::WithParamInterface<TChangeCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
-    Changes, SqlDataSetUnreadChangeTest,
+    Changes, SqlResultSetUnreadChangeTest,
     ::testing::Values(TChangeCase{"RowidDelete", "select * from t", "DELETE FROM t WHERE id BETWEEN 5000 AND 5100"},
                       TChangeCase{"RowidInsert", "select * from t", "INSERT INTO t SELECT id + 100000, 'row' || (id + 100000), NULL FROM t WHERE id < 300"},
                       TChangeCase{"PositionDelete", "select * from t where id > 0",
@@ -74,20 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   "INSERT INTO t SELECT id + 100000, 'row' || (id + 100000), NULL FROM t WHERE id < 300"}),
     [](const ::testing::TestParamInfo<TChangeCase>& info) { return std::string(info.param.Name); });
 
-TEST_P(SqlDataSetUnreadChangeTest, AnotherProgramsChangeLeavesTheUnreadRowsEmptyAndIsTold)
+TEST_P(SqlResultSetUnreadChangeTest, AnotherProgramsChangeLeavesTheUnreadRowsEmptyAndIsTold)
 {
     DataSet.Open(GetParam().Sql);
     ASSERT_TRUE(DataSet.ReadLastRows());
-    QString told;
-    QObject::connect(&DataSet, &TSqlDataSet::ResultOutdated, [&told](const QString& message) { told = message; });
     RunOther(GetParam().Change);
     ExpectOwnValuesOrEmpty();
     QCoreApplication::processEvents();
     EXPECT_TRUE(DataSet.IsOutdated());
-    EXPECT_NE(told.toStdString().find("Refresh"), std::string::npos) << told.toStdString();
+    EXPECT_NE(Spy.Outdated.toStdString().find("Refresh"), std::string::npos) << Spy.Outdated.toStdString();
 }
 
-TEST_P(SqlDataSetUnreadChangeTest, AnotherWindowsChangeBeforeTheJumpIsNoticed)
+TEST_P(SqlResultSetUnreadChangeTest, AnotherWindowsChangeBeforeTheJumpIsNoticed)
 {
     // Another SQL window on the same connection changes rows between the
     // run and the jump: the count is stale, the jump reads on instead.
@@ -95,11 +97,11 @@ TEST_P(SqlDataSetUnreadChangeTest, AnotherWindowsChangeBeforeTheJumpIsNoticed)
     Run(GetParam().Change);
     if (!DataSet.ReadLastRows())
         DataSet.FetchAll();
-    EXPECT_EQ(DataSet.rowCount(), std::stoi(Scalar("select count(*) from (" + std::string(GetParam().Sql) + ")")));
+    EXPECT_EQ(DataSet.RowCount(), std::stoi(Scalar("select count(*) from (" + std::string(GetParam().Sql) + ")")));
     ExpectOwnValuesOrEmpty();
 }
 
-TEST_F(SqlDataSetChangeTest, UnchangedFileReadsEveryPlace)
+TEST_F(SqlResultSetChangeTest, UnchangedFileReadsEveryPlace)
 {
     DataSet.Open("select * from t where id > 0");
     ASSERT_TRUE(DataSet.ReadLastRows());
@@ -111,7 +113,7 @@ TEST_F(SqlDataSetChangeTest, UnchangedFileReadsEveryPlace)
     EXPECT_EQ(Name(Rows / 2), "row" + std::to_string(Rows / 2 + 1));
 }
 
-TEST_F(SqlDataSetChangeTest, IdleGridHoldsNoReadLock)
+TEST_F(SqlResultSetChangeTest, IdleGridHoldsNoReadLock)
 {
     DataSet.SetIdleReleaseMs(50);
     DataSet.Open("select * from t where id > 0");
@@ -125,7 +127,7 @@ TEST_F(SqlDataSetChangeTest, IdleGridHoldsNoReadLock)
     EXPECT_EQ(ErrorOf([this] { RunOther("UPDATE t SET name = name WHERE id = 1"); }), "");
 }
 
-TEST_F(SqlDataSetChangeTest, AnEditIsRefusedWhenTheRowidWentToAnotherRow)
+TEST_F(SqlResultSetChangeTest, AnEditIsRefusedWhenTheRowidWentToAnotherRow)
 {
     Run("CREATE TABLE n(name VARCHAR(10), note VARCHAR(10)); INSERT INTO n VALUES('a', 'first'), ('b', 'second'), ('c', 'third')");
     DataSet.Open("select rowid, name, note from n");
@@ -147,7 +149,7 @@ TEST_F(SqlDataSetChangeTest, AnEditIsRefusedWhenTheRowidWentToAnotherRow)
     EXPECT_EQ(Scalar("select count(*) from n"), "2");
 }
 
-TEST_F(SqlDataSetChangeTest, AKeylessLargeObjectIsNeverAnotherRows)
+TEST_F(SqlResultSetChangeTest, AKeylessLargeObjectIsNeverAnotherRows)
 {
     DataSet.Open("select name, data from t where id > 0");
     DataSet.FetchAll();
@@ -163,7 +165,7 @@ TEST_F(SqlDataSetChangeTest, AKeylessLargeObjectIsNeverAnotherRows)
         EXPECT_NE(error.find("row 6"), std::string::npos) << error;
 }
 
-TEST_F(SqlDataSetChangeTest, ARowInsertedBeforeTheEndIsShownOnce)
+TEST_F(SqlResultSetChangeTest, ARowInsertedBeforeTheEndIsShownOnce)
 {
     DataSet.Open("select * from t");
     ASSERT_FALSE(DataSet.IsFetchedAll());
@@ -173,13 +175,13 @@ TEST_F(SqlDataSetChangeTest, ARowInsertedBeforeTheEndIsShownOnce)
     DataSet.Post();
     DataSet.FetchAll();
     int shown = 0;
-    for (int row = 0; row < DataSet.rowCount(); ++row)
+    for (int row = 0; row < DataSet.RowCount(); ++row)
         shown += Name(row) == "inserted";
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(DataSet.rowCount(), Rows + 1);
+    EXPECT_EQ(DataSet.RowCount(), Rows + 1);
 }
 
-TEST_F(SqlDataSetChangeTest, AnEditKeepsTheStorageClass)
+TEST_F(SqlResultSetChangeTest, AnEditKeepsTheStorageClass)
 {
     Run("CREATE TABLE s(id INTEGER PRIMARY KEY, data BLOB, name TEXT);"
         "INSERT INTO s VALUES(1, 'text in a blob column', x'6869'), (2, x'00ff', 'plain')");
@@ -204,7 +206,7 @@ TEST_F(SqlDataSetChangeTest, AnEditKeepsTheStorageClass)
 
 // SQLite makes only "INTEGER PRIMARY KEY" (not DESC, in a rowid table) the
 // rowid; in the other tables below the row with rowid 1 has id 99.
-TEST_F(SqlDataSetChangeTest, OnlySqlitesRowidAliasIsTakenForTheRowid)
+TEST_F(SqlResultSetChangeTest, OnlySqlitesRowidAliasIsTakenForTheRowid)
 {
     struct TCase {
         const char* Declaration;
