@@ -271,6 +271,10 @@ void TSqlResultSet::Post()
                 if (!Fields[i].Writable)
                     fresh[i] = old[i];  // expressions keep their value until the next run
             Rows->Replace(CurrentRow, EncodeRow(lob, fresh));
+            // A row written while the statement still gives rows may come
+            // again further on (a new key, a column its order follows).
+            if (!FetchedAll)
+                PostedKeys.push_back(KeyOf(fresh));
         }
         Buffer = TEditBuffer();
         SetState(TRecordState::Browse);

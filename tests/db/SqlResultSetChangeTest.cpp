@@ -181,6 +181,21 @@ TEST_F(SqlResultSetChangeTest, ARowInsertedBeforeTheEndIsShownOnce)
     EXPECT_EQ(DataSet.RowCount(), Rows + 1);
 }
 
+TEST_F(SqlResultSetChangeTest, ARowWhoseKeyIsEditedBeforeTheEndIsShownOnce)
+{
+    DataSet.Open("select * from t");
+    ASSERT_FALSE(DataSet.IsFetchedAll());
+    ASSERT_TRUE(DataSet.MoveTo(2));
+    DataSet.SetValue(0, "900000");
+    DataSet.Post();
+    DataSet.FetchAll();
+    int shown = 0;
+    for (int row = 0; row < DataSet.RowCount(); ++row)
+        shown += DataSet.GetDisplayText(row, 0) == "900000";
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(DataSet.RowCount(), Rows);
+}
+
 TEST_F(SqlResultSetChangeTest, AnEditKeepsTheStorageClass)
 {
     Run("CREATE TABLE s(id INTEGER PRIMARY KEY, data BLOB, name TEXT);"
