@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 using namespace SqlResultSetParts;
+using namespace SqlRowEncoding;
 
 namespace {
 
@@ -146,84 +147,22 @@ private:
 };
 
 TSqlResultSet::TSqlResultSet(TDbConnection* connection)
-    : Connection(connection), Rows(std::make_unique<TRowStore>()), Context(std::make_unique<QObject>())
+    : Connection(connection), Rows(std::make_unique<TSqlRowStore>()), Context(std::make_unique<QObject>())
 {
     if (Connection)
         Connection->AddClient(this);
-    // Reading by position keeps its statement (and the file's read lock)
-    // while rows are shown one block after another; when the grid waits for
-    // the user it lets them go, and the next read checks the file first.
-    IdleRelease = new QTimer(Context.get());
-    IdleRelease->setSingleShot(true);
-    IdleRelease->setInterval(1000);
-    QObject::connect(IdleRelease, &QTimer::timeout, Context.get(), [this] { PositionQuery.reset(); });
 }
 
 void TSqlResultSet::SetIdleReleaseMs(int milliseconds)
 {
-    IdleRelease->setInterval(std::max(0, milliseconds));
-}
-
-TSqlResultSet::TFingerprint TSqlResultSet::ReadFingerprint() const
-{
-    TFingerprint print;
-    if (!Connection || !Connection->IsConnected())
-        return print;
-    // The version of the main database file and every attached one.
-    TDbQuery list(Connection);
-    list.SetSql("SELECT name FROM pragma_database_list");
-    std::vector<std::string> names;
-    for (list.Open(); !list.Eof(); list.Next())
-        names.push_back(list.GetString(0));
-    list.Close();
-    print.Version = 0;
-    for (const std::string& name : names) {
-        if (name == "temp")
-            continue;
-        TDbQuery version(Connection);
-        version.SetSql("PRAGMA " + Quote(name) + ".data_version");
-        version.Open();
-        print.Version = print.Version * 1000003 + version.GetInt64(0);
-    }
-    print.Changes = Connection->GetTotalChanges();
-    return print;
-}
-
-bool TSqlResultSet::IsCurrent() const
-{
-    try {
-        return Baseline.Version >= 0 && ReadFingerprint() == Baseline;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-void TSqlResultSet::MarkOutdated() const
-{
-    for (int row = 0; UnreadRows > 0 && row < Rows->Count(); ++row)
-        if (!Rows->IsRead(row)) {
-            Rows->Replace(row, std::string());
-            --UnreadRows;
-        }
-    PositionQuery.reset();
-    if (Outdated)
-        return;
-    Outdated = true;
-    // Told after the paint that found it.
-    QMetaObject::invokeMethod(
-        Context.get(),
-        [this] {
-            Observer->OnResultOutdated("The database changed since the statement ran: rows not read yet are shown "
-                                       "empty. Refresh runs the statement again.");
-            if (RowCount() > 0 && GetFieldCount() > 0)
-                Observer->OnCellsChanged(0, RowCount() - 1, 0, GetFieldCount() - 1);
-        },
-        Qt::QueuedConnection);
+    IdleReleaseMs = std::max(0, milliseconds);
+    if (Loader)
+        Loader->SetIdleReleaseMs(IdleReleaseMs);
 }
 
 bool TSqlResultSet::IsGone(int stored) const
 {
-    return stored >= 0 && stored < Rows->Count() && Rows->IsRead(stored) && Rows->Get(stored).empty();
+    return stored >= 0 && stored < Rows->Count() && Rows->IsGone(stored);
 }
 
 std::string TSqlResultSet::KeyOf(const TRow& row) const
@@ -240,7 +179,7 @@ TSqlResultSet::~TSqlResultSet()
 {
     StopCounter();
     PartReader.reset();
-    PositionQuery.reset();
+    Loader.reset();
     FetchQuery.reset();
     if (Connection)
         Connection->RemoveClient(this);
@@ -269,20 +208,14 @@ void TSqlResultSet::Close()
     StopCounter();
     PartReader.reset();
     PartRow = PartField = -1;
-    PositionQuery.reset();
-    PositionNext = -1;
-    UnreadRows = 0;
+    Loader.reset();
     RowsChanged = false;
-    Baseline = TFingerprint();
-    Outdated = false;
     PostedKeys.clear();
-    IdleRelease->stop();
     HasRowid = false;
     TableRowid.clear();
     CountFromWorker = false;
-    KeyOrder = -1;
     FetchQuery.reset();
-    Rows = std::make_unique<TRowStore>();
+    Rows = std::make_unique<TSqlRowStore>();
     Fields.clear();
     Sql.clear();
     Active = false;
@@ -338,9 +271,10 @@ void TSqlResultSet::Open(const std::string& sql)
             OpenFetchQuery();
             if (!FetchQuery->IsActive())
                 FetchQuery->Open();
+            MakeLoader();
             // Inside the fetch statement's snapshot: the state its rows and
             // the count come from.
-            Baseline = ReadFingerprint();
+            Loader->TakeBaseline();
             StartCount();
         }
         Active = true;
@@ -349,8 +283,9 @@ void TSqlResultSet::Open(const std::string& sql)
             FetchRows(-1);
         CurrentRow = Rows->Count() > 0 ? 0 : -1;
     } catch (...) {
+        Loader.reset();
         FetchQuery.reset();
-        Rows = std::make_unique<TRowStore>();
+        Rows = std::make_unique<TSqlRowStore>();
         Fields.clear();
         Active = false;
         FetchedAll = true;
@@ -691,7 +626,7 @@ bool TSqlResultSet::FetchRows(int count)
 
 int TSqlResultSet::GetFetchedCount() const
 {
-    return Rows->Count() - UnreadRows;
+    return Rows->Count() - Rows->UnreadCount();
 }
 
 bool TSqlResultSet::ReadLastRows()
@@ -701,7 +636,7 @@ bool TSqlResultSet::ReadLastRows()
         return false;
     const int total = static_cast<int>(CountedRecords);
     const int stored = Rows->Count();
-    if (total - stored < std::max(PositionalRows, PositionBlock))
+    if (total - stored < std::max(PositionalRows, TSqlRowLoader::Block))
         return false;
     try {
         // A count made on another connection may come from another state of
@@ -712,44 +647,14 @@ bool TSqlResultSet::ReadLastRows()
         return false;
     }
     // Read while the fetch statement still holds its snapshot, so that the
-    // positions and the count are those of the rows read so far.
-    const int first = total - PositionBlock;
+    // positions and the count are those of the rows read so far; a count
+    // from before rows were added or removed: read on instead.
+    const int first = total - TSqlRowLoader::Block;
     std::vector<std::string> tail;
-    try {
-        std::string record;
-        if (IsKeyOrdered()) {
-            // The last rows by the rowid, from the end.
-            TDbQuery query(Connection);
-            query.SetSql(KeySql(true));
-            query.BindInt64(1, std::numeric_limits<std::int64_t>::max());
-            query.BindInt64(2, PositionBlock);
-            for (query.Open(); !query.Eof(); query.Next()) {
-                EncodeQueryRow(query, true, record);
-                tail.push_back(record);
-            }
-            std::reverse(tail.begin(), tail.end());
-        } else {
-            TDbQuery query(Connection);
-            query.SetSql(PositionSql());
-            query.BindInt64(1, first);
-            query.Open();
-            ++PositionOpens;
-            for (; !query.Eof() && static_cast<int>(tail.size()) <= PositionBlock; query.Next()) {
-                EncodeQueryRow(query, true, record);
-                tail.push_back(record);
-            }
-        }
-    } catch (const std::exception&) {
-        return false;  // read on to the end, which reports the error
-    }
-    // A count from before rows were added or removed (by another window on
-    // this connection, or before the fetch statement's snapshot): read on
-    // instead.
-    if (static_cast<int>(tail.size()) != PositionBlock || !IsCurrent())
+    if (!Loader || !Loader->ReadTail(total, tail))
         return false;
     Observer->OnBeginInsertRows(stored, total - 1);
     Rows->AppendUnread(first - stored);
-    UnreadRows = first - stored;
     for (const std::string& record : tail)
         Rows->Append(record);
     FetchQuery.reset();  // ends the read and its lock
@@ -762,170 +667,31 @@ bool TSqlResultSet::ReadLastRows()
 
 bool TSqlResultSet::IsKeyOrdered() const
 {
-    if (KeyOrder >= 0)
-        return KeyOrder == 1;
-    KeyOrder = 0;
-    if (RowidField < 0 || !Wrapped || !Connection)
-        return false;
-    try {
-        // A plain scan of one table, and nothing else, gives the rows by
-        // rising rowid (unless the connection is told to reverse them).
-        TDbQuery plan(Connection);
-        plan.SetSql("EXPLAIN QUERY PLAN " + Sql);
-        int steps = 0;
-        std::string detail;
-        for (plan.Open(); !plan.Eof(); plan.Next()) {
-            ++steps;
-            detail = plan.GetString(3);
-        }
-        const bool scan = steps == 1 && detail.rfind("SCAN ", 0) == 0 && detail.find(' ', 5) == std::string::npos;
-        // The plan does not tell the direction of the scan (ORDER BY rowid
-        // DESC, also inside a view or a subquery, is one backward SCAN):
-        // the program does. A forward scan rewinds and steps on; a backward
-        // one starts at the last row and steps back.
-        bool forward = false;
-        if (scan) {
-            TDbQuery program(Connection);
-            program.SetSql("EXPLAIN " + Sql);
-            bool rewind = false, back = false;
-            for (program.Open(); !program.Eof(); program.Next()) {
-                const std::string opcode = program.GetString(1);
-                rewind = rewind || opcode == "Rewind";
-                back = back || opcode == "Last" || opcode == "Prev" || opcode == "SorterSort" || opcode == "Sort";
-            }
-            forward = rewind && !back;
-        }
-        if (forward && FirstValue(Connection, "PRAGMA reverse_unordered_selects") == "0")
-            KeyOrder = 1;
-    } catch (const std::exception&) {
-    }
-    return KeyOrder == 1;
+    return Loader && Loader->IsKeyOrdered();
 }
 
-std::string TSqlResultSet::KeySql(bool down) const
+void TSqlResultSet::MakeLoader()
 {
-    const std::string key = "c" + std::to_string(RowidField);
-    return WrappedSql + "\nWHERE " + key + (down ? " < ?1 ORDER BY " + key + " DESC" : " > ?1 ORDER BY " + key) +
-           " LIMIT ?2";
-}
-
-bool TSqlResultSet::ReadByKey(int begin, int end) const
-{
-    // From the rowid of a row read next to the block: up from the row
-    // before it, or down from the row after it.
-    auto rowidOf = [this](int stored, std::int64_t& rowid) {
-        if (stored < 0 || stored >= Rows->Count() || !Rows->IsRead(stored))
-            return false;
-        const TCell cell = CachedRow(stored)[static_cast<size_t>(RowidField)];
-        rowid = cell.Int;
-        return cell.Class == SQLITE_INTEGER;
+    TSqlRowLoader::TSource source;
+    source.Connection = Connection;
+    source.Sql = Sql;
+    source.WrappedSql = Wrapped ? WrappedSql : std::string();
+    source.RowidField = RowidField;
+    source.Encode = [this](TDbQuery& query, std::string& record) { EncodeQueryRow(query, true, record); };
+    source.Outdated = [this](const QString& message) {
+        Observer->OnResultOutdated(message);
+        if (RowCount() > 0 && GetFieldCount() > 0)
+            Observer->OnCellsChanged(0, RowCount() - 1, 0, GetFieldCount() - 1);
     };
-    std::int64_t rowid = 0;
-    bool down = false;
-    if (!rowidOf(begin - 1, rowid)) {
-        if (!rowidOf(end, rowid))
-            return false;
-        down = true;
-    }
-    TDbQuery query(Connection);
-    query.SetSql(KeySql(down));
-    query.BindInt64(1, rowid);
-    query.BindInt64(2, end - begin);
-    std::string record;
-    int row = down ? end - 1 : begin;
-    query.Open();
-    // Inside this read's snapshot: rows others removed or added would
-    // shift the rows from their places.
-    if (!IsCurrent()) {
-        MarkOutdated();
-        return true;
-    }
-    for (; !query.Eof() && row >= begin && row < end; query.Next()) {
-        EncodeQueryRow(query, true, record);
-        if (!Rows->IsRead(row)) {
-            Rows->Replace(row, record);
-            --UnreadRows;
-        }
-        row += down ? -1 : 1;
-    }
-    return true;
-}
-
-void TSqlResultSet::ReadUnread(int stored) const
-{
-    if (!Connection || !Connection->IsConnected() || !Active || WrappedSql.empty() || Rows->IsRead(stored))
-        return;  // after a log-off the rows left unread are shown empty
-    IdleRelease->start();
-    // The block: the unread rows around this one, most of them before it (a
-    // jump to the end is followed by the rows above), then on down.
-    int begin = stored;
-    while (begin > 0 && stored - begin < PositionBlock * 7 / 8 && !Rows->IsRead(begin - 1))
-        --begin;
-    int end = stored + 1;
-    while (end < Rows->Count() && end - begin < PositionBlock && !Rows->IsRead(end))
-        ++end;
-    auto markGone = [this](int from, int to) {
-        // Rows the result no longer has (or could not give): shown empty,
-        // not asked for again.
-        for (int row = from; row < to; ++row)
-            if (!Rows->IsRead(row)) {
-                Rows->Replace(row, std::string());
-                --UnreadRows;
-            }
-    };
-    try {
-        if (IsKeyOrdered() && ReadByKey(begin, end)) {
-            markGone(begin, end);
-            return;
-        }
-        if (PositionQuery && (!PositionQuery->IsActive() || PositionNext > begin || begin - PositionNext > PositionBlock))
-            PositionQuery.reset();
-        if (!PositionQuery) {
-            auto query = std::make_unique<TDbQuery>(Connection);
-            query->SetSql(PositionSql());
-            query->BindInt64(1, begin);
-            query->Open();
-            ++PositionOpens;
-            PositionQuery = std::move(query);
-            PositionNext = begin;
-        }
-        // The positions hold only in the state the rows were read in (asked
-        // inside the statement's snapshot; a write through this connection
-        // counts too).
-        if (!IsCurrent()) {
-            MarkOutdated();
-            return;
-        }
-        std::string record;
-        while (PositionNext < end && !PositionQuery->Eof()) {
-            if (!Rows->IsRead(PositionNext)) {
-                EncodeQueryRow(*PositionQuery, true, record);
-                Rows->Replace(PositionNext, record);
-                --UnreadRows;
-            }
-            ++PositionNext;
-            PositionQuery->Next();
-        }
-        if (PositionQuery->Eof()) {
-            PositionQuery.reset();  // ends the read and its lock
-            markGone(begin, end);
-        }
-    } catch (const std::exception& e) {
-        PositionQuery.reset();
-        markGone(begin, end);
-        // Told after the paint that asked for the row.
-        const QString message = QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(
-            Context.get(), [this, message] { Observer->OnFetchFailed(message); }, Qt::QueuedConnection);
-    }
+    source.Failed = [this](const QString& message) { Observer->OnFetchFailed(message); };
+    Loader = std::make_unique<TSqlRowLoader>(std::move(source), *Rows);
+    Loader->SetIdleReleaseMs(IdleReleaseMs);
 }
 
 void TSqlResultSet::ReadAllUnread()
 {
-    for (int row = 0; UnreadRows > 0 && row < Rows->Count(); ++row)
-        if (!Rows->IsRead(row))
-            ReadUnread(row);
-    PositionQuery.reset();
+    if (Loader && Active)
+        Loader->ReadAll();
 }
 
 void TSqlResultSet::FetchAll()
@@ -996,7 +762,8 @@ TSqlResultSet::TRow TSqlResultSet::CachedRow(int row) const
     if (stored < 0 || stored >= Rows->Count())
         return cells;
     if (!Rows->IsRead(stored)) {
-        ReadUnread(stored);
+        if (Loader && Active)
+            Loader->Read(stored);
         if (!Rows->IsRead(stored))
             return cells;
     }
@@ -1263,7 +1030,7 @@ QByteArray TSqlResultSet::ReadLob(int row, int field) const
 {
     if (!Connection)
         RaiseDataAccessError("not connected");
-    ++WholeReads;
+    ++*WholeReads;
     const TField& info = Fields[static_cast<size_t>(field)];
     std::int64_t rowid = 0;
     if (LobRowid(row, field, rowid)) {

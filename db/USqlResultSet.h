@@ -57,6 +57,8 @@
 // the statement is finished and the rows read so far stay readable (large
 // objects no longer).
 #include "db/URecordState.h"
+#include "db/USqlRowLoader.h"
+#include "db/USqlRowStore.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UFieldType.h"
 
@@ -146,15 +148,15 @@ public:
     bool ReadLastRows();
     void SetPositionalRows(int rows) { PositionalRows = rows; }
     // Rows held a place for and not read yet.
-    int GetUnreadCount() const { return UnreadRows; }
+    int GetUnreadCount() const { return Rows->UnreadCount(); }
     // True once the file changed under rows held a place for (they show
     // empty; the statement must run again to read them).
-    bool IsOutdated() const { return Outdated; }
+    bool IsOutdated() const { return Loader && Loader->IsOutdated(); }
     // Milliseconds without a read after which the statement that reads by
     // position is let go (with the read lock it holds).
     void SetIdleReleaseMs(int milliseconds);
     // Statements opened at a position so far (tests).
-    int PositionOpenCount() const { return PositionOpens; }
+    int PositionOpenCount() const { return Loader ? Loader->PositionOpenCount() : 0; }
     // True when the statement gives its rows by rising rowid (a plain scan
     // of one table whose rowid the result holds): rows not read are then
     // found from the rowid of a row read next to them, not by counting.
@@ -221,7 +223,7 @@ public:
     void ReleaseValues();
     // Large objects read whole, and parts read, since the data set was made
     // (for tests and benchmarks).
-    int WholeReadCount() const { return WholeReads; }
+    int WholeReadCount() const { return *WholeReads; }
     int PartReadCount() const { return PartReads; }
     TRecordState GetState() const { return State; }
     void Edit();
@@ -258,21 +260,10 @@ private:
         std::vector<bool> Changed;
         TRow Cells;
     };
-    class TRowStore;
-
     class TCounter;
-    // The file's state as this connection sees it.
-    struct TFingerprint {
-        std::int64_t Version = -1;
-        std::int64_t Changes = -1;
-        bool operator==(const TFingerprint&) const = default;
-    };
-    TFingerprint ReadFingerprint() const;
-    // True when the file is as it was when the statement ran; asked while a
-    // read statement is active, it tells about that read's snapshot.
-    bool IsCurrent() const;
-    // The rows held a place for become empty; the window is told once.
-    void MarkOutdated() const;
+    // True when the file is as it was when the statement ran (asked while a
+    // read statement is active, about that read's snapshot).
+    bool IsCurrent() const { return Loader && Loader->IsCurrent(); }
     // The key cells of a row, packed (to know a row again).
     std::string KeyOf(const TRow& row) const;
     // "row 3 (id = 7)": a row and its key for messages.
@@ -298,18 +289,9 @@ private:
     int ShowFetched(int before, int storedBefore, const QString& error);
     // Encodes a query's current row as it comes (no cell objects).
     void EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& record) const;
-    // Reads the block of unread rows around a stored row (by rowid or by
-    // position).
-    void ReadUnread(int stored) const;
     // Reads every row not read yet: a change of rows moves the positions.
     void ReadAllUnread();
-    // The fetch statement read from a position (?1).
-    std::string PositionSql() const { return WrappedSql + "\nLIMIT -1 OFFSET ?1"; }
-    // The fetch statement read from a rowid (?1) on, up or down, ?2 rows.
-    std::string KeySql(bool down) const;
-    // Reads the unread rows [begin, end) from a neighbour's rowid; false
-    // when neither neighbour is read.
-    bool ReadByKey(int begin, int end) const;
+    void MakeLoader();
     TRow ReadRow(TDbQuery& query, bool wrapped) const;
     TRow CachedRow(int row) const;
     TCell CurrentCell(int field) const;
@@ -336,26 +318,18 @@ private:
     std::unique_ptr<TDbQuery> FetchQuery;
     bool Wrapped = false;
     std::string WrappedSql;  // of the fetch query, when Wrapped
-    // Reading by position: the statement left where the last block ended,
-    // so that the next block down goes on from there.
-    mutable std::unique_ptr<TDbQuery> PositionQuery;
-    mutable int PositionNext = -1;
-    mutable int UnreadRows = 0;
-    mutable int PositionOpens = 0;
     bool RowsChanged = false;  // a row of the result written since it ran
-    TFingerprint Baseline;     // the file's state the rows were read in
-    mutable bool Outdated = false;
     // Keys of the rows inserted while the statement still gives rows: it
     // may give them too, and they are in the grid already.
     std::vector<std::string> PostedKeys;
-    QTimer* IdleRelease = nullptr;
     bool CountFromWorker = false;
-    mutable int KeyOrder = -1;  // IsKeyOrdered: -1 not known yet
     int PositionalRows = 50000;
-    static constexpr int PositionBlock = 4096;
+    int IdleReleaseMs = 1000;
     bool FetchedAll = true;
     int BlockSize = 200;
-    std::unique_ptr<TRowStore> Rows;
+    std::unique_ptr<TSqlRowStore> Rows;
+    // Reads the places held for rows (from Open to Close).
+    std::unique_ptr<TSqlRowLoader> Loader;
     std::int64_t CountedRecords = -1;  // of the count query, adjusted by inserts and deletes
     int CountBudgetMs = 250;
     std::unique_ptr<TCounter> Counter;
@@ -381,13 +355,12 @@ private:
     std::unique_ptr<TDbBlobReader> PartReader;
     int PartRow = -1;
     int PartField = -1;
-    mutable int WholeReads = 0;
+    std::unique_ptr<int> WholeReads = std::make_unique<int>(0);  // counted by const reads
     int PartReads = 0;
 
     TResultSetObserver NoObserver;
     TResultSetObserver* Observer = &NoObserver;
-    // Owns the timer and receives what the count worker and the painting
-    // reads hand to the event loop; gone with the set, so that nothing
-    // queued reaches a set that is gone.
+    // Receives what the count worker hands to the event loop; gone with the
+    // set, so that nothing queued reaches a set that is gone.
     std::unique_ptr<QObject> Context;
 };

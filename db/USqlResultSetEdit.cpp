@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 using namespace SqlResultSetParts;
+using namespace SqlRowEncoding;
 
 namespace {
 
@@ -166,8 +167,8 @@ std::int64_t TSqlResultSet::RunChecked(TDbQuery& query, const char* what, int ro
         throw;
     }
     // The grid's own change: the file's state it knows moves with it.
-    if (Baseline.Changes >= 0)
-        Baseline.Changes += changes;
+    if (Loader)
+        Loader->CountOwnChanges(changes);
     if (changes != 1) {
         RunSimple(Connection, std::string("ROLLBACK TO ") + SavepointName);
         RunSimple(Connection, std::string("RELEASE ") + SavepointName);
