@@ -1,5 +1,6 @@
 #include "db/USqlResultSet.h"
 #include "db/USqlResultSetParts.h"
+#include "db/USqlResultKey.h"
 
 #include "core/UStringUtils.h"
 #include "core/UTextConv.h"
@@ -382,113 +383,24 @@ void TSqlResultSet::AnalyseFields(TDbQuery& query)
 
 void TSqlResultSet::FindKey()
 {
-    std::vector<std::pair<std::string, std::string>> tables;
+    std::vector<TSqlResultOrigin> origins;
     for (const TField& field : Fields)
-        if (!field.OriginTable.empty()) {
-            const auto table = std::make_pair(field.OriginDb, field.OriginTable);
-            if (std::find(tables.begin(), tables.end(), table) == tables.end())
-                tables.push_back(table);
-        }
-    if (tables.empty()) {
-        ReadOnlyReason = "the result does not come from a table";
+        origins.push_back({field.OriginDb, field.OriginTable, field.OriginColumn});
+    const TSqlResultKey key = FindResultKey(*Connection, origins);
+    ReadOnlyReason = key.ReadOnlyReason;
+    HasRowid = key.HasRowid;
+    TableRowid = key.TableRowid;
+    if (!ReadOnlyReason.empty())
         return;
-    }
-    if (tables.size() > 1) {
-        ReadOnlyReason = "the result comes from more than one table";
-        return;
-    }
-    const std::string db = tables[0].first;
-    const std::string table = tables[0].second;
-
-    struct TColumn {
-        std::string Name, Type;
-        int Pk = 0;
-    };
-    std::vector<TColumn> columns;
-    {
-        TDbQuery info(Connection);
-        info.SetSql("SELECT name, type, pk FROM pragma_table_info(?1, ?2)");
-        info.BindText(1, table);
-        info.BindText(2, db);
-        for (info.Open(); !info.Eof(); info.Next())
-            columns.push_back({info.GetString(0), info.GetString(1), static_cast<int>(info.GetInt64(2))});
-    }
-    bool hasRowid = true;
-    try {
-        TDbQuery list(Connection);
-        list.SetSql("SELECT wr FROM pragma_table_list(?1) WHERE schema = ?2");
-        list.BindText(1, table);
-        list.BindText(2, db);
-        list.Open();
-        if (!list.Eof())
-            hasRowid = list.GetInt64(0) == 0;
-    } catch (const std::exception&) {
-    }
-    auto hasColumn = [&columns](const char* name) {
-        return std::any_of(columns.begin(), columns.end(), [name](const TColumn& c) { return SameText(c.Name, name); });
-    };
-    std::vector<TColumn> pk;
-    for (const TColumn& column : columns)
-        if (column.Pk > 0)
-            pk.push_back(column);
-    std::sort(pk.begin(), pk.end(), [](const TColumn& a, const TColumn& b) { return a.Pk < b.Pk; });
-    // SQLite's rule: a single INTEGER PRIMARY KEY column of a rowid table
-    // is the rowid, unless declared "INTEGER PRIMARY KEY DESC" in the
-    // column; such a key gets an index of its own, which tells the two
-    // apart.
-    std::string ipk;
-    if (hasRowid && pk.size() == 1 && SameText(TrimText(pk[0].Type), "INTEGER")) {
-        TDbQuery index(Connection);
-        index.SetSql("SELECT count(*) FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'");
-        index.BindText(1, table);
-        index.BindText(2, db);
-        index.Open();
-        if (index.GetInt64(0) == 0)
-            ipk = pk[0].Name;
-    }
-    HasRowid = hasRowid;
-    for (const char* name : {"rowid", "_rowid_", "oid"})
-        if (hasRowid && TableRowid.empty() && !hasColumn(name))
-            TableRowid = name;
-
-    auto fromTable = [&](const TField& field) { return field.OriginDb == db && field.OriginTable == table; };
-    if (hasRowid) {
-        for (size_t i = 0; i < Fields.size() && RowidField < 0; ++i) {
-            const TField& field = Fields[i];
-            if (!fromTable(field))
-                continue;
-            if (!ipk.empty() && SameText(field.OriginColumn, ipk)) {
-                RowidField = static_cast<int>(i);
-                RowidName = Quote(ipk);
-            } else if (SameText(field.OriginColumn, "rowid") && !hasColumn("rowid")) {
-                RowidField = static_cast<int>(i);
-                RowidName = "rowid";
-            }
-        }
-    }
-    if (RowidField < 0 && !pk.empty()) {
-        std::vector<int> keyFields;
-        for (const TColumn& column : pk) {
-            for (size_t i = 0; i < Fields.size(); ++i)
-                if (fromTable(Fields[i]) && SameText(Fields[i].OriginColumn, column.Name)) {
-                    keyFields.push_back(static_cast<int>(i));
-                    break;
-                }
-        }
-        if (keyFields.size() == pk.size()) {
-            KeyFields = keyFields;
-            for (const TColumn& column : pk)
-                KeyColumns.push_back(column.Name);
-        }
-    }
-    if (RowidField < 0 && KeyFields.empty()) {
-        ReadOnlyReason = "the result holds neither the rowid nor the primary key of " + QuotedForMessage(table);
-        return;
-    }
-    UpdateDb = db;
-    UpdateTable = table;
-    for (TField& field : Fields)
-        field.Writable = fromTable(field);
+    UpdateDb = key.Db;
+    UpdateTable = key.Table;
+    RowidField = key.RowidField;
+    RowidName = key.RowidName;
+    KeyFields = key.KeyFields;
+    KeyColumns = key.KeyColumns;
+    for (size_t i = 0; i < Fields.size(); ++i)
+        Fields[i].Writable = key.IsFromTable(origins[i]);
+    // The key's cells are kept, whatever their type.
     if (RowidField >= 0)
         Fields[static_cast<size_t>(RowidField)].Lob = false;
     for (int field : KeyFields)
