@@ -7,13 +7,13 @@
 // editor as a record cursor, and hears of its changes through
 // TResultSetObserver.
 //
-// Rows are read on demand in blocks (canFetchMore/fetchMore, or MoveTo a row
-// not read yet) through a forward-only statement; the record count comes
-// from a separate count query. The jump to the end of a long result whose
-// count is known reads only the last rows (ReadLastRows); the rows between
-// are then read a block at a time when one of them is first shown or used:
-// from the rowid of a row read next to them when the statement scans one
-// table in rowid order, otherwise by their position in the result.
+// Rows are read on demand in blocks (CanFetchMore/FetchMore, or MoveTo a row
+// not read yet) through a forward-only statement into a packed row store
+// (db/USqlRowStore.h); the record count comes from a separate count query.
+// The jump to the end of a long result whose count is known reads only the
+// last rows (ReadLastRows) and holds places for the rows between, which the
+// row loader (db/USqlRowLoader.h) reads a block at a time when one of them
+// is first shown or used. The key comes from db/USqlResultKey.h.
 //
 // Large-object columns (memo, blob) are never kept: the row cache holds
 // whether the value is NULL, and GetValue reads the value from its table by
@@ -37,19 +37,21 @@
 // are read-only. An edit keeps a value's storage class (a TEXT value stays
 // TEXT in a BLOB column).
 //
-// Change detection: the data set notes the file's state when the statement
-// runs (PRAGMA data_version for other connections, the connection's total
-// of changed rows for the other windows on it). Rows held a place for are
-// read only while that state holds (checked inside the read's own
-// snapshot); once the file changed they are shown empty and ResultOutdated
-// tells the window, which offers to run the statement again. A large object
-// of a result without a key, read by its position, is compared with the
-// row read before it is handed out.
+// Change detection: the row loader notes the file's state when the
+// statement runs (PRAGMA data_version for other connections, the
+// connection's total of changed rows for the other windows on it). Rows held
+// a place for are read only while that state holds (checked inside the
+// read's own snapshot); once the file changed they are shown empty and
+// OnResultOutdated tells the window, which offers to run the statement
+// again. A large object of a result without a key, read by its position, is
+// compared with the row read before it is handed out. A row the set inserts
+// or writes while the statement still gives rows is not shown twice when
+// the statement comes to it.
 //
 // The count query gets a short time on the connection; when it needs more
 // (a large table not in the cache), it goes on in a worker thread on a
 // connection of its own to the same file, the record count stays unknown
-// (-1) meanwhile, and RecordCountKnown tells when it is there. Inside a
+// (-1) meanwhile, and OnRecordCountKnown tells when it is there. Inside a
 // transaction the count runs to its end at once (a second connection would
 // not see the transaction's rows).
 //
