@@ -1,5 +1,6 @@
 #include "db/USqlResultSet.h"
 #include "db/USqlResultSetParts.h"
+#include "db/USqlRecordCounter.h"
 #include "db/USqlResultKey.h"
 
 #include "core/UStringUtils.h"
@@ -16,10 +17,7 @@
 #include <sqlite3.h>  // the column-type constants only
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,66 +84,6 @@ std::string FormatNumber(double value, const std::string& format)
         text = "0";
     return text;
 }
-
-// The count query in a worker thread on a connection of its own.
-class TSqlResultSet::TCounter {
-public:
-    TCounter(const TDbConnection& source, const std::string& sql, TSqlResultSet* owner, QObject* context,
-             int generation)
-    {
-        auto connection = std::make_shared<TDbConnection>(source.GetProviderName());
-        connection->SetDatabase(source.GetDatabase());
-        connection->SetPassword(source.GetPassword());
-        connection->SpecificOptions() = source.SpecificOptions();
-        connection->SetSpecificOption("ForceCreateDatabase", "False");
-        Worker = std::thread([this, connection, sql, owner, context, generation] {
-            std::int64_t count = -1;
-            try {
-                connection->Connect();
-                {
-                    std::lock_guard<std::mutex> lock(Mutex);
-                    Handle = connection->GetHandle();
-                }
-                if (!Stopped) {
-                    TDbQuery query(connection.get());
-                    query.SetSql(sql);
-                    query.Open();
-                    count = query.GetInt64(0);
-                }
-            } catch (const std::exception&) {
-                count = -1;
-            }
-            {
-                std::lock_guard<std::mutex> lock(Mutex);
-                Handle = nullptr;
-            }
-            connection->Disconnect();
-            if (Stopped || count < 0)
-                return;
-            // Dropped by Qt when the set (and its context) is gone before it
-            // arrives.
-            QMetaObject::invokeMethod(
-                context, [owner, generation, count] { owner->CountFinished(generation, count); }, Qt::QueuedConnection);
-        });
-    }
-
-    ~TCounter()
-    {
-        Stopped = true;
-        {
-            std::lock_guard<std::mutex> lock(Mutex);
-            if (Handle)
-                TDbConnection::Interrupt(Handle);
-        }
-        Worker.join();
-    }
-
-private:
-    std::thread Worker;
-    std::mutex Mutex;
-    sqlite3* Handle = nullptr;
-    std::atomic<bool> Stopped{false};
-};
 
 TSqlResultSet::TSqlResultSet(TDbConnection* connection)
     : Connection(connection), Rows(std::make_unique<TSqlRowStore>()), Context(std::make_unique<QObject>())
@@ -334,7 +272,14 @@ void TSqlResultSet::StartCount()
     if (!wait)
         TDbConnection::SetProgressHandler(db, 0, nullptr, nullptr);
     if (interrupted && !Connection->GetDatabase().empty() && Connection->GetDatabase() != ":memory:")
-        Counter = std::make_unique<TCounter>(*Connection, sql, this, Context.get(), ++CountGeneration);
+        StartCounter(sql);
+}
+
+void TSqlResultSet::StartCounter(const std::string& sql)
+{
+    const int generation = ++CountGeneration;
+    Counter = std::make_unique<TSqlRecordCounter>(
+        *Connection, sql, Context.get(), [this, generation](std::int64_t count) { CountFinished(generation, count); });
 }
 
 void TSqlResultSet::StopCounter()
@@ -348,8 +293,7 @@ void TSqlResultSet::RestartCounter()
     // count starts again after it.
     if (Counter && Connection) {
         Counter.reset();
-        Counter = std::make_unique<TCounter>(*Connection, "SELECT count(*) FROM (\n" + Sql + "\n)", this, Context.get(),
-                                             ++CountGeneration);
+        StartCounter("SELECT count(*) FROM (\n" + Sql + "\n)");
     }
 }
 

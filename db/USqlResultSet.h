@@ -76,6 +76,7 @@
 #include <vector>
 
 class TDbBlobReader;
+class TSqlRecordCounter;
 class TDbQuery;
 
 // The value of "#0" and "#0.###" style formats (no grouping): "#0" rounds to
@@ -262,7 +263,6 @@ private:
         std::vector<bool> Changed;
         TRow Cells;
     };
-    class TCounter;
     // True when the file is as it was when the statement ran (asked while a
     // read statement is active, about that read's snapshot).
     bool IsCurrent() const { return Loader && Loader->IsCurrent(); }
@@ -277,6 +277,7 @@ private:
 
     void ReleaseStatements() override;
     void StartCount();
+    void StartCounter(const std::string& sql);
     void StopCounter();
     void RestartCounter();
     void CountFinished(int generation, std::int64_t count);
@@ -334,7 +335,7 @@ private:
     std::unique_ptr<TSqlRowLoader> Loader;
     std::int64_t CountedRecords = -1;  // of the count query, adjusted by inserts and deletes
     int CountBudgetMs = 250;
-    std::unique_ptr<TCounter> Counter;
+    std::unique_ptr<TSqlRecordCounter> Counter;
     int CountGeneration = 0;
 
     std::string ReadOnlyReason;
