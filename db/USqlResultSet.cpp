@@ -852,6 +852,27 @@ void TSqlResultSet::BindKey(TDbQuery& query, const TRow& row, int firstParam) co
         BindCell(query, firstParam + static_cast<int>(i), row[static_cast<size_t>(KeyFields[i])], ftUnknown);
 }
 
+bool TSqlResultSet::IsSameRow(const TRow& cells) const
+{
+    // Only a bare rowid can pass to another row (VACUUM renumbers the rows
+    // of a table without INTEGER PRIMARY KEY); a key of the table's own
+    // stays with its row.
+    if (RowidField < 0 || RowidName != "rowid")
+        return true;
+    std::string where = KeyWhere(1);
+    std::vector<TCell> values;
+    AppendReadValues(cells, 2, where, values);
+    if (values.empty())
+        return true;
+    TDbQuery query(Connection);
+    query.SetSql("SELECT 1 FROM " + QualifiedTable() + " WHERE " + where);
+    BindKey(query, cells, 1);
+    for (size_t i = 0; i < values.size(); ++i)
+        BindCell(query, 2 + static_cast<int>(i), values[i], ftUnknown);
+    query.Open();
+    return !query.Eof();
+}
+
 bool TSqlResultSet::LobRowid(int row, int field, std::int64_t& rowid) const
 {
     const TField& info = Fields[static_cast<size_t>(field)];
@@ -859,6 +880,8 @@ bool TSqlResultSet::LobRowid(int row, int field, std::int64_t& rowid) const
         return false;
     const TRow cells = CachedRow(row);
     if (RowidField >= 0) {
+        if (!IsSameRow(cells))
+            return false;
         const TCell& cell = cells[static_cast<size_t>(RowidField)];
         if (cell.Class != SQLITE_INTEGER)
             return false;
@@ -868,9 +891,10 @@ bool TSqlResultSet::LobRowid(int row, int field, std::int64_t& rowid) const
     if (KeyFields.empty())
         return false;
     try {
-        // A table WITHOUT ROWID fails here.
+        if (TableRowid.empty())
+            return false;  // a table WITHOUT ROWID
         TDbQuery query(Connection);
-        query.SetSql("SELECT rowid FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
+        query.SetSql("SELECT " + TableRowid + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
         BindKey(query, cells, 1);
         query.Open();
         if (query.Eof() || query.GetStorageClass(0) != SQLITE_INTEGER)
@@ -908,6 +932,13 @@ QByteArray TSqlResultSet::ReadLob(int row, int field) const
     TDbQuery query(Connection);
     int column = 0;
     if (info.Writable && !info.OriginColumn.empty() && (RowidField >= 0 || !KeyFields.empty())) {
+        const TRow cells = CachedRow(row);
+        if (IsGone(row) || !IsSameRow(cells))
+            throw std::runtime_error("The value of " + QuotedForMessage(info.Name) + " in " + RowText(row, cells) +
+                                     " cannot be read: the row of " + QuotedForMessage(UpdateTable) +
+                                     " with its key holds other values than were read (its rowid went to another "
+                                     "row, or another window or program changed it). Refresh runs the statement "
+                                     "again.");
         query.SetSql("SELECT " + Quote(info.OriginColumn) + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
         BindKey(query, CachedRow(row), 1);
     } else {

@@ -302,6 +302,9 @@ private:
     // The rowid of a row's large object in the update table; false when
     // there is none (no key, a table without rowid, a field from elsewhere).
     bool LobRowid(int row, int field, std::int64_t& rowid) const;
+    // False when the row that a bare rowid finds now holds other values
+    // than the row read (its rowid went to another row).
+    bool IsSameRow(const TRow& cells) const;
     std::string KeyWhere(int firstParam) const;
     void BindKey(TDbQuery& query, const TRow& row, int firstParam) const;
     void BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType kind) const;

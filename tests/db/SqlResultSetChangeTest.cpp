@@ -129,13 +129,18 @@ TEST_F(SqlResultSetChangeTest, IdleGridHoldsNoReadLock)
 
 TEST_F(SqlResultSetChangeTest, AnEditIsRefusedWhenTheRowidWentToAnotherRow)
 {
-    Run("CREATE TABLE n(name VARCHAR(10), note VARCHAR(10)); INSERT INTO n VALUES('a', 'first'), ('b', 'second'), ('c', 'third')");
-    DataSet.Open("select rowid, name, note from n");
+    Run("CREATE TABLE n(name VARCHAR(10), note VARCHAR(10), data BLOB);"
+        "INSERT INTO n VALUES('a', 'first', x'0a'), ('b', 'second', x'0b'), ('c', 'third', x'0c')");
+    DataSet.Open("select rowid, name, note, data from n");
     ASSERT_TRUE(DataSet.CanModify());
     ASSERT_TRUE(DataSet.MoveTo(1));  // 'b', rowid 2
     // Another program deletes 'a' and vacuums: 'c' now has rowid 2.
     RunOther("DELETE FROM n WHERE name = 'a'; VACUUM;");
     ASSERT_EQ(Scalar("select name from n where rowid = 2"), "c");
+    // Nor is the large object of the row with that rowid now handed out.
+    EXPECT_EQ(DataSet.OpenValueParts(3), -1);
+    const std::string readError = ErrorOf([this] { DataSet.GetValue(3); });
+    EXPECT_NE(readError.find("row 2 (rowid = 2) cannot be read"), std::string::npos) << readError;
     DataSet.SetValue(2, "mine");
     const std::string error = ErrorOf([this] { DataSet.Post(); });
     EXPECT_NE(error.find("row 2 (rowid = 2)"), std::string::npos) << error;
