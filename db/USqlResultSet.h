@@ -55,7 +55,7 @@
 // transaction the count runs to its end at once (a second connection would
 // not see the transaction's rows).
 //
-// The data set is a client of its connection: when the connection closes,
+// The set is a client of its connection: when the connection closes,
 // the statement is finished and the rows read so far stay readable (large
 // objects no longer).
 #include "db/URecordState.h"
@@ -67,7 +67,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <map>
@@ -134,7 +133,7 @@ public:
     // Runs the statement (one statement; a trailing ";" is allowed) and reads
     // its first block of rows. A statement that writes (insert ... returning)
     // is read to its end at once. Raises the data-access error when it
-    // cannot run; the data set is closed then.
+    // cannot run; the set is closed then.
     void Open(const std::string& sql);
     // Drops the rows, the edit buffer and the statement.
     void Close();
@@ -224,7 +223,7 @@ public:
     // Closes the part reader and gives the memory that reading values left
     // behind back to the system.
     void ReleaseValues();
-    // Large objects read whole, and parts read, since the data set was made
+    // Large objects read whole, and parts read, since the set was made
     // (for tests and benchmarks).
     int WholeReadCount() const { return *WholeReads; }
     int PartReadCount() const { return PartReads; }

@@ -1,4 +1,4 @@
-// The edit buffer of the data set and writing the edited row back to its
+// The edit buffer of the result set and writing the edited row back to its
 // table by the row's key (update, insert, delete inside a savepoint).
 #include "db/USqlResultSet.h"
 #include "db/USqlResultSetParts.h"
