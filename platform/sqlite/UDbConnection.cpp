@@ -396,6 +396,11 @@ std::int64_t TDbConnection::GetLastInsertRowId() const
     return sqlite3_last_insert_rowid(GetHandle());
 }
 
+std::int64_t TDbConnection::GetTotalChanges() const
+{
+    return sqlite3_total_changes64(GetHandle());
+}
+
 void TDbConnection::AddClient(TDbConnectionClient* client)
 {
     if (std::find(Clients.begin(), Clients.end(), client) == Clients.end())

@@ -105,6 +105,9 @@ public:
     bool InTransaction() const;
 
     std::int64_t GetLastInsertRowId() const;
+    // Rows inserted, updated or deleted through this connection since it
+    // opened (every statement of every client counted).
+    std::int64_t GetTotalChanges() const;
 
     // The open handle; raises "data-access: not connected ..." when closed,
     // and the busy error (RequireIdle) inside the step callback.

@@ -9,6 +9,7 @@
 // from the database only when GetValue asks for it, or by parts: a view that
 // shows a window of a large value (the hex view) or looks at its first bytes
 // (the view choice) reads only those where the cursor can.
+#include "db/URecordState.h"
 #include "platform/sqlite/UFieldType.h"
 
 #include <QByteArray>
@@ -16,8 +17,6 @@
 #include <functional>
 #include <map>
 #include <string>
-
-enum class TRecordState { Browse, Edit, Insert };
 
 class TRecordCursor {
 public:

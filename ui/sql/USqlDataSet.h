@@ -1,129 +1,22 @@
 #pragma once
-// The rows of one SQL statement as an editable table model and a record
-// cursor (the field editor works on the latter).
-//
-// Rows are read on demand in blocks (canFetchMore/fetchMore, or MoveTo a row
-// not read yet) through a forward-only statement; the record count comes
-// from a separate count query. The jump to the end of a long result whose
-// count is known reads only the last rows (ReadLastRows); the rows between
-// are then read a block at a time when one of them is first shown or used:
-// from the rowid of a row read next to them when the statement scans one
-// table in rowid order, otherwise by their position in the result.
-//
-// Large-object columns (memo, blob) are never kept: the row cache holds
-// whether the value is NULL, and GetValue reads the value from its table by
-// the row's key when asked. Where the row's rowid is
-// known (the result holds it, or the key finds it), a large object is read by
-// parts (OpenValueParts/ReadValuePart) through SQLite's incremental reading,
-// and GetValue reads it straight into the returned buffer (no second copy in
-// SQLite's memory). For a plain select the
-// rows are read through a wrapper that asks only typeof() of the large
-// objects, so SQLite does not even load them while the rows are fetched.
-//
-// Writing back: the result is writable when its columns come from exactly
-// one table and the result holds that table's rowid (or its integer primary
-// key) or all of its primary-key columns. Post writes the changed fields of
-// the edited row with bound values by that key, inside a savepoint; an
-// update or delete that would change no row or more than one is undone and
-// refused, and the row stays modified. Columns that are expressions are
-// read-only.
-//
-// The count query gets a short time on the connection; when it needs more
-// (a large table not in the cache), it goes on in a worker thread on a
-// connection of its own to the same file, the record count stays unknown
-// (-1) meanwhile, and RecordCountKnown tells when it is there. Inside a
-// transaction the count runs to its end at once (a second connection would
-// not see the transaction's rows).
-//
-// The data set is a client of its connection: when the connection closes,
-// the statement is finished and the rows read so far stay readable (large
-// objects no longer).
-#include "platform/sqlite/UDbConnection.h"
-#include "platform/sqlite/UFieldType.h"
+// The SQL window's grid model over a result set (db/USqlResultSet.h): the
+// table model the grid shows and edits, and the record cursor the field
+// editor works on. The rows, their reading, the key and the writing are the
+// result set's; this class only turns its notices into the model's and the
+// window's signals.
+#include "db/USqlResultSet.h"
 #include "ui/sql/URecordCursor.h"
 
 #include <QAbstractTableModel>
-#include <QByteArray>
 
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
-class TDbBlobReader;
-class TDbQuery;
-
-// The value of "#0" and "#0.###" style formats (no grouping): "#0" rounds to
-// a whole number, each "#" after the point allows one more decimal, written
-// only when it is not a trailing zero.
-std::string FormatNumber(double value, const std::string& format);
-
-class TSqlDataSet : public QAbstractTableModel, public TRecordCursor, private TDbConnectionClient {
+class TSqlDataSet : public QAbstractTableModel,
+                    public TSqlResultSet,
+                    public TRecordCursor,
+                    private TResultSetObserver {
     Q_OBJECT
 public:
     explicit TSqlDataSet(TDbConnection* connection, QObject* parent = nullptr);
     ~TSqlDataSet() override;
-
-    TDbConnection* GetConnection() const { return Connection; }
-
-    // Runs the statement (one statement; a trailing ";" is allowed) and reads
-    // its first block of rows. A statement that writes (insert ... returning)
-    // is read to its end at once. Raises the data-access error when it
-    // cannot run; the data set is closed then.
-    void Open(const std::string& sql);
-    // Drops the rows, the edit buffer and the statement.
-    void Close();
-    bool IsOpen() const { return Active; }
-    const std::string& GetSql() const { return Sql; }
-
-    // Rows read so far, and whether the statement has given all of them.
-    int GetFetchedCount() const;
-    // When the record count is known and at least the positional rows (see
-    // SetPositionalRows) are still to read, reads the last block of rows
-    // and holds places for the rows between, which count as read from then
-    // on (IsFetchedAll) but are read only when used. False when that does
-    // not apply: the caller reads on to the end instead.
-    bool ReadLastRows();
-    void SetPositionalRows(int rows) { PositionalRows = rows; }
-    // Rows held a place for and not read yet.
-    int GetUnreadCount() const { return UnreadRows; }
-    // Statements opened at a position so far (tests).
-    int PositionOpenCount() const { return PositionOpens; }
-    // True when the statement gives its rows by rising rowid (a plain scan
-    // of one table whose rowid the result holds): rows not read are then
-    // found from the rowid of a row read next to them, not by counting.
-    bool IsKeyOrdered() const;
-    bool IsFetchedAll() const { return FetchedAll; }
-    void FetchAll();
-    // Reads rows for about milliseconds (at least one block; 0: one block),
-    // then tells the views of them with one insert. Returns the rows added;
-    // a failed read emits FetchFailed.
-    int FetchFor(int milliseconds);
-    void SetBlockSize(int rows) { BlockSize = rows > 0 ? rows : 1; }
-    // Milliseconds the count query may take before it moves to the worker.
-    void SetCountBudget(int milliseconds) { CountBudgetMs = milliseconds; }
-
-    // Why the result cannot be modified (empty when it can).
-    const std::string& GetReadOnlyReason() const { return ReadOnlyReason; }
-    // The table that edits go to ("" when read-only).
-    const std::string& GetUpdateTable() const { return UpdateTable; }
-
-    // Display formats of the numeric fields ("#0", "#0.##"); empty: the
-    // value as SQLite gives it.
-    void SetNumericDisplayFormats();
-    std::string GetDisplayFormat(int field) const;
-    // The text a cell shows.
-    QString GetDisplayText(int row, int field) const;
-
-    // True when the edit buffer holds a changed field.
-    bool IsModified() const;
-    // Starts a new row before the current one (at the end when there is
-    // none); Post inserts it.
-    void Insert();
-    // Deletes the current row from its table (exactly one row, or refused
-    // with std::runtime_error).
-    void Delete();
 
     // Model.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -135,41 +28,32 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    // Record cursor.
-    int GetRecordCount() const override;
-    int GetCurrentRow() const override { return CurrentRow; }
-    bool MoveTo(int row) override;
-    int GetFieldCount() const override { return static_cast<int>(Fields.size()); }
-    int FindField(const std::string& name) const override;
-    std::string GetFieldName(int field) const override;
-    TFieldType GetFieldKind(int field) const override;
-    bool CanModify() const override { return Active && ReadOnlyReason.empty(); }
-    bool IsFieldReadOnly(int field) const override;
-    bool IsNull(int field) const override;
-    QByteArray GetValue(int field) const override;
-    void SetValue(int field, const QByteArray& value) override;
-    void SetNull(int field) override;
-    qint64 OpenValueParts(int field) override;
-    QByteArray ReadValuePart(int field, qint64 offset, qint64 length) override;
-    // Closes the part reader and gives the memory that reading values left
-    // behind back to the system.
-    void ReleaseValues() override;
-    // Large objects read whole, and parts read, since the data set was made
-    // (for tests and benchmarks).
-    int WholeReadCount() const { return WholeReads; }
-    int PartReadCount() const { return PartReads; }
-    TRecordState GetState() const override { return State; }
-    void Edit() override;
-    void Post() override;
-    void Cancel() override;
+    // Record cursor: the result set's record.
+    int GetRecordCount() const override { return TSqlResultSet::GetRecordCount(); }
+    int GetCurrentRow() const override { return TSqlResultSet::GetCurrentRow(); }
+    bool MoveTo(int row) override { return TSqlResultSet::MoveTo(row); }
+    int GetFieldCount() const override { return TSqlResultSet::GetFieldCount(); }
+    int FindField(const std::string& name) const override { return TSqlResultSet::FindField(name); }
+    std::string GetFieldName(int field) const override { return TSqlResultSet::GetFieldName(field); }
+    TFieldType GetFieldKind(int field) const override { return TSqlResultSet::GetFieldKind(field); }
+    bool CanModify() const override { return TSqlResultSet::CanModify(); }
+    bool IsFieldReadOnly(int field) const override { return TSqlResultSet::IsFieldReadOnly(field); }
+    bool IsNull(int field) const override { return TSqlResultSet::IsNull(field); }
+    QByteArray GetValue(int field) const override { return TSqlResultSet::GetValue(field); }
+    void SetValue(int field, const QByteArray& value) override { TSqlResultSet::SetValue(field, value); }
+    void SetNull(int field) override { TSqlResultSet::SetNull(field); }
+    qint64 OpenValueParts(int field) override { return TSqlResultSet::OpenValueParts(field); }
+    QByteArray ReadValuePart(int field, qint64 offset, qint64 length) override
+    {
+        return TSqlResultSet::ReadValuePart(field, offset, length);
+    }
+    void ReleaseValues() override { TSqlResultSet::ReleaseValues(); }
+    TRecordState GetState() const override { return TSqlResultSet::GetState(); }
+    void Edit() override { TSqlResultSet::Edit(); }
+    void Post() override { TSqlResultSet::Post(); }
+    void Cancel() override { TSqlResultSet::Cancel(); }
     int AddListener(std::function<void()> onChange) override { return Listeners.Add(std::move(onChange)); }
     void RemoveListener(int id) override { Listeners.Remove(id); }
-
-    // True when the field's cells are large objects or bytes (shown as
-    // buttons, edited in the field editor).
-    bool IsButtonField(int field) const;
-    // True for integer, real, decimal and currency fields.
-    bool IsNumericField(int field) const;
 
 Q_SIGNALS:
     // The state (browse, edit, insert) changed.
@@ -178,126 +62,27 @@ Q_SIGNALS:
     void RecordCountKnown();
     // Reading more rows failed (the rows read so far stay).
     void FetchFailed(const QString& message);
+    // The file changed under rows not read yet: they show empty.
+    void ResultOutdated(const QString& message);
+    // The record count changed (a row inserted or deleted, the jump to the
+    // end).
+    void RecordCountChanged();
 
 private:
-    struct TField {
-        std::string Name;
-        TFieldType Kind = ftUnknown;
-        std::string DeclaredType;
-        std::string OriginDb, OriginTable, OriginColumn;
-        bool Lob = false;       // not kept in the row cache
-        bool Writable = false;  // comes from the update table
-        std::string DisplayFormat;
-    };
-    // One cell as the cache and the edit buffer hold it.
-    struct TCell {
-        int Class = 5;  // SQLite storage class (SQLITE_NULL = 5)
-        std::int64_t Int = 0;
-        double Real = 0;
-        QByteArray Bytes;  // text or blob; empty for a large object
-    };
-    using TRow = std::vector<TCell>;
-    struct TEditBuffer {
-        std::vector<bool> Changed;
-        TRow Cells;
-    };
-    class TRowStore;
-
-    class TCounter;
-
-    void ReleaseStatements() override;
-    void StartCount();
-    void StopCounter();
-    void RestartCounter();
-    void CountFinished(int generation, std::int64_t count);
-    void ConnectionDestroyed() override;
-
-    void AnalyseFields(TDbQuery& query);
-    void FindKey();
-    void OpenFetchQuery();
-    bool FetchRows(int count);
-    // Tells the view of the rows FetchRows stored since storedBefore (shown
-    // rows then: before), and of an error it met; returns the rows added.
-    int ShowFetched(int before, int storedBefore, const QString& error);
-    // Encodes a query's current row as it comes (no cell objects).
-    void EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& record) const;
-    // Reads the block of unread rows around a stored row (by rowid or by
-    // position).
-    void ReadUnread(int stored) const;
-    // Reads every row not read yet: a change of rows moves the positions.
-    void ReadAllUnread();
-    // The fetch statement read from a position (?1).
-    std::string PositionSql() const { return WrappedSql + "\nLIMIT -1 OFFSET ?1"; }
-    // The fetch statement read from a rowid (?1) on, up or down, ?2 rows.
-    std::string KeySql(bool down) const;
-    // Reads the unread rows [begin, end) from a neighbour's rowid; false
-    // when neither neighbour is read.
-    bool ReadByKey(int begin, int end) const;
-    TRow ReadRow(TDbQuery& query, bool wrapped) const;
-    TRow CachedRow(int row) const;
-    TCell CurrentCell(int field) const;
-    QByteArray ReadLob(int row, int field) const;
-    // The rowid of a row's large object in the update table; false when
-    // there is none (no key, a table without rowid, a field from elsewhere).
-    bool LobRowid(int row, int field, std::int64_t& rowid) const;
-    std::string KeyWhere(int firstParam) const;
-    void BindKey(TDbQuery& query, const TRow& row, int firstParam) const;
-    void BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType kind) const;
-    bool ReReadRow(const TRow& keyRow, std::int64_t rowid, TRow& result) const;
-    std::int64_t RunChecked(TDbQuery& query, const char* what);
-    std::string QualifiedTable() const;
-    void EnsureEdit();
-    void SetState(TRecordState state);
-    void Notify() { Listeners.Notify(); }
-    QString CellText(const TCell& cell, int field) const;
-
-    TDbConnection* Connection = nullptr;
-    std::string Sql;
-    bool Active = false;
-    bool Writes = false;  // the statement changes data
-    std::vector<TField> Fields;
-    std::unique_ptr<TDbQuery> FetchQuery;
-    bool Wrapped = false;
-    std::string WrappedSql;  // of the fetch query, when Wrapped
-    // Reading by position: the statement left where the last block ended,
-    // so that the next block down goes on from there.
-    mutable std::unique_ptr<TDbQuery> PositionQuery;
-    mutable int PositionNext = -1;
-    mutable int UnreadRows = 0;
-    mutable int PositionOpens = 0;
-    bool RowsChanged = false;  // a row of the result written since it ran
-    bool CountFromWorker = false;
-    mutable int KeyOrder = -1;  // IsKeyOrdered: -1 not known yet
-    int PositionalRows = 50000;
-    static constexpr int PositionBlock = 4096;
-    bool FetchedAll = true;
-    int BlockSize = 200;
-    std::unique_ptr<TRowStore> Rows;
-    std::int64_t CountedRecords = -1;  // of the count query, adjusted by inserts and deletes
-    int CountBudgetMs = 250;
-    std::unique_ptr<TCounter> Counter;
-    int CountGeneration = 0;
-
-    std::string ReadOnlyReason;
-    std::string UpdateDb, UpdateTable;
-    // The key: the rowid (RowidField, a column of the result, written as
-    // RowidName in SQL) or the primary-key columns.
-    int RowidField = -1;
-    std::string RowidName;
-    std::vector<int> KeyFields;  // result columns of the primary key
-    std::vector<std::string> KeyColumns;
-
-    TRecordState State = TRecordState::Browse;
-    int CurrentRow = -1;
-    TEditBuffer Buffer;
-    int InsertRow = -1;
-
-    // The value open for reading by parts: its row and field.
-    std::unique_ptr<TDbBlobReader> PartReader;
-    int PartRow = -1;
-    int PartField = -1;
-    mutable int WholeReads = 0;
-    int PartReads = 0;
+    void OnBeginReset() override { beginResetModel(); }
+    void OnEndReset() override { endResetModel(); }
+    void OnBeginInsertRows(int first, int last) override { beginInsertRows(QModelIndex(), first, last); }
+    void OnEndInsertRows() override { endInsertRows(); }
+    void OnBeginRemoveRows(int first, int last) override { beginRemoveRows(QModelIndex(), first, last); }
+    void OnEndRemoveRows() override { endRemoveRows(); }
+    void OnCellsChanged(int firstRow, int lastRow, int firstField, int lastField) override;
+    void OnRowMarkChanged(int row) override { Q_EMIT headerDataChanged(Qt::Vertical, row, row); }
+    void OnStateChanged() override { Q_EMIT StateChanged(); }
+    void OnRecordChanged() override { Listeners.Notify(); }
+    void OnRecordCountKnown() override { Q_EMIT RecordCountKnown(); }
+    void OnRecordCountChanged() override { Q_EMIT RecordCountChanged(); }
+    void OnFetchFailed(const QString& message) override { Q_EMIT FetchFailed(message); }
+    void OnResultOutdated(const QString& message) override { Q_EMIT ResultOutdated(message); }
 
     TRecordListeners Listeners;
 };

@@ -363,6 +363,14 @@ void TSqlForm::CreateControls()
         if (DataSetSql->IsOpen() && GetStatusText().startsWith("counting records"))
             SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
     });
+    // A row inserted or deleted, the jump to the end: the count shown
+    // follows (while reading in steps the reading shows its own).
+    connect(DataSetSql, &TSqlDataSet::RecordCountChanged, this, [this] {
+        if (DataSetSql->IsOpen() && !Fetching)
+            SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
+    });
+    connect(DataSetSql, &TSqlDataSet::ResultOutdated, this,
+            [this](const QString& message) { SqlStatusBar->showMessage(message); });
     DataSetSql->AddListener([this] { UpdateNavigator(); });
     setFocusProxy(edtSql);
 }
@@ -483,7 +491,6 @@ bool TSqlForm::FetchToEnd()
     Fetching = true;
     TLongWork work;
     Work = &work;
-    const QString statusBefore = GetStatusText();
     // Only Stop works meanwhile; the window keeps painting, and the grid
     // (its input held back by the event filter) shows the rows arriving.
     SetWorking(true);
@@ -510,10 +517,8 @@ bool TSqlForm::FetchToEnd()
     SetWorking(false);
     const bool complete = DataSetSql->IsOpen() && DataSetSql->IsFetchedAll() && !failed;
     if (!failed) {
-        if (complete && statusBefore.startsWith("counting records"))
+        if (complete)
             SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
-        else if (complete)
-            SqlStatusBar->showMessage(statusBefore);
         else  // stopped: what was read, not the count of the whole result
             SqlStatusBar->showMessage(QString("%1 records read.").arg(DataSetSql->GetFetchedCount()));
     }

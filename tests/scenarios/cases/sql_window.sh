@@ -1,6 +1,7 @@
 # "View/Edit Data" on a table with large objects: the grid with its cell
 # buttons, a text cell edited and posted, then a faulty statement whose
 # error shows red in the information memo, then Ctrl+End on a long result,
+# and on a long result in falling key order, whose last rows are checked,
 # then a long statement stopped with Esc while the window answers.
 
 step "prepare a database with a table of documents"
@@ -16,6 +17,7 @@ update documents set body = null, size = 0 where id = 5;
 create table many(id integer primary key, name varchar(40), data blob);
 with recursive k(i) as (select 1 union all select i + 1 from k where i < 300000)
 insert into many select i, 'file-' || i || '.bin', randomblob(64) from k;
+create table seen(v text);
 SQL
 
 step "log on and open the table's data"
@@ -61,6 +63,43 @@ grid_first_cell "$main"
 keys ctrl+End
 shot "$main" last_row
 kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended after Ctrl+End"
+
+# copy_cell_to_seen: copies the grid's current cell and stores it in the
+# table "seen" through a statement pasted together in the SQL editor.
+copy_cell_to_seen() {
+  keys ctrl+c
+  click "$main" 600 160
+  keys ctrl+a
+  type_text "insert into seen(v) values('"
+  keys ctrl+v
+  type_text "')"
+  keys F8
+}
+
+# seen_value EXPECTED: waits for the last value stored in "seen".
+seen_value() {
+  got=""
+  for _ in $(seq 50); do
+    got=$(sqlite3 "$WORK/documents.db" "select v from seen order by rowid desc limit 1" 2>/dev/null)
+    [ "$got" = "$1" ] && return 0
+    sleep 0.2
+  done
+  fail "the grid's cell held '$got', not '$1'"
+}
+
+step "a long result in falling key order: Ctrl+End shows its own last rows"
+for row in 1 2; do
+  click "$main" 600 160
+  keys ctrl+a
+  type_text "select * from many order by id desc"
+  keys F8
+  grid_first_cell "$main"
+  keys ctrl+End Home
+  [ "$row" = 2 ] && keys Up
+  [ "$row" = 1 ] && shot "$main" falling_last_row
+  copy_cell_to_seen
+  seen_value "$row"
+done
 
 step "a long statement: the window answers while it runs, and Esc stops it"
 click "$main" 600 160

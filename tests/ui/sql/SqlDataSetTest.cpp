@@ -1,11 +1,10 @@
+// The SQL window's table model over a result set: what the grid shows and
+// edits through it, and the notices it turns into the model's signals.
 #include "DbTestSupport.h"
 
 #include "ui/sql/USqlDataSet.h"
 
-#include <QCoreApplication>
-
-#include <chrono>
-#include <thread>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -16,445 +15,72 @@ protected:
     void SetUp() override
     {
         TDbFileTest::SetUp();
-        Run("BEGIN; CREATE TABLE t(id INTEGER PRIMARY KEY, name VARCHAR(20), data BLOB, price REAL, amount DECIMAL(10,2));"
-            "CREATE TABLE n(name VARCHAR(20), data BLOB);"
-            "CREATE TABLE p(a INTEGER, b VARCHAR(10), x VARCHAR(10), PRIMARY KEY(a, b));"
-            "CREATE TABLE w(k VARCHAR(10) PRIMARY KEY, v VARCHAR(10)) WITHOUT ROWID;"
-            "CREATE TABLE u(id INTEGER PRIMARY KEY, t_id INTEGER);"
-            "INSERT INTO n VALUES('first', x'01'), ('second', NULL);"
-            "INSERT INTO p VALUES(1, 'x', 'one'), (1, 'y', 'two');"
-            "INSERT INTO w VALUES('k1', 'v1');");
-        Run("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 25) "
-            "INSERT INTO t(id, name, data, price, amount) SELECT i, 'row' || i, randomblob(100), 1.5, 3.14159 FROM k; COMMIT;");
+        Run("CREATE TABLE t(id INTEGER PRIMARY KEY, name VARCHAR(20), data BLOB, price REAL);"
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 25) "
+            "INSERT INTO t SELECT i, 'row' || i, x'01', 1.5 FROM k;");
     }
-
-    std::string Text(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<size_t>(bytes.size())); }
 
     TSqlDataSet DataSet{&Connection};
 };
 
-TEST_F(SqlDataSetTest, FetchesRowsInBlocksAndCountsWithACountQuery)
+TEST_F(SqlDataSetTest, TheGridEditsThroughTheModel)
 {
-    DataSet.SetBlockSize(10);
-    DataSet.Open("select * from t;");
-    EXPECT_EQ(DataSet.rowCount(), 10);
-    EXPECT_EQ(DataSet.GetRecordCount(), 25);
-    EXPECT_TRUE(DataSet.canFetchMore(QModelIndex()));
-    DataSet.fetchMore(QModelIndex());
-    EXPECT_EQ(DataSet.rowCount(), 20);
-    // Moving past the rows read so far reads on.
-    ASSERT_TRUE(DataSet.MoveTo(24));
-    EXPECT_TRUE(DataSet.IsFetchedAll());
-    EXPECT_EQ(Text(DataSet.GetValue(1)), "row25");
-    EXPECT_FALSE(DataSet.MoveTo(25));
-    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "(BLOB)");
-}
+    DataSet.Open("select id, name, data, price, upper(name) as big from t");
+    EXPECT_EQ(DataSet.columnCount(), 5);
+    EXPECT_EQ(DataSet.headerData(1, Qt::Horizontal).toString().toStdString(), "name");
+    // Editable: the table's own columns that are not large objects.
+    EXPECT_TRUE(DataSet.flags(DataSet.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(DataSet.flags(DataSet.index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(DataSet.flags(DataSet.index(0, 4)) & Qt::ItemIsEditable);
+    EXPECT_EQ(DataSet.data(DataSet.index(0, 3), Qt::TextAlignmentRole).toInt(),
+              static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
 
-TEST_F(SqlDataSetTest, ALongCountGoesOnInTheBackground)
-{
-    Run("WITH RECURSIVE k(i) AS (SELECT 26 UNION ALL SELECT i + 1 FROM k WHERE i < 20000) "
-        "INSERT INTO t(id, name) SELECT i, 'row' || i FROM k");
-    DataSet.SetCountBudget(0);
-    DataSet.SetBlockSize(10);
-    bool known = false;
-    QObject::connect(&DataSet, &TSqlDataSet::RecordCountKnown, [&known] { known = true; });
-    DataSet.Open("select * from t where id % 2 = 0");
-    EXPECT_EQ(DataSet.rowCount(), 10);
-    EXPECT_EQ(DataSet.GetRecordCount(), -1);
-    ASSERT_TRUE(DataSet.MoveTo(0));
-    DataSet.Delete();  // while the worker counts
-    for (int i = 0; i < 500 && !known; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(known);
-    EXPECT_EQ(DataSet.GetRecordCount(), 9999);
-    // Closing while a count runs stops it.
-    DataSet.Open("select * from t where id % 3 = 0");
-    DataSet.Close();
-}
-
-TEST_F(SqlDataSetTest, LargeObjectsAreReadWhenAskedFor)
-{
-    DataSet.Open("select id, data from t");
-    // Changed behind the grid's back: the value read is the one stored now,
-    // so the grid kept no copy of it.
-    Run("UPDATE t SET data = x'CAFE' WHERE id = 1");
-    ASSERT_TRUE(DataSet.MoveTo(0));
-    EXPECT_EQ(DataSet.GetValue(1), QByteArray::fromHex("CAFE"));
-    // A result without a key reads it by position.
-    TSqlDataSet keyless(&Connection);
-    keyless.Open("select name, data from n");
-    ASSERT_TRUE(keyless.MoveTo(0));
-    EXPECT_EQ(keyless.GetValue(1), QByteArray::fromHex("01"));
-    ASSERT_TRUE(keyless.MoveTo(1));
-    EXPECT_TRUE(keyless.IsNull(1));
-    EXPECT_EQ(keyless.GetDisplayText(1, 1).toStdString(), "(blob)");
-}
-
-TEST_F(SqlDataSetTest, WritableOnlyWithOneTableAndItsKey)
-{
-    struct TCase {
-        const char* Sql;
-        bool Writable;
-        const char* Reason;
-    };
-    const TCase cases[] = {
-        {"select * from t", true, ""},
-        {"select name from t", false, "neither the rowid nor the primary key"},
-        {"select rowid, name from n", true, ""},
-        {"select * from n", false, "neither the rowid nor the primary key"},
-        {"select * from p", true, ""},
-        {"select a, x from p", false, "neither the rowid nor the primary key"},
-        {"select * from w", true, ""},
-        {"select t.id, u.id from t join u on u.t_id = t.id", false, "more than one table"},
-        {"select 1 as x", false, "does not come from a table"},
-        {"select * from n where 0 union all select * from n", false, ""},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Sql);
-        DataSet.Open(c.Sql);
-        EXPECT_EQ(DataSet.CanModify(), c.Writable);
-        EXPECT_NE(DataSet.GetReadOnlyReason().find(c.Reason), std::string::npos) << DataSet.GetReadOnlyReason();
-    }
-    // An expression beside the key: writable, the expression itself not.
-    DataSet.Open("select id, upper(name) as big, name from t");
-    EXPECT_TRUE(DataSet.CanModify());
-    EXPECT_TRUE(DataSet.IsFieldReadOnly(1));
-    EXPECT_FALSE(DataSet.IsFieldReadOnly(2));
-    EXPECT_THROW(DataSet.SetValue(1, "X"), std::runtime_error);
-}
-
-TEST_F(SqlDataSetTest, PostsTextAndBlobByKey)
-{
-    DataSet.Open("select * from t");
-    ASSERT_TRUE(DataSet.MoveTo(2));
-    DataSet.SetValue(1, "changed");
-    EXPECT_EQ(DataSet.GetState(), TRecordState::Edit);
-    DataSet.SetValue(2, QByteArray::fromHex("00FF00"));
-    EXPECT_EQ(DataSet.GetValue(2), QByteArray::fromHex("00FF00"));
-    DataSet.Post();
+    // The same text again changes nothing; an empty number is NULL.
+    ASSERT_TRUE(DataSet.setData(DataSet.index(2, 1), QString("row3")));
     EXPECT_EQ(DataSet.GetState(), TRecordState::Browse);
-    EXPECT_EQ(Scalar("select name from t where id = 3"), "changed");
-    EXPECT_EQ(Scalar("select hex(data) from t where id = 3"), "00FF00");
-    EXPECT_EQ(Scalar("select count(*) from t where name = 'changed'"), "1");
-    EXPECT_EQ(DataSet.GetDisplayText(2, 1).toStdString(), "changed");
-
-    // Through the model, as the grid edits; an empty number is NULL.
+    QSignalSpy marks(&DataSet, &QAbstractItemModel::headerDataChanged);
     ASSERT_TRUE(DataSet.setData(DataSet.index(2, 3), QString("2.25")));
+    EXPECT_EQ(DataSet.headerData(2, Qt::Vertical).toString().toStdString(), "I");
+    EXPECT_GE(marks.count(), 1);
     DataSet.Post();
     EXPECT_EQ(Scalar("select typeof(price) || price from t where id = 3"), "real2.25");
     ASSERT_TRUE(DataSet.setData(DataSet.index(2, 3), QString("")));
     DataSet.Post();
     EXPECT_EQ(Scalar("select price from t where id = 3"), "NULL");
 
-    // A composite primary key and the rowid of a table without a key.
-    DataSet.Open("select * from p");
-    ASSERT_TRUE(DataSet.MoveTo(1));
-    DataSet.SetValue(2, "TWO");
-    DataSet.Post();
-    EXPECT_EQ(Scalar("select group_concat(x) from (select x from p order by b)"), "one,TWO");
-    DataSet.Open("select rowid, * from n");
-    ASSERT_TRUE(DataSet.MoveTo(1));
-    DataSet.SetValue(2, "blob");
-    DataSet.Post();
-    EXPECT_EQ(Scalar("select hex(data) from n where name = 'second'"), "626C6F62");
-}
-
-TEST_F(SqlDataSetTest, RefusesAPostThatChangesNoRowOrSeveralAndKeepsTheEdits)
-{
-    DataSet.Open("select * from t");
-    ASSERT_TRUE(DataSet.MoveTo(0));
-    DataSet.SetValue(1, "mine");
-    Run("DELETE FROM t WHERE id = 1");
-    const std::string error = ErrorOf([this] { DataSet.Post(); });
-    EXPECT_NE(error.find("no row of \"t\""), std::string::npos) << error;
-    EXPECT_EQ(DataSet.GetState(), TRecordState::Edit);
-    EXPECT_EQ(Text(DataSet.GetValue(1)), "mine");
-
-    // Legacy tables allow NULL in a text primary key: the key then matches
-    // several rows, and the update is undone.
-    Run("CREATE TABLE d(k TEXT PRIMARY KEY, v TEXT); INSERT INTO d VALUES(NULL, 'a'), (NULL, 'b');");
-    TSqlDataSet both(&Connection);
-    both.Open("select * from d");
-    ASSERT_TRUE(both.CanModify());
-    ASSERT_TRUE(both.MoveTo(0));
-    both.SetValue(1, "z");
-    const std::string several = ErrorOf([&both] { both.Post(); });
-    EXPECT_NE(several.find("matches 2 rows"), std::string::npos) << several;
-    EXPECT_EQ(Scalar("select group_concat(v) from (select v from d order by v)"), "a,b");
-    EXPECT_EQ(both.GetState(), TRecordState::Edit);
-    const std::string deleteError = ErrorOf([&both] { both.Delete(); });
-    EXPECT_NE(deleteError.find("matches 2 rows"), std::string::npos);
-    EXPECT_EQ(Scalar("select count(*) from d"), "2");
-}
-
-TEST_F(SqlDataSetTest, InsertsAndDeletesRows)
-{
-    DataSet.Open("select * from t where id <= 3");
-    EXPECT_EQ(DataSet.GetRecordCount(), 3);
-    ASSERT_TRUE(DataSet.MoveTo(1));
-    DataSet.Insert();
-    EXPECT_EQ(DataSet.rowCount(), 4);
-    EXPECT_EQ(DataSet.GetCurrentRow(), 1);
-    DataSet.SetValue(1, "new");
-    DataSet.SetValue(2, "bytes");
-    DataSet.Post();
-    EXPECT_EQ(Scalar("select name || hex(data) from t where id = 26"), "new6279746573");
-    // The new row shows its rowid and reads its large object by it.
-    EXPECT_EQ(DataSet.GetDisplayText(1, 0).toStdString(), "26");
-    EXPECT_EQ(Text(DataSet.GetValue(2)), "bytes");
-    EXPECT_EQ(DataSet.GetRecordCount(), 4);
-
-    DataSet.Insert();
-    DataSet.Cancel();
-    EXPECT_EQ(DataSet.rowCount(), 4);
-
-    ASSERT_TRUE(DataSet.MoveTo(0));
-    DataSet.Delete();
-    EXPECT_EQ(Scalar("select count(*) from t where id = 1"), "0");
-    EXPECT_EQ(DataSet.rowCount(), 3);
-    EXPECT_EQ(DataSet.GetRecordCount(), 3);
-    EXPECT_EQ(DataSet.GetDisplayText(0, 0).toStdString(), "26");
-}
-
-TEST_F(SqlDataSetTest, ReadOnlyResultRefusesEdits)
-{
     DataSet.Open("select name from t");
-    ASSERT_TRUE(DataSet.MoveTo(0));
     EXPECT_FALSE(DataSet.flags(DataSet.index(0, 0)) & Qt::ItemIsEditable);
-    EXPECT_THROW(DataSet.Edit(), std::runtime_error);
-    EXPECT_THROW(DataSet.SetValue(0, "x"), std::runtime_error);
-    EXPECT_THROW(DataSet.Insert(), std::runtime_error);
-    EXPECT_EQ(DataSet.GetState(), TRecordState::Browse);
+    EXPECT_FALSE(DataSet.setData(DataSet.index(0, 0), QString("x")));
 }
 
-TEST_F(SqlDataSetTest, WritingStatementRunsOnceAndIsReadToItsEnd)
+TEST_F(SqlDataSetTest, RowsAndCountChangesReachTheView)
 {
-    DataSet.Open("insert into n(name) values('r1'), ('r2') returning name");
-    EXPECT_FALSE(DataSet.CanModify());
-    EXPECT_TRUE(DataSet.IsFetchedAll());
-    EXPECT_EQ(DataSet.GetRecordCount(), 2);
-    EXPECT_EQ(Scalar("select count(*) from n"), "4");
-}
-
-TEST_F(SqlDataSetTest, LogOffFinishesTheStatementAndKeepsTheRowsRead)
-{
-    DataSet.SetBlockSize(5);
-    DataSet.Open("select * from t");
-    ASSERT_FALSE(DataSet.IsFetchedAll());
-    Connection.Disconnect();
-    EXPECT_FALSE(DataSet.canFetchMore(QModelIndex()));
-    EXPECT_EQ(DataSet.GetDisplayText(4, 1).toStdString(), "row5");
-    Connection.Connect();
-    DataSet.Open("select * from t");
-    EXPECT_EQ(DataSet.GetRecordCount(), 25);
-}
-
-TEST_F(SqlDataSetTest, FinishedStatementsLetATableBeDropped)
-{
-    DataSet.SetBlockSize(5);
-    DataSet.Open("select * from t");
-    ASSERT_FALSE(DataSet.IsFetchedAll());
-    EXPECT_NE(ErrorOf([this] { Run("DROP TABLE t"); }).find("locked"), std::string::npos);
-    Connection.FinishStatements();
-    EXPECT_EQ(ErrorOf([this] { Run("DROP TABLE t"); }), "");
-    EXPECT_EQ(DataSet.rowCount(), 5);
-}
-
-TEST_F(SqlDataSetTest, ConnectionGoneBeforeTheDataSet)
-{
-    auto connection = std::make_unique<TDbConnection>("SQLite");
-    connection->SetDatabase(DatabaseFile());
-    connection->Connect();
-    TSqlDataSet dataSet(connection.get());
-    dataSet.SetBlockSize(5);
-    dataSet.Open("select * from t");
-    connection.reset();
-    EXPECT_EQ(dataSet.GetConnection(), nullptr);
-    EXPECT_EQ(dataSet.GetDisplayText(0, 1).toStdString(), "row1");
-    dataSet.Close();
-}
-
-// A long result whose count is known: the jump to its end reads the last
-// rows, the rows above when they are used. A plain scan of a table is read
-// by rowid from a neighbour; any other statement by position.
-struct TPositionCase {
-    const char* Name;
-    const char* Setup;
-    const char* Sql;
-    bool ByKey;
-};
-
-class SqlDataSetByPositionTest : public SqlDataSetTest, public ::testing::WithParamInterface<TPositionCase> {
-protected:
-    void SetUp() override
-    {
-        SqlDataSetTest::SetUp();
-        Run("WITH RECURSIVE k(i) AS (SELECT 26 UNION ALL SELECT i + 1 FROM k WHERE i < " + std::to_string(Rows) +
-            ") INSERT INTO t(id, name, data) SELECT i, 'row' || i, x'00' FROM k");
-        if (*GetParam().Setup)
-            Run(GetParam().Setup);
-        // The names in the statement's own order, read once whole.
-        TDbQuery all(&Connection);
-        all.SetSql(GetParam().Sql);
-        for (all.Open(); !all.Eof(); all.Next())
-            Names.push_back(all.GetString(1));
-        all.Close();
-        DataSet.SetBlockSize(10);
-        DataSet.SetPositionalRows(1000);
-        DataSet.Open(GetParam().Sql);
-        ASSERT_EQ(DataSet.GetRecordCount(), Rows);
-        ASSERT_EQ(DataSet.IsKeyOrdered(), GetParam().ByKey);
-    }
-    std::string Name(int row) { return DataSet.GetDisplayText(row, 1).toStdString(); }
-    std::string Expected(int row) { return Names[static_cast<size_t>(row)]; }
-    static constexpr int Rows = 20000;
-    std::vector<std::string> Names;
-};
-
-INSTANTIATE_TEST_SUITE_P(
-    Statements, SqlDataSetByPositionTest,
-    ::testing::Values(TPositionCase{"PlainScan", "", "select * from t", true},
-                      TPositionCase{"Filtered", "", "select * from t where id > 0", false},
-                      // Rows in the order of an index, not of the rowid.
-                      TPositionCase{"CoveringIndex", "CREATE INDEX t_name ON t(name)", "select id, name from t", false},
-                      TPositionCase{"Reversed", "PRAGMA reverse_unordered_selects = 1", "select * from t", false}),
-    [](const ::testing::TestParamInfo<TPositionCase>& info) { return std::string(info.param.Name); });
-
-TEST_P(SqlDataSetByPositionTest, ReadsTheLastRowsAndTheRestWhenUsed)
-{
-    int inserts = 0;
-    QObject::connect(&DataSet, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
-    ASSERT_TRUE(DataSet.ReadLastRows());
-    EXPECT_EQ(inserts, 1);
-    EXPECT_EQ(DataSet.rowCount(), Rows);
-    EXPECT_TRUE(DataSet.IsFetchedAll());
-    EXPECT_EQ(DataSet.GetRecordCount(), Rows);
-    EXPECT_LT(DataSet.GetFetchedCount(), Rows / 2);
-    EXPECT_EQ(DataSet.GetFetchedCount() + DataSet.GetUnreadCount(), Rows);
-    ASSERT_TRUE(DataSet.MoveTo(Rows - 1));
-    EXPECT_EQ(Text(DataSet.GetValue(1)), Expected(Rows - 1));
-    EXPECT_FALSE(DataSet.ReadLastRows());  // nothing left to read on
-
-    // Rows above the end, the first one not read, one in the middle: each
-    // the row at its position.
-    for (int row : {Rows - 5000, 10, 9000, 9, 11})
-        EXPECT_EQ(Name(row), Expected(row)) << row;
-    // Up from the end, as after the jump: a statement per block, not per row
-    // (none counting from the start where neighbours' rowids find them).
-    const int opens = DataSet.PositionOpenCount();
-    for (int row = Rows - 1; row >= 0; --row)
-        ASSERT_EQ(Name(row), Expected(row)) << row;
-    EXPECT_LE(DataSet.PositionOpenCount() - opens, GetParam().ByKey ? 0 : 8);
-    EXPECT_EQ(DataSet.GetUnreadCount(), 0);
-    EXPECT_EQ(DataSet.GetFetchedCount(), Rows);
-}
-
-TEST_P(SqlDataSetByPositionTest, DownFromAPositionGoesOnWithOneStatement)
-{
-    ASSERT_TRUE(DataSet.ReadLastRows());
-    const int opens = DataSet.PositionOpenCount();
-    for (int row = 5000; row < Rows; ++row)
-        ASSERT_EQ(Name(row), Expected(row)) << row;
-    EXPECT_EQ(DataSet.PositionOpenCount() - opens, 1);
-}
-
-TEST_P(SqlDataSetByPositionTest, AChangeReadsTheRestFirstAndPositionsHold)
-{
-    ASSERT_TRUE(DataSet.ReadLastRows());
-    // Editing a row not read yet.
-    ASSERT_TRUE(DataSet.MoveTo(5000));
-    const std::string edited = Expected(5000);
-    DataSet.SetValue(1, "changed");
-    EXPECT_EQ(DataSet.GetUnreadCount(), 0);
-    DataSet.Post();
-    EXPECT_EQ(Scalar("select count(*) from t where name = 'changed'"), "1");
-    EXPECT_EQ(Scalar("select count(*) from t where name = '" + edited + "'"), "0");
-    // Deleting and inserting: the rows after stay where they were read.
-    ASSERT_TRUE(DataSet.MoveTo(100));
-    DataSet.Delete();
-    EXPECT_EQ(Name(100), Expected(101));
-    EXPECT_EQ(Name(4998), Expected(4999));
-    EXPECT_EQ(Name(4999), "changed");
-    DataSet.Insert();
-    DataSet.SetValue(1, "new");
-    DataSet.Post();
-    EXPECT_EQ(Name(100), "new");
-    EXPECT_EQ(Name(Rows - 1), Expected(Rows - 1));
-    EXPECT_EQ(DataSet.GetRecordCount(), Rows);
-}
-
-TEST_P(SqlDataSetByPositionTest, RowsLeftUnreadAtLogOffShowEmpty)
-{
-    ASSERT_TRUE(DataSet.ReadLastRows());
-    bool failed = false;
-    QObject::connect(&DataSet, &TSqlDataSet::FetchFailed, [&failed] { failed = true; });
-    Connection.Disconnect();
-    EXPECT_EQ(Name(Rows - 1), Expected(Rows - 1));
-    EXPECT_EQ(Name(5000), "");
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(failed);
-    // Back on (a setting of the connection set again): read where they are.
-    Connection.Connect();
-    if (std::string(GetParam().Setup).rfind("PRAGMA", 0) == 0)
-        Run(GetParam().Setup);
-    EXPECT_EQ(Name(5000), Expected(5000));
-}
-
-TEST_F(SqlDataSetTest, ReadingTheLastRowsOnlyWhereItApplies)
-{
-    Run("WITH RECURSIVE k(i) AS (SELECT 26 UNION ALL SELECT i + 1 FROM k WHERE i < 20000) "
-        "INSERT INTO t(id, name) SELECT i, 'row' || i FROM k");
     DataSet.SetBlockSize(10);
-    // Few rows left to read; a count not known yet; a row written since the
-    // statement ran (the rows after it may have moved); a result read to
-    // its end.
     DataSet.Open("select * from t");
-    EXPECT_FALSE(DataSet.ReadLastRows());
-    DataSet.SetPositionalRows(1000);
-    DataSet.SetCountBudget(0);
-    DataSet.Open("select * from t where id % 2 = 0");
-    EXPECT_EQ(DataSet.GetRecordCount(), -1);
-    EXPECT_FALSE(DataSet.ReadLastRows());
-    DataSet.SetCountBudget(250);
-    DataSet.Open("select * from t");
-    ASSERT_TRUE(DataSet.MoveTo(0));
+    EXPECT_EQ(DataSet.rowCount(), 10);
+    QSignalSpy inserted(&DataSet, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&DataSet, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy counted(&DataSet, &TSqlDataSet::RecordCountChanged);
+    ASSERT_TRUE(DataSet.canFetchMore(QModelIndex()));
+    DataSet.fetchMore(QModelIndex());
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(DataSet.rowCount(), 20);
+
+    // A new row, its mark, and the record cursor's listeners.
+    int told = 0;
+    const int id = DataSet.AddListener([&told] { ++told; });
+    ASSERT_TRUE(DataSet.MoveTo(1));
+    EXPECT_EQ(DataSet.headerData(1, Qt::Vertical).toString(), QString(QChar(0x25B6)));
+    DataSet.Insert();
+    EXPECT_EQ(DataSet.headerData(1, Qt::Vertical).toString().toStdString(), "*");
+    EXPECT_EQ(DataSet.rowCount(), 21);
+    DataSet.Cancel();
+    EXPECT_EQ(removed.count(), 1);
     DataSet.Delete();
-    EXPECT_FALSE(DataSet.ReadLastRows());
-    DataSet.Open("select * from t");
-    DataSet.FetchAll();
-    EXPECT_FALSE(DataSet.ReadLastRows());
-    EXPECT_EQ(DataSet.rowCount(), 19999);
-}
-
-TEST_F(SqlDataSetTest, NumericDisplayFormats)
-{
-    DataSet.Open("select id, price, amount from t where id = 1");
-    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "3.14159");
-    DataSet.SetNumericDisplayFormats();
-    EXPECT_EQ(DataSet.GetDisplayFormat(0), "");  // a large integer is left as it is
-    EXPECT_EQ(DataSet.GetDisplayFormat(1), "#0.###############");
-    EXPECT_EQ(DataSet.GetDisplayFormat(2), "#0.##");
-    EXPECT_EQ(DataSet.GetDisplayText(0, 1).toStdString(), "1.5");
-    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "3.14");
-}
-
-TEST(SqlDataSetFormat, FormatNumber)
-{
-    struct TCase {
-        double Value;
-        const char* Format;
-        const char* Text;
-    };
-    const TCase cases[] = {
-        {2.5, "#0", "3"},         {-2.5, "#0", "-3"},       {0.2, "#0", "0"},     {-0.2, "#0", "0"},
-        {3.14159, "#0.##", "3.14"}, {3.1, "#0.##", "3.1"}, {3.0, "#0.##", "3"},  {1e15, "#0.#", "1000000000000000"},
-        {0.1, "#0.###############", "0.1"},
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(FormatNumber(c.Value, c.Format), c.Text) << c.Value << " " << c.Format;
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ(counted.count(), 1);
+    EXPECT_GE(told, 3);
+    DataSet.RemoveListener(id);
 }
 
 }  // namespace

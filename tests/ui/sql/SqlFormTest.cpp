@@ -695,6 +695,50 @@ TEST_F(SqlFormLongResultTest, AKnownCountJumpsByPosition)
     EXPECT_LT(Form->GetDataSet()->GetFetchedCount(), Rows / 2);
 }
 
+// The status bar gives the rows the grid holds: after a delete, an insert,
+// and a jump that follows a stopped reading; and it tells when the file
+// changed under rows not read yet.
+TEST_F(SqlFormLongResultTest, TheStatusFollowsTheRecords)
+{
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    auto count = [this] { return Form->GetStatusText().section(' ', 0, 1).toStdString(); };
+    RunText("select rowid, n from many");
+    ASSERT_EQ(count(), "20000 records,");
+    Grid()->setCurrentIndex(dataSet->index(1, 0));
+    Services.Answers = {mbOK};
+    Trigger("nbDelete");
+    EXPECT_EQ(count(), "19999 records,");
+    Trigger("nbInsert");
+    ASSERT_TRUE(dataSet->setData(dataSet->index(1, 1), QString("7")));
+    Trigger("nbPost");
+    EXPECT_EQ(count(), "20000 records,");
+
+    RunText("select n from many where n > 0");
+    dataSet->SetBlockSize(50);
+    QTimer::singleShot(0, [this] { Form->findChild<QAction*>("actStopFetch")->trigger(); });
+    Trigger("nbLast");
+    ASSERT_TRUE(Form->GetStatusText().endsWith(" records read."));
+    dataSet->SetPositionalRows(1000);
+    Trigger("nbLast");
+    EXPECT_EQ(dataSet->GetFetchedCount() < Rows, true);
+    EXPECT_EQ(count(), "20000 records,");
+
+    // Another program deletes rows; the grid shows the middle.
+    TDbConnection other("SQLite");
+    other.SetDatabase(DatabaseFile());
+    other.Connect();
+    dataSet->SetIdleReleaseMs(0);
+    QApplication::processEvents();
+    TDbScript script(&other);
+    script.SetSql("DELETE FROM many WHERE n BETWEEN 100 AND 200");
+    script.Execute();
+    Grid()->scrollTo(dataSet->index(Rows / 2, 0));
+    EXPECT_EQ(Grid()->model()->data(dataSet->index(Rows / 2, 0)).toString(), "");
+    QApplication::processEvents();
+    EXPECT_TRUE(Form->GetStatusText().contains("Refresh runs the statement again"))
+        << Form->GetStatusText().toStdString();
+}
+
 TEST_F(SqlFormLongResultTest, CtrlEndReachesTheLastRowOfTheResult)
 {
     Grid()->setFocus();

@@ -1,10 +1,5 @@
 #pragma once
-// What the two halves of the data set share: the packed row store, the cell
-// encoding and the small SQL helpers. Included only by USqlDataSet.cpp (the
-// table model, fetching and counting) and USqlDataSetEdit.cpp (the edit
-// buffer and writing a row back by its key).
-#include "ui/sql/USqlDataSet.h"
-
+// The rows of a result packed for keeping, and their encoding.
 #include <sqlite3.h>  // the column-type constants only
 
 #include <algorithm>
@@ -15,29 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace SqlDataSetParts {
-
-inline std::string Quote(const std::string& name)
-{
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
-inline bool IsIntegerKind(TFieldType kind)
-{
-    return kind == ftSmallint || kind == ftInteger || kind == ftWord || kind == ftLargeint || kind == ftAutoInc ||
-           kind == ftBoolean;
-}
-
-inline bool IsRealKind(TFieldType kind)
-{
-    return kind == ftFloat || kind == ftCurrency || kind == ftBCD;
-}
+namespace SqlRowEncoding {
 
 // Cell encoding: one byte (storage class; 0x80 when the bytes of a large
 // object are left out), then 8 bytes of a number or a 4-byte length and the
@@ -76,20 +49,66 @@ inline std::string EncodeRow(const std::vector<bool>& lob, const auto& row)
     return record;
 }
 
-}  // namespace SqlDataSetParts
+// The integer of a field of a packed record; false when it holds no
+// integer.
+inline bool FieldInteger(std::string_view record, int field, std::int64_t& value)
+{
+    size_t at = 0;
+    for (int i = 0; at < record.size(); ++i) {
+        const unsigned char tag = static_cast<unsigned char>(record[at++]);
+        const int storage = tag & 0x7f;
+        if (i == field) {
+            if (storage != SQLITE_INTEGER || (tag & 0x80) || at + sizeof value > record.size())
+                return false;
+            std::memcpy(&value, record.data() + at, sizeof value);
+            return true;
+        }
+        if (tag & 0x80)
+            continue;
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+            at += 8;
+        } else if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+            std::uint32_t size;
+            std::memcpy(&size, record.data() + at, sizeof size);
+            at += sizeof size + size;
+        }
+    }
+    return false;
+}
+
+}  // namespace SqlRowEncoding
 
 // Rows packed one after another into large chunks: a row costs its bytes and
 // one offset, not a heap block per cell. A row may be a place held for a row
 // not read yet (AppendUnread), filled by Replace when it is read.
-class TSqlDataSet::TRowStore {
+class TSqlRowStore {
 public:
     int Count() const { return static_cast<int>(Offsets.size()); }
     void Append(const std::string& record) { Offsets.push_back(Put(record)); }
-    void AppendUnread(int count) { Offsets.resize(Offsets.size() + static_cast<size_t>(count), Unread); }
+    void AppendUnread(int count)
+    {
+        Offsets.resize(Offsets.size() + static_cast<size_t>(count), Unread);
+        UnreadRows += count;
+    }
     bool IsRead(int at) const { return Offsets[static_cast<size_t>(at)] != Unread; }
+    // Places held for rows not read yet.
+    int UnreadCount() const { return UnreadRows; }
+    // A place whose row could not be read (gone, or the file changed): an
+    // empty record.
+    bool IsGone(int at) const { return IsRead(at) && Get(at).empty(); }
     void Insert(int at, const std::string& record) { Offsets.insert(Offsets.begin() + at, Put(record)); }
-    void Replace(int at, const std::string& record) { Offsets[static_cast<size_t>(at)] = Put(record); }
-    void Erase(int at) { Offsets.erase(Offsets.begin() + at); }
+    void Replace(int at, const std::string& record)
+    {
+        if (!IsRead(at))
+            --UnreadRows;
+        Offsets[static_cast<size_t>(at)] = Put(record);
+    }
+    void Erase(int at)
+    {
+        if (!IsRead(at))
+            --UnreadRows;
+        Offsets.erase(Offsets.begin() + at);
+    }
     std::string_view Get(int at) const
     {
         const std::uint64_t offset = Offsets[static_cast<size_t>(at)];
@@ -124,4 +143,5 @@ private:
     size_t Used = 0;
     size_t Capacity = 0;
     std::vector<std::uint64_t> Offsets;
+    int UnreadRows = 0;
 };

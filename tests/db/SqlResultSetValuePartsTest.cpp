@@ -1,6 +1,6 @@
 #include "DbTestSupport.h"
 
-#include "ui/sql/USqlDataSet.h"
+#include "db/USqlResultSet.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-class SqlDataSetValuePartsTest : public TDbFileTest {
+class SqlResultSetValuePartsTest : public TDbFileTest {
 protected:
     void SetUp() override
     {
@@ -26,10 +26,10 @@ protected:
         return QByteArray::fromHex(QByteArray::fromStdString(Scalar("select hex((" + sql + "))")));
     }
 
-    TSqlDataSet DataSet{&Connection};
+    TSqlResultSet DataSet{&Connection};
 };
 
-TEST_F(SqlDataSetValuePartsTest, ALargeObjectIsReadByPartsWhereItsRowidIsKnown)
+TEST_F(SqlResultSetValuePartsTest, ALargeObjectIsReadByPartsWhereItsRowidIsKnown)
 {
     const struct {
         const char* Sql;
@@ -67,7 +67,7 @@ TEST_F(SqlDataSetValuePartsTest, ALargeObjectIsReadByPartsWhereItsRowidIsKnown)
     }
 }
 
-TEST_F(SqlDataSetValuePartsTest, ValuesThatAreNoLargeObjectOrAreEditedAreReadWhole)
+TEST_F(SqlResultSetValuePartsTest, ValuesThatAreNoLargeObjectOrAreEditedAreReadWhole)
 {
     DataSet.Open("select id, data, memo from t");
     ASSERT_TRUE(DataSet.MoveTo(1));
@@ -90,7 +90,7 @@ TEST_F(SqlDataSetValuePartsTest, ValuesThatAreNoLargeObjectOrAreEditedAreReadWho
     EXPECT_EQ(DataSet.ReadValuePart(2, 0, 100), QByteArray("changed"));
 }
 
-TEST_F(SqlDataSetValuePartsTest, APartReaderFollowsTheRowAndItsChanges)
+TEST_F(SqlResultSetValuePartsTest, APartReaderFollowsTheRowAndItsChanges)
 {
     DataSet.Open("select id, data, memo from t");
     ASSERT_TRUE(DataSet.MoveTo(0));

@@ -1,0 +1,376 @@
+#pragma once
+// The rows of one SQL statement: the row store and the positions of rows
+// not read yet, the key and whether the result can be written, writing a
+// row back, noticing changes of the file, the record count, and reading
+// large objects. It needs Qt Core only; the SQL window's table model
+// (ui/sql/USqlDataSet.h) shows it in a grid and hands it to the field
+// editor as a record cursor, and hears of its changes through
+// TResultSetObserver.
+//
+// Rows are read on demand in blocks (CanFetchMore/FetchMore, or MoveTo a row
+// not read yet) through a forward-only statement into a packed row store
+// (db/USqlRowStore.h); the record count comes from a separate count query.
+// The jump to the end of a long result whose count is known reads only the
+// last rows (ReadLastRows) and holds places for the rows between, which the
+// row loader (db/USqlRowLoader.h) reads a block at a time when one of them
+// is first shown or used. The key comes from db/USqlResultKey.h.
+//
+// Large-object columns (memo, blob) are never kept: the row cache holds
+// whether the value is NULL, and GetValue reads the value from its table by
+// the row's key when asked. Where the row's rowid is
+// known (the result holds it, or the key finds it), a large object is read by
+// parts (OpenValueParts/ReadValuePart) through SQLite's incremental reading,
+// and GetValue reads it straight into the returned buffer (no second copy in
+// SQLite's memory). For a plain select the
+// rows are read through a wrapper that asks only typeof() of the large
+// objects, so SQLite does not even load them while the rows are fetched.
+//
+// Writing back: the result is writable when its columns come from exactly
+// one table and the result holds that table's rowid (or the column that
+// SQLite makes its alias: INTEGER PRIMARY KEY, not DESC, in a rowid table)
+// or all of its primary-key columns. Post writes the changed fields of the
+// edited row with bound values by that key, and only while the row's other
+// columns still hold the values read (so that a row renumbered or changed
+// meanwhile is never written), inside a savepoint; an update or delete that
+// would change no row or more than one is undone and refused with the row
+// and the cause, and the row stays modified. Columns that are expressions
+// are read-only. An edit keeps a value's storage class (a TEXT value stays
+// TEXT in a BLOB column).
+//
+// Change detection: the row loader notes the file's state when the
+// statement runs (PRAGMA data_version for other connections, the
+// connection's total of changed rows for the other windows on it). Rows held
+// a place for are read only while that state holds (checked inside the
+// read's own snapshot); once the file changed they are shown empty and
+// OnResultOutdated tells the window, which offers to run the statement
+// again. A large object of a result without a key, read by its position, is
+// compared with the row read before it is handed out. A row the set inserts
+// or writes while the statement still gives rows is not shown twice when
+// the statement comes to it.
+//
+// The count query gets a short time on the connection; when it needs more
+// (a large table not in the cache), it goes on in a worker thread on a
+// connection of its own to the same file, the record count stays unknown
+// (-1) meanwhile, and OnRecordCountKnown tells when it is there. Inside a
+// transaction the count runs to its end at once (a second connection would
+// not see the transaction's rows).
+//
+// The set is a client of its connection: when the connection closes,
+// the statement is finished and the rows read so far stay readable (large
+// objects no longer).
+#include "db/URecordState.h"
+#include "db/USqlRowLoader.h"
+#include "db/USqlRowStore.h"
+#include "platform/sqlite/UDbConnection.h"
+#include "platform/sqlite/UFieldType.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDbBlobReader;
+class TSqlRecordCounter;
+class TDbQuery;
+
+// The value of "#0" and "#0.###" style formats (no grouping): "#0" rounds to
+// a whole number, each "#" after the point allows one more decimal, written
+// only when it is not a trailing zero.
+std::string FormatNumber(double value, const std::string& format);
+
+// What a result set tells its view, in the order a table model needs: each
+// Begin before the change, its End after it. Rows are numbered as the view
+// shows them (a new row not posted yet included).
+class TResultSetObserver {
+public:
+    virtual ~TResultSetObserver() = default;
+    virtual void OnBeginReset() {}
+    virtual void OnEndReset() {}
+    virtual void OnBeginInsertRows(int first, int last) { (void)first, (void)last; }
+    virtual void OnEndInsertRows() {}
+    virtual void OnBeginRemoveRows(int first, int last) { (void)first, (void)last; }
+    virtual void OnEndRemoveRows() {}
+    virtual void OnCellsChanged(int firstRow, int lastRow, int firstField, int lastField)
+    {
+        (void)firstRow, (void)lastRow, (void)firstField, (void)lastField;
+    }
+    // The row's mark (current, edited, new) changed.
+    virtual void OnRowMarkChanged(int row) { (void)row; }
+    // The state (browse, edit, insert) changed.
+    virtual void OnStateChanged() {}
+    // The current row moved or its values changed.
+    virtual void OnRecordChanged() {}
+    // The count of a count query that went on in the worker.
+    virtual void OnRecordCountKnown() {}
+    // The record count changed (a row inserted or deleted, the jump to the
+    // end).
+    virtual void OnRecordCountChanged() {}
+    // Reading more rows failed (the rows read so far stay); told from the
+    // event loop.
+    virtual void OnFetchFailed(const QString& message) { (void)message; }
+    // The file changed under rows not read yet: they show empty; told from
+    // the event loop.
+    virtual void OnResultOutdated(const QString& message) { (void)message; }
+};
+
+class TSqlResultSet : private TDbConnectionClient {
+public:
+    explicit TSqlResultSet(TDbConnection* connection);
+    ~TSqlResultSet() override;
+    TSqlResultSet(const TSqlResultSet&) = delete;
+    TSqlResultSet& operator=(const TSqlResultSet&) = delete;
+
+    // Who hears of changes (none: nobody).
+    void SetObserver(TResultSetObserver* observer) { Observer = observer ? observer : &NoObserver; }
+
+    TDbConnection* GetConnection() const { return Connection; }
+
+    // Runs the statement (one statement; a trailing ";" is allowed) and reads
+    // its first block of rows. A statement that writes (insert ... returning)
+    // is read to its end at once. Raises the data-access error when it
+    // cannot run; the set is closed then.
+    void Open(const std::string& sql);
+    // Drops the rows, the edit buffer and the statement.
+    void Close();
+    bool IsOpen() const { return Active; }
+    const std::string& GetSql() const { return Sql; }
+
+    // Rows read so far, and whether the statement has given all of them.
+    int GetFetchedCount() const;
+    // When the record count is known and at least the positional rows (see
+    // SetPositionalRows) are still to read, reads the last block of rows
+    // and holds places for the rows between, which count as read from then
+    // on (IsFetchedAll) but are read only when used. False when that does
+    // not apply: the caller reads on to the end instead.
+    bool ReadLastRows();
+    void SetPositionalRows(int rows) { PositionalRows = rows; }
+    // Rows held a place for and not read yet.
+    int GetUnreadCount() const { return Rows->UnreadCount(); }
+    // True once the file changed under rows held a place for (they show
+    // empty; the statement must run again to read them).
+    bool IsOutdated() const { return Loader && Loader->IsOutdated(); }
+    // Milliseconds without a read after which the statement that reads by
+    // position is let go (with the read lock it holds).
+    void SetIdleReleaseMs(int milliseconds);
+    // Statements opened at a position so far (tests).
+    int PositionOpenCount() const { return Loader ? Loader->PositionOpenCount() : 0; }
+    // True when the statement gives its rows by rising rowid (a plain scan
+    // of one table whose rowid the result holds): rows not read are then
+    // found from the rowid of a row read next to them, not by counting.
+    bool IsKeyOrdered() const;
+    bool IsFetchedAll() const { return FetchedAll; }
+    void FetchAll();
+    // Reads rows for about milliseconds (at least one block; 0: one block),
+    // then tells the views of them with one insert. Returns the rows added;
+    // a failed read is told (OnFetchFailed).
+    int FetchFor(int milliseconds);
+    // Rows shown (read, held a place for, and a new row not posted yet).
+    int RowCount() const;
+    // Not while a statement of the connection turns the event loop from
+    // SQLite's progress handler: the rows are read after it.
+    bool CanFetchMore() const
+    {
+        return Active && !FetchedAll && !(Connection && Connection->IsBusy());
+    }
+    // Reads the next block (growing with the rows read).
+    void FetchMore();
+    void SetBlockSize(int rows) { BlockSize = rows > 0 ? rows : 1; }
+    // Milliseconds the count query may take before it moves to the worker.
+    void SetCountBudget(int milliseconds) { CountBudgetMs = milliseconds; }
+
+    // Why the result cannot be modified (empty when it can).
+    const std::string& GetReadOnlyReason() const { return ReadOnlyReason; }
+    // The table that edits go to ("" when read-only).
+    const std::string& GetUpdateTable() const { return UpdateTable; }
+
+    // Display formats of the numeric fields ("#0", "#0.##"); empty: the
+    // value as SQLite gives it.
+    void SetNumericDisplayFormats();
+    std::string GetDisplayFormat(int field) const;
+    // The text a cell shows, and the text it is edited as.
+    QString GetDisplayText(int row, int field) const;
+    QString GetEditText(int row, int field) const;
+
+    // True when the edit buffer holds a changed field.
+    bool IsModified() const;
+    // Starts a new row before the current one (at the end when there is
+    // none); Post inserts it.
+    void Insert();
+    // Deletes the current row from its table (exactly one row, or refused
+    // with std::runtime_error).
+    void Delete();
+
+    // The record: a current row that moves, fields read and written by
+    // index, and the edit states (the field editor's record cursor over
+    // this set forwards to these).
+    int GetRecordCount() const;
+    int GetCurrentRow() const { return CurrentRow; }
+    // Moves the current row (reading on when it is not read yet); false
+    // while a row is edited or when there is no row there.
+    bool MoveTo(int row);
+    int GetFieldCount() const { return static_cast<int>(Fields.size()); }
+    int FindField(const std::string& name) const;
+    std::string GetFieldName(int field) const;
+    TFieldType GetFieldKind(int field) const;
+    bool CanModify() const { return Active && ReadOnlyReason.empty(); }
+    bool IsFieldReadOnly(int field) const;
+    bool IsNull(int field) const;
+    QByteArray GetValue(int field) const;
+    void SetValue(int field, const QByteArray& value);
+    void SetNull(int field);
+    qint64 OpenValueParts(int field);
+    QByteArray ReadValuePart(int field, qint64 offset, qint64 length);
+    // Closes the part reader and gives the memory that reading values left
+    // behind back to the system.
+    void ReleaseValues();
+    // Large objects read whole, and parts read, since the set was made
+    // (for tests and benchmarks).
+    int WholeReadCount() const { return *WholeReads; }
+    int PartReadCount() const { return PartReads; }
+    TRecordState GetState() const { return State; }
+    void Edit();
+    // Writes the edit buffer back; raises std::runtime_error when that
+    // fails, and then stays in the edit state with the buffer kept.
+    void Post();
+    void Cancel();
+
+    // True when the field's cells are large objects or bytes (shown as
+    // buttons, edited in the field editor).
+    bool IsButtonField(int field) const;
+    // True for integer, real, decimal and currency fields.
+    bool IsNumericField(int field) const;
+
+private:
+    struct TField {
+        std::string Name;
+        TFieldType Kind = ftUnknown;
+        std::string DeclaredType;
+        std::string OriginDb, OriginTable, OriginColumn;
+        bool Lob = false;       // not kept in the row cache
+        bool Writable = false;  // comes from the update table
+        std::string DisplayFormat;
+    };
+    // One cell as the cache and the edit buffer hold it.
+    struct TCell {
+        int Class = 5;  // SQLite storage class (SQLITE_NULL = 5)
+        std::int64_t Int = 0;
+        double Real = 0;
+        QByteArray Bytes;  // text or blob; empty for a large object
+    };
+    using TRow = std::vector<TCell>;
+    struct TEditBuffer {
+        std::vector<bool> Changed;
+        TRow Cells;
+    };
+    // True when the file is as it was when the statement ran (asked while a
+    // read statement is active, about that read's snapshot).
+    bool IsCurrent() const { return Loader && Loader->IsCurrent(); }
+    // The key cells of a row, packed (to know a row again).
+    std::string KeyOf(const TRow& row) const;
+    // "row 3 (id = 7)": a row and its key for messages.
+    std::string RowText(int row, const TRow& cells) const;
+    // The columns of a row as read, for the WHERE that writes only while
+    // they hold: appends " AND ..." and the cells to bind.
+    void AppendReadValues(const TRow& row, int firstParam, std::string& where, std::vector<TCell>& values) const;
+    bool IsGone(int stored) const;
+
+    void ReleaseStatements() override;
+    void StartCount();
+    void StartCounter(const std::string& sql);
+    void StopCounter();
+    void RestartCounter();
+    void CountFinished(int generation, std::int64_t count);
+    void ConnectionDestroyed() override;
+
+    void AnalyseFields(TDbQuery& query);
+    void FindKey();
+    void OpenFetchQuery();
+    bool FetchRows(int count);
+    // Tells the view of the rows FetchRows stored since storedBefore (shown
+    // rows then: before), and of an error it met; returns the rows added.
+    int ShowFetched(int before, int storedBefore, const QString& error);
+    // Encodes a query's current row as it comes (no cell objects).
+    void EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& record) const;
+    // Reads every row not read yet: a change of rows moves the positions.
+    void ReadAllUnread();
+    void MakeLoader();
+    TRow ReadRow(TDbQuery& query, bool wrapped) const;
+    TRow CachedRow(int row) const;
+    TCell CurrentCell(int field) const;
+    QByteArray ReadLob(int row, int field) const;
+    // The rowid of a row's large object in the update table; false when
+    // there is none (no key, a table without rowid, a field from elsewhere).
+    bool LobRowid(int row, int field, std::int64_t& rowid) const;
+    // False when the row that a bare rowid finds now holds other values
+    // than the row read (its rowid went to another row).
+    bool IsSameRow(const TRow& cells) const;
+    std::string KeyWhere(int firstParam) const;
+    void BindKey(TDbQuery& query, const TRow& row, int firstParam) const;
+    void BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType kind) const;
+    bool ReReadRow(const TRow& keyRow, std::int64_t rowid, TRow& result) const;
+    std::int64_t RunChecked(TDbQuery& query, const char* what, int row, const TRow& read);
+    std::string QualifiedTable() const;
+    void EnsureEdit();
+    void SetState(TRecordState state);
+    void Notify() { Observer->OnRecordChanged(); }
+    QString CellText(const TCell& cell, int field) const;
+
+    TDbConnection* Connection = nullptr;
+    std::string Sql;
+    bool Active = false;
+    bool Writes = false;  // the statement changes data
+    std::vector<TField> Fields;
+    std::unique_ptr<TDbQuery> FetchQuery;
+    bool Wrapped = false;
+    std::string WrappedSql;  // of the fetch query, when Wrapped
+    bool RowsChanged = false;  // a row of the result written since it ran
+    // Keys of the rows inserted while the statement still gives rows: it
+    // may give them too, and they are in the grid already.
+    std::vector<std::string> PostedKeys;
+    bool CountFromWorker = false;
+    int PositionalRows = 50000;
+    int IdleReleaseMs = 1000;
+    bool FetchedAll = true;
+    int BlockSize = 200;
+    std::unique_ptr<TSqlRowStore> Rows;
+    // Reads the places held for rows (from Open to Close).
+    std::unique_ptr<TSqlRowLoader> Loader;
+    std::int64_t CountedRecords = -1;  // of the count query, adjusted by inserts and deletes
+    int CountBudgetMs = 250;
+    std::unique_ptr<TSqlRecordCounter> Counter;
+    int CountGeneration = 0;
+
+    std::string ReadOnlyReason;
+    std::string UpdateDb, UpdateTable;
+    // The key: the rowid (RowidField, a column of the result, written as
+    // RowidName in SQL) or the primary-key columns.
+    int RowidField = -1;
+    std::string RowidName;
+    std::vector<int> KeyFields;  // result columns of the primary key
+    std::vector<std::string> KeyColumns;
+    bool HasRowid = false;    // the update table is a rowid table
+    std::string TableRowid;   // a name of its rowid no column hides
+
+    TRecordState State = TRecordState::Browse;
+    int CurrentRow = -1;
+    TEditBuffer Buffer;
+    int InsertRow = -1;
+
+    // The value open for reading by parts: its row and field.
+    std::unique_ptr<TDbBlobReader> PartReader;
+    int PartRow = -1;
+    int PartField = -1;
+    std::unique_ptr<int> WholeReads = std::make_unique<int>(0);  // counted by const reads
+    int PartReads = 0;
+
+    TResultSetObserver NoObserver;
+    TResultSetObserver* Observer = &NoObserver;
+    // Receives what the count worker hands to the event loop; gone with the
+    // set, so that nothing queued reaches a set that is gone.
+    std::unique_ptr<QObject> Context;
+};
