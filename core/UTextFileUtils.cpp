@@ -2,13 +2,18 @@
 
 #include "core/UTextConv.h"
 #include "core/UTextEncodingDetect.h"
+#include "core/UWholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -91,22 +96,43 @@ std::string DecodeTextBytes(std::string_view bytes)
     return JoinTextLines(lines);
 }
 
+void SaveFileAtomically(const std::string& fileName, const std::function<void(TWholeFile&)>& write, bool ownerOnly)
+{
+    // A link is followed: its target is replaced and the link stays.
+    std::string target = fileName;
+    struct stat info {};
+    const bool exists = ::stat(fileName.c_str(), &info) == 0;
+    if (exists) {
+        if (char* resolved = ::realpath(fileName.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    const size_t slash = target.rfind('/');
+    const TFileFolder folder(slash == std::string::npos ? std::string() : target.substr(0, slash + 1));
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    TWholeFile file;
+    file.SetSyncOnCommit(true);
+    const mode_t mode = ownerOnly ? 0600 : exists ? (info.st_mode & 07777) : 0666;
+    if (const int error = file.Begin(folder, name, mode); error != 0)
+        throw std::runtime_error(FileOpenErrorText(fileName, std::strerror(error)));
+    // Exactly these bits, whatever the umask, when they are given.
+    if ((ownerOnly || exists) && ::fchmod(file.GetFd(), mode) != 0)
+        throw std::runtime_error(FileWriteErrorText(fileName, std::strerror(errno)));
+    write(file);
+    if (const int error = file.Commit(name); error != 0)
+        throw std::runtime_error(FileWriteErrorText(fileName, std::strerror(error)));
+}
+
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes, bool ownerOnly)
 {
-    QSaveFile file(ToQ(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(FileOpenErrorText(fileName, FromQ(file.errorString())));
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        throw std::runtime_error(FileWriteErrorText(fileName, FromQ(file.errorString())));
-    }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        const std::string reason = FromQ(file.errorString());
-        file.cancelWriting();
-        throw std::runtime_error(FileWriteErrorText(fileName, reason));
-    }
-    if (!file.commit())
-        throw std::runtime_error(FileWriteErrorText(fileName, FromQ(file.errorString())));
+    SaveFileAtomically(
+        fileName,
+        [&](TWholeFile& file) {
+            if (const int error = file.Write(bytes); error != 0)
+                throw std::runtime_error(FileWriteErrorText(fileName, std::strerror(error)));
+        },
+        ownerOnly);
 }
 
 void WriteStringToFile(const std::string& text, const std::string& fileName)

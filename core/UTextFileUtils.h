@@ -8,8 +8,11 @@
 #include "core/UFileErrors.h"
 #include "core/UStringUtils.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+class TWholeFile;
 
 // The text of the file: every line followed by CR LF, the last one included;
 // lines break at CR, LF or CR LF. A UTF-8, UTF-16 LE or UTF-16 BE byte-order
@@ -27,6 +30,9 @@ void WriteStringToFile(const std::string& text, const std::string& fileName);
 // file mode 0600 (files that may hold a password). An existing file keeps its
 // permissions otherwise.
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes, bool ownerOnly);
+// The same for bytes given by parts: write adds them with the file's Write
+// and raises to give up (the file then stays as it was).
+void SaveFileAtomically(const std::string& fileName, const std::function<void(TWholeFile&)>& write, bool ownerOnly);
 // Creates or empties the file; returns the error message instead of raising
 // (empty on success and for an empty file name).
 std::string TryCreateEmptyFile(const std::string& fileName);

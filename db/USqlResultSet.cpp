@@ -6,7 +6,7 @@
 #include "core/UStringUtils.h"
 #include "core/UTextConv.h"
 #include "db/UDBUtils.h"
-#include "platform/sqlite/UDbBlobReader.h"
+#include "platform/sqlite/UDbBlob.h"
 #include "platform/sqlite/UDbError.h"
 #include "platform/sqlite/UDbMemory.h"
 #include "platform/sqlite/UDbQuery.h"
@@ -917,7 +917,7 @@ QByteArray TSqlResultSet::ReadLob(int row, int field) const
         // Straight into the buffer handed out: SQLite's own copy of a value
         // on overflow pages would double the memory for a moment and stay
         // behind in the allocator's kept block.
-        TDbBlobReader reader(Connection);
+        TDbBlob reader(Connection);
         try {
             reader.Open(UpdateDb, UpdateTable, info.OriginColumn, rowid);
         } catch (const std::exception&) {
@@ -996,7 +996,7 @@ qint64 TSqlResultSet::OpenValueParts(int field)
     if (!LobRowid(CurrentRow, field, rowid))
         return -1;
     if (!PartReader)
-        PartReader = std::make_unique<TDbBlobReader>(Connection);
+        PartReader = std::make_unique<TDbBlob>(Connection);
     try {
         PartReader->Open(UpdateDb, UpdateTable, Fields[static_cast<size_t>(field)].OriginColumn, rowid);
     } catch (const std::exception&) {

@@ -74,7 +74,7 @@
 #include <string>
 #include <vector>
 
-class TDbBlobReader;
+class TDbBlob;
 class TSqlRecordCounter;
 class TDbQuery;
 
@@ -362,7 +362,7 @@ private:
     int InsertRow = -1;
 
     // The value open for reading by parts: its row and field.
-    std::unique_ptr<TDbBlobReader> PartReader;
+    std::unique_ptr<TDbBlob> PartReader;
     int PartRow = -1;
     int PartField = -1;
     std::unique_ptr<int> WholeReads = std::make_unique<int>(0);  // counted by const reads

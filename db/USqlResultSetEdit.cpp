@@ -7,24 +7,12 @@
 #include "db/UDBUtils.h"
 #include "platform/sqlite/UDbError.h"
 #include "platform/sqlite/UDbQuery.h"
+#include "platform/sqlite/UDbSavepoint.h"
 
 #include <stdexcept>
 
 using namespace SqlResultSetParts;
 using namespace SqlRowEncoding;
-
-namespace {
-
-const char* const SavepointName = "quillary_grid_post";
-
-void RunSimple(TDbConnection* connection, const std::string& sql)
-{
-    TDbQuery query(connection);
-    query.SetSql(sql);
-    query.Execute();
-}
-
-}  // namespace
 
 void TSqlResultSet::SetState(TRecordState state)
 {
@@ -157,21 +145,14 @@ void TSqlResultSet::AppendReadValues(const TRow& row, int firstParam, std::strin
 
 std::int64_t TSqlResultSet::RunChecked(TDbQuery& query, const char* what, int row, const TRow& read)
 {
-    RunSimple(Connection, std::string("SAVEPOINT ") + SavepointName);
-    std::int64_t changes = 0;
-    try {
-        changes = query.Execute();
-    } catch (...) {
-        RunSimple(Connection, std::string("ROLLBACK TO ") + SavepointName);
-        RunSimple(Connection, std::string("RELEASE ") + SavepointName);
-        throw;
-    }
+    // A statement that fails leaves the scope: the savepoint takes it back.
+    TDbSavepoint savepoint(Connection, "quillary_grid_post");
+    const std::int64_t changes = query.Execute();
     // The grid's own change: the file's state it knows moves with it.
     if (Loader)
         Loader->CountOwnChanges(changes);
     if (changes != 1) {
-        RunSimple(Connection, std::string("ROLLBACK TO ") + SavepointName);
-        RunSimple(Connection, std::string("RELEASE ") + SavepointName);
+        savepoint.Rollback();
         const std::string head = std::string("Cannot ") + what + " " + RowText(row, read) + ": ";
         if (changes == 0) {
             // The key alone finds the row when only its other values changed.
@@ -195,7 +176,7 @@ std::int64_t TSqlResultSet::RunChecked(TDbQuery& query, const char* what, int ro
         throw std::runtime_error(head + "its key matches " + std::to_string(changes) + " rows of " +
                                  QuotedForMessage(UpdateTable) + "; nothing was written.");
     }
-    RunSimple(Connection, std::string("RELEASE ") + SavepointName);
+    savepoint.Commit();
     // The row may have moved in the result, or left it: the rows not read
     // yet are no longer where a position would find them.
     RowsChanged = true;

@@ -4,10 +4,12 @@
 #include "core/ULogger.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbError.h"
+#include "platform/sqlite/UDbSavepoint.h"
 #include "platform/sqlite/UDbScript.h"
 #include "platform/sqlite/USqlStatements.h"
 #include "platform/sqlite/USqlText.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -22,15 +24,13 @@ void Run(TDbConnection* connection, const std::string& sql)
 
 // Undoes what ran since the start; errors here are logged, never raised, so
 // that the error of the statement reaches the caller.
-void Undo(TDbConnection* connection, bool nested)
+void Undo(TDbConnection* connection, std::optional<TDbSavepoint>& savepoint)
 {
     try {
-        if (nested) {
-            if (connection->InTransaction())
-                Run(connection, std::string("ROLLBACK TO ") + SavepointName + "; RELEASE " + SavepointName);
-        } else {
+        if (savepoint)
+            savepoint->Rollback();
+        else
             connection->Rollback();
-        }
     } catch (const std::exception& e) {
         TLog::Global()->Error(std::string("Cannot undo the script: ") + e.what());
     }
@@ -43,9 +43,10 @@ bool TTransactionSqlExecutor::Execute(const std::string& sql)
         RaiseDataAccessError("the script has no connection");
     TLog::Global()->Debug(MaskSecretsInSql(sql));
     const std::vector<std::string> statements = SplitSqlStatements(sql);
-    const bool nested = Connection->InTransaction();
-    if (nested)
-        Run(Connection, std::string("SAVEPOINT ") + SavepointName);
+    // Inside a transaction of the caller's, a savepoint of the script's own.
+    std::optional<TDbSavepoint> savepoint;
+    if (Connection->InTransaction())
+        savepoint.emplace(Connection, SavepointName);
     else
         Connection->StartTransaction();
     std::string current;
@@ -55,12 +56,12 @@ bool TTransactionSqlExecutor::Execute(const std::string& sql)
             Run(Connection, statement);
         }
         current.clear();
-        if (nested)
-            Run(Connection, std::string("RELEASE ") + SavepointName);
+        if (savepoint)
+            savepoint->Commit();
         else
             Connection->Commit();
     } catch (const std::exception& e) {
-        Undo(Connection, nested);
+        Undo(Connection, savepoint);
         std::string message = e.what();
         if (!current.empty())
             message += "\r\nFailed statement: " + MaskSecretsInSql(current);

@@ -3,12 +3,12 @@
 #include "core/UOrderedWorkers.h"
 #include "core/UStringUtils.h"
 #include "core/UTextFileUtils.h"
+#include "core/UWholeFile.h"
 #include "db/UDBDictionary.h"
+#include "platform/sqlite/UDbBlob.h"
 #include "platform/sqlite/UDbQuery.h"
 #include "platform/sqlite/UFieldType.h"
 #include "transfer/ULobExportSession.h"
-
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -45,9 +46,6 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
-// Distinguishes the temporary files of one process.
-std::atomic<unsigned> TempFileCounter{0};
-
 // WriteLobFile's error for a device, fifo or socket in the file's place.
 constexpr int NotRegularFile = -1;
 
@@ -56,26 +54,6 @@ constexpr int DatabaseFileError = -2;
 
 // WriteLobFile's error for a large object that could not be read.
 constexpr int StreamReadError = -3;
-
-// A new hidden name in the folder for a file being written.
-std::string TempFileName(const std::string& folder, const std::string& fileName)
-{
-    return JoinPath(folder, ".~" + fileName.substr(0, 200) + "." + std::to_string(getpid()) + "." +
-                                std::to_string(TempFileCounter++) + ".tmp");
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(done));
-    }
-    return true;
-}
 
 // "name.ext" as "name_<n>.ext" (the number before the first "." that
 // follows the name).
@@ -292,29 +270,19 @@ struct TLobExporter::TFileWrite : TOrderedWorkers::TWork {
     // An unnamed file the giving thread has already written the value to:
     // it only has to be linked in. Then an unnamed file opened in the same
     // folder for a later row is handed back.
-    int Fd = -1;
-    int SpareFd = -1;
-
-    ~TFileWrite() override
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-        if (SpareFd >= 0)
-            ::close(SpareFd);
-    }
+    TWholeFile File;
+    TWholeFile Spare;
 
     void Run() noexcept override
     {
         try {
-            if (Fd >= 0) {
-                int error = 0;
-                const int fd = std::exchange(Fd, -1);
-                const std::string path = JoinPath(Folder->Path, FileName);
-                if (!Exporter->LinkUnnamedFile(fd, *Folder, FileName, path, error) && error == 0)
+            if (File.IsOpen()) {
+                int error = File.Commit(FileName, Exporter->ReplaceCheck());
+                if (error == TWholeFile::NoUnnamedFiles)
                     error = ENOTSUP;
                 if (error != 0)
-                    throw std::runtime_error(Exporter->SaveErrorText(path, error));
-                SpareFd = Exporter->OpenUnnamedFile(*Folder, error);
+                    throw std::runtime_error(Exporter->SaveErrorText(Folder->PathOf(FileName), error));
+                Spare.BeginUnnamed(*Folder);
                 return;
             }
             if (Failed)
@@ -358,25 +326,25 @@ void TLobExporter::GiveFileWrite(TFolderHandle folder, const std::string& fileNa
     // cache) into one and the writer only links it in; else the writer gets
     // a copy of the value (cheap for a small one, and this thread goes on).
     int error = 0;
-    if (bytes.size() >= LargeFileBytes && UnnamedFilesLinked && !UnnamedFilesUnsupported) {
-        int fd = -1;
+    if (bytes.size() >= LargeFileBytes && TWholeFile::UnnamedFilesLinked && !TWholeFile::UnnamedFilesUnsupported) {
+        TWholeFile file;
         if (!SpareFiles.empty() && write->Folder == CurrentFolder) {
-            fd = SpareFiles.back();
+            file = std::move(SpareFiles.back());
             SpareFiles.pop_back();
-        } else {
-            fd = OpenUnnamedFile(*write->Folder, error);
+        } else if (error = file.BeginUnnamed(*write->Folder); error == TWholeFile::NoUnnamedFiles) {
+            error = 0;
         }
         TLobContent content;
         content.Bytes = bytes;
-        if (fd >= 0 && !WriteContent(fd, content, error))
-            ::close(std::exchange(fd, -1));
-        write->Fd = fd;
+        if (file.IsOpen() && !WriteContent(file.GetFd(), content, error))
+            file.Abandon();
+        write->File = std::move(file);
         if (error != 0) {
             write->Failed = true;
-            write->Error = SaveErrorText(JoinPath(write->Folder->Path, fileName), error);
+            write->Error = SaveErrorText(write->Folder->PathOf(fileName), error);
         }
     }
-    if (write->Fd < 0 && error == 0)
+    if (!write->File.IsOpen() && error == 0)
         write->Bytes.assign(bytes);
     OutstandingBytes += write->Bytes.size();
     Writers->Give(std::move(write));
@@ -403,15 +371,13 @@ void TLobExporter::TakeFileWrites(bool wait)
 
 void TLobExporter::TakeBackFileWrite(TFileWrite& write)
 {
-    if (write.SpareFd >= 0 && write.Folder == CurrentFolder)
-        SpareFiles.push_back(std::exchange(write.SpareFd, -1));
+    if (write.Spare.IsOpen() && write.Folder == CurrentFolder)
+        SpareFiles.push_back(std::move(write.Spare));
     ReportFileWrite(write);
 }
 
 void TLobExporter::CloseSpareFiles()
 {
-    for (const int fd : SpareFiles)
-        ::close(fd);
     SpareFiles.clear();
 }
 
@@ -479,22 +445,16 @@ void TLobExporter::SaveCurrentLob()
     } claim{WrittenFiles, claimed};
     CheckNotDatabaseFile(claimed->first, folder, fileName);
     TLobContent content;
-    struct TBlobCloser {
-        sqlite3_blob* Blob = nullptr;
-        ~TBlobCloser()
-        {
-            if (Blob)
-                sqlite3_blob_close(Blob);
-        }
-    } blob;
+    std::optional<TDbBlob> blob;
     if (Streamed) {
-        sqlite3* db = Query->GetConnection()->GetHandle();
-        const int rc = sqlite3_blob_open(db, SchemaName(s.Schema), s.Table.c_str(), s.LobField.c_str(), StreamRowId,
-                                         0, &blob.Blob);
-        if (rc != SQLITE_OK)
+        try {
+            blob.emplace(Query->GetConnection());
+            blob->Open(SchemaName(s.Schema), s.Table, s.LobField, StreamRowId);
+        } catch (const std::exception& e) {
             throw std::runtime_error("Cannot read the large object of row id " + std::to_string(StreamRowId) + ": " +
-                                     sqlite3_errmsg(db) + SaveErrorSuffix);
-        content.Blob = blob.Blob;
+                                     e.what() + SaveErrorSuffix);
+        }
+        content.Blob = &*blob;
     } else {
         // Read after the other columns: reading them could move SQLite's copy.
         content.Bytes = CurrentValueBytes(LobFieldRef);
@@ -585,7 +545,7 @@ int TLobExporter::ReplaceError(const std::string& path) const
 
 bool TLobExporter::WriteFilePiece(int fd, std::string_view bytes) const
 {
-    return WriteAll(fd, bytes);
+    return TWholeFile::WriteAll(fd, bytes);
 }
 
 bool TLobExporter::WriteContent(int fd, const TLobContent& content, int& error) const
@@ -596,14 +556,15 @@ bool TLobExporter::WriteContent(int fd, const TLobContent& content, int& error) 
         error = errno;
         return false;
     }
-    const int size = sqlite3_blob_bytes(content.Blob);
+    const std::int64_t size = content.Blob->Size();
     if (Piece.size() < StreamPieceSize)
         Piece.resize(StreamPieceSize);
-    for (int offset = 0; offset < size;) {
-        const int count = std::min(size - offset, static_cast<int>(Piece.size()));
-        const int rc = sqlite3_blob_read(content.Blob, Piece.data(), count, offset);
-        if (rc != SQLITE_OK) {
-            StreamErrorText = sqlite3_errstr(rc);
+    for (std::int64_t offset = 0; offset < size;) {
+        const auto count = std::min<std::int64_t>(size - offset, static_cast<std::int64_t>(Piece.size()));
+        try {
+            content.Blob->Read(offset, Piece.data(), count);
+        } catch (const std::exception& e) {
+            StreamErrorText = e.what();
             error = StreamReadError;
             return false;
         }
@@ -616,18 +577,31 @@ bool TLobExporter::WriteContent(int fd, const TLobContent& content, int& error) 
     return true;
 }
 
-void TLobExporter::WriteLobFile(const TOpenFolder& folder, const std::string& fileName,
+void TLobExporter::WriteLobFile(const TFileFolder& folder, const std::string& fileName,
                                 const TLobContent& content) const
 {
     // Written whole before it gets its final name: a killed process, a full
     // disk or a write error never leaves a short file under that name, and a
     // failed write leaves an older file of that name as it was.
-    const std::string path = JoinPath(folder.Path, fileName);
     int error = 0;
-    if (!WriteUnnamedFile(folder, fileName, path, content, error))
-        WriteNamedTempFile(folder.Path, fileName, path, content, error);
+    // A second time when an unnamed file turned out not to be linkable here.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TWholeFile file;
+        error = file.Begin(folder, fileName);
+        if (error == 0 && WriteContent(file.GetFd(), content, error))
+            error = file.Commit(fileName, ReplaceCheck());
+        if (error != TWholeFile::NoUnnamedFiles)
+            break;
+    }
+    if (error == TWholeFile::NoUnnamedFiles)
+        error = ENOTSUP;
     if (error != 0)
-        throw std::runtime_error(SaveErrorText(path, error));
+        throw std::runtime_error(SaveErrorText(folder.PathOf(fileName), error));
+}
+
+std::function<int(const std::string&)> TLobExporter::ReplaceCheck() const
+{
+    return [this](const std::string& path) { return ReplaceError(path); };
 }
 
 std::string TLobExporter::SaveErrorText(const std::string& path, int error) const
@@ -644,10 +618,6 @@ std::string TLobExporter::SaveErrorText(const std::string& path, int error) cons
            SaveErrorSuffix;
 }
 
-std::atomic<bool> TLobExporter::UnnamedFilesUnsupported{false};
-std::atomic<bool> TLobExporter::DescriptorLinkRefused{false};
-std::atomic<bool> TLobExporter::UnnamedFilesLinked{false};
-
 TLobExporter::TLobExporter() = default;
 
 TLobExporter::~TLobExporter()
@@ -657,143 +627,15 @@ TLobExporter::~TLobExporter()
     CloseSpareFiles();
 }
 
-TLobExporter::TOpenFolder::~TOpenFolder()
-{
-    if (Fd >= 0)
-        ::close(Fd);
-}
-
 TLobExporter::TFolderHandle TLobExporter::OpenFolder(const std::string& folder)
 {
-    if (CurrentFolder && CurrentFolder->Path == folder)
+    if (CurrentFolder && CurrentFolder->GetPath() == folder)
         return CurrentFolder;
     CloseSpareFiles();
-    auto opened = std::make_shared<TOpenFolder>();
-    opened->Path = folder;
-    opened->Fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    opened->OpenError = opened->Fd < 0 ? errno : 0;
+    auto opened = std::make_shared<const TFileFolder>(folder);
     // One that failed is tried again for the next row.
-    CurrentFolder = opened->Fd >= 0 ? opened : nullptr;
+    CurrentFolder = opened->GetFd() >= 0 ? opened : nullptr;
     return opened;
-}
-
-bool TLobExporter::WriteUnnamedFile(const TOpenFolder& folder, const std::string& fileName, const std::string& path,
-                                    const TLobContent& content, int& error) const
-{
-    // An unnamed file in the target folder, linked under the final name once
-    // complete: one directory change for a new file. Where the file system
-    // (or a missing /proc) does not allow it, false: the caller writes
-    // through a named temporary file.
-    const int fd = OpenUnnamedFile(folder, error);
-    if (fd < 0)
-        return error != 0;
-    if (!WriteContent(fd, content, error)) {
-        ::close(fd);
-        return true;
-    }
-    return LinkUnnamedFile(fd, folder, fileName, path, error);
-}
-
-int TLobExporter::OpenUnnamedFile(const TOpenFolder& folder, int& error) const
-{
-    if (UnnamedFilesUnsupported)
-        return -1;
-    const int folderFd = folder.Fd;
-    if (folderFd < 0)
-        errno = folder.OpenError;
-    const int fd = folderFd < 0 ? -1 : ::openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            UnnamedFilesUnsupported = true;
-        else
-            error = errno;
-    }
-    return fd;
-}
-
-bool TLobExporter::LinkUnnamedFile(int fd, const TOpenFolder& folder, const std::string& fileName,
-                                   const std::string& path, int& error) const
-{
-    const int folderFd = folder.Fd;
-    // By descriptor where allowed (no walk through /proc), else through /proc.
-    const auto linkIn = [&](int dirFd, const std::string& name) {
-        std::atomic<bool>& refused = DescriptorLinkRefused;
-        if (!refused) {
-            if (::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0) {
-                UnnamedFilesLinked = true;
-                return true;
-            }
-            if (errno != ENOENT && errno != EPERM)
-                return false;
-        }
-        const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
-        if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-            return false;
-        refused = true;
-        UnnamedFilesLinked = true;
-        return true;
-    };
-    std::string tempPath;
-    if (!linkIn(folderFd, fileName)) {
-        if (errno != EEXIST) {
-            const bool unsupported = errno == ENOENT;  // no /proc
-            if (unsupported)
-                UnnamedFilesUnsupported = true;
-            error = unsupported ? 0 : errno;
-            ::close(fd);
-            return !unsupported;
-        }
-        // A file from before the run: linked under a temporary name, then
-        // renamed over it.
-        error = ReplaceError(path);
-        if (error != 0) {
-            ::close(fd);
-            return true;
-        }
-        for (;;) {
-            tempPath = TempFileName(folder.Path, fileName);
-            if (linkIn(AT_FDCWD, tempPath))
-                break;
-            if (errno != EEXIST) {
-                error = errno;
-                ::close(fd);
-                return true;
-            }
-        }
-    }
-    if (::close(fd) != 0)
-        error = errno;
-    else if (!tempPath.empty() && ::rename(tempPath.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0 && tempPath.empty())
-        ::unlinkat(folderFd, fileName.c_str(), 0);
-    else if (error != 0)
-        ::unlink(tempPath.c_str());
-    return true;
-}
-
-void TLobExporter::WriteNamedTempFile(const std::string& folder, const std::string& fileName,
-                                      const std::string& path, const TLobContent& content, int& error) const
-{
-    std::string tempPath;
-    int fd = -1;
-    do {
-        tempPath = TempFileName(folder, fileName);
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    } while (fd < 0 && errno == EEXIST);
-    if (fd < 0) {
-        error = errno;
-        return;
-    }
-    WriteContent(fd, content, error);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0)
-        error = ReplaceError(path);
-    if (error == 0 && ::rename(tempPath.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(tempPath.c_str());
 }
 
 void TLobExporter::Close()

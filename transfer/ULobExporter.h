@@ -40,10 +40,8 @@
 // still being written has claimed waits for that row, and with an error limit
 // no more rows are out than could still fail within it. Larger values are
 // written from SQLite's own copy after the files before them are done.
-// Every file is written whole before it gets its final name: as an unnamed
-// file of its folder linked into place (O_TMPFILE), or where the file system
-// cannot do that, under a hidden temporary name renamed into place; a row
-// that fails removes what it wrote.
+// Every file is written whole before it gets its final name (TWholeFile); a
+// row that fails removes what it wrote.
 // UnloadFolder must exist when no sub-folders are made (else the run fails
 // before its first row); with sub-folders it is created with them.
 // Sub-folders, inside UnloadFolder, created once per run each:
@@ -59,12 +57,14 @@
 //
 // Values are written as their bytes: a blob unchanged, a text (memo and wide
 // memo columns alike) as its UTF-8 bytes, NULL as an empty file.
+#include "core/UWholeFile.h"
 #include "transfer/ULobConverter.h"
 
 #include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,7 +73,7 @@
 
 class TLobExportSession;
 class TOrderedWorkers;
-struct sqlite3_blob;
+class TDbBlob;
 
 class TLobExporter : public TLobConverter {
 public:
@@ -116,17 +116,6 @@ public:
     static std::string GroupFolderName(int serial, int count);
 
 protected:
-    // Set once an unnamed file could not be made or linked: from then on
-    // every file goes through a named temporary file.
-    static std::atomic<bool> UnnamedFilesUnsupported;
-    // Set once linking a file by its descriptor was refused (it needs a
-    // capability): from then on files are linked through /proc.
-    static std::atomic<bool> DescriptorLinkRefused;
-    // Set once an unnamed file has been linked in: from then on the job's
-    // thread writes a value handed to the writer threads into an unnamed
-    // file itself, and the writers link it in.
-    static std::atomic<bool> UnnamedFilesLinked;
-
     void Prepare() override;
     void AfterLoop() override;
     void Close() override;
@@ -149,7 +138,7 @@ private:
     // What a file is written from: bytes, or a large object read in pieces.
     struct TLobContent {
         std::string_view Bytes;
-        sqlite3_blob* Blob = nullptr;
+        const TDbBlob* Blob = nullptr;
     };
 
     struct TFileId {
@@ -157,18 +146,7 @@ private:
         ino_t Inode;
     };
 
-    // A folder held open while files are made in it (-1 when it could not be
-    // opened: OpenError says why); closed when the last file using it is done.
-    struct TOpenFolder {
-        std::string Path;
-        int Fd = -1;
-        int OpenError = 0;
-        TOpenFolder() = default;
-        TOpenFolder(const TOpenFolder&) = delete;
-        TOpenFolder& operator=(const TOpenFolder&) = delete;
-        ~TOpenFolder();
-    };
-    using TFolderHandle = std::shared_ptr<const TOpenFolder>;
+    using TFolderHandle = std::shared_ptr<const TFileFolder>;
     struct TFileWrite;
 
     void CheckSettings() const;
@@ -193,7 +171,9 @@ private:
     int ReplaceError(const std::string& path) const;
     // Throws the row's error. Only reads the exporter's run settings (the
     // writer threads call it).
-    void WriteLobFile(const TOpenFolder& folder, const std::string& fileName, const TLobContent& content) const;
+    void WriteLobFile(const TFileFolder& folder, const std::string& fileName, const TLobContent& content) const;
+    // ReplaceError for TWholeFile.
+    std::function<int(const std::string&)> ReplaceCheck() const;
     // Hands the file to the writer threads; it owns the claim of its name.
     void GiveFileWrite(TFolderHandle folder, const std::string& fileName, std::string_view bytes,
                        std::string claimKey, std::string notice);
@@ -207,18 +187,6 @@ private:
     std::string SaveErrorText(const std::string& path, int error) const;
     // Writes the content to the open file; false with error set on failure.
     bool WriteContent(int fd, const TLobContent& content, int& error) const;
-    // The two ways WriteLobFile writes; error := the errno of a failure.
-    // WriteUnnamedFile answers false when the file system cannot do it.
-    bool WriteUnnamedFile(const TOpenFolder& folder, const std::string& fileName, const std::string& path,
-                          const TLobContent& content, int& error) const;
-    // Its steps. OpenUnnamedFile: -1 with error 0 when the file system
-    // cannot. LinkUnnamedFile closes fd; false when it cannot link.
-    int OpenUnnamedFile(const TOpenFolder& folder, int& error) const;
-    bool LinkUnnamedFile(int fd, const TOpenFolder& folder, const std::string& fileName, const std::string& path,
-                         int& error) const;
-    void WriteNamedTempFile(const std::string& folder, const std::string& fileName, const std::string& path,
-                            const TLobContent& content, int& error) const;
-
     TLobExportSession* ExportSession = nullptr;
     bool CountTotal = true;
     // The cursor is on a row whose file was handled: HasNext moves it.
@@ -238,7 +206,7 @@ private:
     TFolderHandle CurrentFolder;
     // Unnamed files the writers opened ahead in CurrentFolder, for the next
     // values.
-    std::vector<int> SpareFiles;
+    std::vector<TWholeFile> SpareFiles;
     TFolderHandle OpenFolder(const std::string& folder);
     int WriterThreads = DefaultWriterThreads();
     std::unique_ptr<TOrderedWorkers> Writers;

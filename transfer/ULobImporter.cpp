@@ -4,8 +4,9 @@
 #include "core/UTextFileUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBUtils.h"
-#include "platform/sqlite/UDbError.h"
+#include "platform/sqlite/UDbBlob.h"
 #include "platform/sqlite/UDbConnection.h"
+#include "platform/sqlite/UDbSavepoint.h"
 #include "platform/sqlite/UDbQuery.h"
 #include "transfer/UDateFormatParser.h"
 #include "transfer/UFolderScanner.h"
@@ -378,31 +379,19 @@ void TLobImporter::InsertStreamed(int fd, const std::string& path, std::uint64_t
     // The row is inserted with a zero-filled value of the file's size, which
     // is then overwritten piece by piece: memory stays at one piece. A
     // savepoint takes the row back when any step fails.
-    struct TCloser {
+    struct TFileCloser {
         int Fd;
-        sqlite3_blob* Blob = nullptr;
-        ~TCloser()
-        {
-            if (Blob)
-                sqlite3_blob_close(Blob);
-            ::close(Fd);
-        }
+        ~TFileCloser() { ::close(Fd); }
     } closer{fd};
     const TLobImportSession& s = *ImportSession;
-    sqlite3* db = Query->GetConnection()->GetHandle();
-    const auto exec = [&](const char* sql) {
-        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            RaiseSqliteError(db, rc);
-    };
+    TDbConnection* connection = Query->GetConnection();
     BeginIfNeeded();
-    exec("savepoint lob_stream");
+    // Declared before the value, so that the value is closed first.
+    TDbSavepoint savepoint(connection, "lob_stream");
+    TDbBlob blob(connection);
     try {
         Query->Execute();
-        const int opened = sqlite3_blob_open(db, SchemaName(s.Schema), s.Table.c_str(), s.LobField.c_str(),
-                                             sqlite3_last_insert_rowid(db), 1, &closer.Blob);
-        if (opened != SQLITE_OK)
-            RaiseSqliteError(db, opened);
+        blob.Open(SchemaName(s.Schema), s.Table, s.LobField, connection->GetLastInsertRowId(), true);
         if (Piece.size() < StreamPieceSize)
             Piece.resize(StreamPieceSize);
         std::uint64_t done = 0;
@@ -416,31 +405,17 @@ void TLobImporter::InsertStreamed(int fd, const std::string& path, std::uint64_t
                 break;
             if (done + static_cast<std::uint64_t>(got) > size)
                 throw std::runtime_error(FileReadErrorText(path, "The file grew while it was read."));
-            const int written = sqlite3_blob_write(closer.Blob, Piece.data(), static_cast<int>(got),
-                                                   static_cast<int>(done));
-            if (written != SQLITE_OK)
-                RaiseSqliteError(db, written);
+            blob.Write(static_cast<std::int64_t>(done), Piece.data(), got);
             done += static_cast<std::uint64_t>(got);
         }
         if (done != size)
             throw std::runtime_error(FileReadErrorText(path, "The file shrank while it was read."));
-        const int closed = sqlite3_blob_close(closer.Blob);
-        closer.Blob = nullptr;
-        if (closed != SQLITE_OK)
-            RaiseSqliteError(db, closed);
-        exec("release lob_stream");
+        blob.Finish();
+        savepoint.Commit();
     } catch (...) {
-        // Taking the row back clears the connection's last error.
+        // Taking the row back (the savepoint, when the exception leaves
+        // this scope) clears the connection's last error.
         StreamBusy = IsDatabaseBusy();
-        if (closer.Blob) {
-            sqlite3_blob_close(closer.Blob);
-            closer.Blob = nullptr;
-        }
-        // Nothing to take back when SQLite already undid the transaction.
-        if (sqlite3_get_autocommit(db) == 0) {
-            sqlite3_exec(db, "rollback to lob_stream", nullptr, nullptr, nullptr);
-            sqlite3_exec(db, "release lob_stream", nullptr, nullptr, nullptr);
-        }
         throw;
     }
 }

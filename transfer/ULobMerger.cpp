@@ -1,6 +1,7 @@
 #include "transfer/ULobMerger.h"
 
 #include "core/UTextFileUtils.h"
+#include "core/UWholeFile.h"
 #include "db/UDBDictionary.h"
 #include "platform/sqlite/UDbQuery.h"
 #include "transfer/ULobExportSession.h"
@@ -13,14 +14,14 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+
+TLobMerger::TLobMerger() = default;
 
 TLobMerger::~TLobMerger()
 {
-    if (OutputStream) {
-        std::fclose(OutputStream);
-        if (!TempFileName.empty())
-            ::unlink(TempFileName.c_str());
-    }
+    if (DirectFd >= 0)
+        ::close(DirectFd);
 }
 
 void TLobMerger::Prepare()
@@ -62,45 +63,63 @@ void TLobMerger::OpenSource()
     PrepareReadOnlyQuery(TLobExportSession::AppendWhereText(sql, Where, false), "The merge statement");
     Query->Open();
     OutputError = 0;
-    // A regular file (or a new one) is written under a hidden temporary name
-    // beside it and renamed over it when complete: its name never holds a
-    // short merge, and a failed run leaves an older file as it was. A link
-    // is followed to its file. Anything else (a device, a fifo) is written
-    // as it is.
-    TempFileName.clear();
+    Buffer.clear();
+    // A regular file (or a new one) is written whole (TWholeFile) and named
+    // when complete: its name never holds a short merge, and a failed run
+    // leaves an older file as it was. A link is followed to its file.
+    // Anything else (a device, a fifo) is written as it is.
     OutputPath = FileName;
     struct stat info {};
     const bool exists = ::stat(FileName.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
-        OutputStream = std::fopen(FileName.c_str(), "wb");
-        if (!OutputStream)
+        DirectFd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        if (DirectFd < 0)
             throw std::runtime_error(FileOpenErrorText(FileName, std::strerror(errno)));
         return;
     }
     if (exists)
         OutputPath = CanonicalPath(FileName);
     const size_t slash = OutputPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : OutputPath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? OutputPath : OutputPath.substr(slash + 1);
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        TempFileName = folder + ".~" + name.substr(0, 200) + "." + std::to_string(getpid()) + "." +
-                       std::to_string(attempt) + ".tmp";
-        fd = ::open(TempFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            const int error = errno;
-            TempFileName.clear();
-            throw std::runtime_error(FileOpenErrorText(FileName, std::strerror(error)));
-        }
-    }
-    OutputStream = ::fdopen(fd, "wb");
-    if (!OutputStream) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(TempFileName.c_str());
-        TempFileName.clear();
+    OutputFolder = std::make_unique<TFileFolder>(slash == std::string::npos ? std::string()
+                                                                             : OutputPath.substr(0, slash + 1));
+    OutputName = slash == std::string::npos ? OutputPath : OutputPath.substr(slash + 1);
+    if (const int error = Output.Begin(*OutputFolder, OutputName); error != 0)
         throw std::runtime_error(FileOpenErrorText(FileName, std::strerror(error)));
+}
+
+bool TLobMerger::IsWriting() const
+{
+    return DirectFd >= 0 || Output.IsOpen();
+}
+
+bool TLobMerger::WriteOutput(std::string_view bytes)
+{
+    const int fd = DirectFd >= 0 ? DirectFd : Output.GetFd();
+    return TWholeFile::WriteAll(fd, bytes);
+}
+
+bool TLobMerger::AppendOutput(std::string_view bytes)
+{
+    // Small values are gathered into fewer writes; a large one is written
+    // from where it is, not copied.
+    if (Buffer.size() + bytes.size() <= BufferSize) {
+        Buffer.append(bytes);
+        return true;
     }
+    if (!FlushOutput())
+        return false;
+    if (bytes.size() < BufferSize) {
+        Buffer.append(bytes);
+        return true;
+    }
+    return WriteOutput(bytes);
+}
+
+bool TLobMerger::FlushOutput()
+{
+    const bool written = Buffer.empty() || WriteOutput(Buffer);
+    Buffer.clear();
+    return written;
 }
 
 void TLobMerger::GetTotalCount()
@@ -127,7 +146,7 @@ void TLobMerger::AfterLoop()
 {
     // Only a merge of every row replaces the output file.
     Complete = !Stopped && Query->Eof();
-    if (!Complete && !TempFileName.empty())
+    if (!Complete && Output.IsOpen())
         Status.FinishNote = "The merge is incomplete: \"" + FileName + "\" was not written (as it was before).";
 }
 
@@ -146,8 +165,7 @@ void TLobMerger::AppendCurrentLob()
     if (Query->IsNull(0))
         return;
     const std::string_view bytes = CurrentValueBytes(0);
-    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), OutputStream) != bytes.size()) ||
-        std::fwrite("\r\n", 1, 2, OutputStream) != 2) {
+    if (!AppendOutput(bytes) || !AppendOutput("\r\n")) {
         if (OutputError == 0)
             OutputError = errno;
         throw std::runtime_error(FileWriteErrorText(FileName, std::strerror(OutputError)));
@@ -156,23 +174,24 @@ void TLobMerger::AppendCurrentLob()
 
 void TLobMerger::CloseOutput()
 {
-    if (!OutputStream)
+    if (!IsWriting())
         return;
-    std::FILE* file = OutputStream;
-    OutputStream = nullptr;
-    // After a failed write the stream may have dropped what it buffered for
-    // earlier rows: the file is incomplete either way.
+    // After a failed write what was gathered for earlier rows may be lost:
+    // the file is incomplete either way.
     int error = OutputError;
-    if (std::fclose(file) != 0 && error == 0)
+    if (error == 0 && !FlushOutput())
         error = errno;
-    if (!TempFileName.empty()) {
-        // A stopped or failed run leaves the output file as it was.
-        if (error == 0 && Complete && ::rename(TempFileName.c_str(), OutputPath.c_str()) != 0)
+    std::string().swap(Buffer);
+    if (DirectFd >= 0) {
+        if (::close(std::exchange(DirectFd, -1)) != 0 && error == 0)
             error = errno;
-        if (error != 0 || !Complete)
-            ::unlink(TempFileName.c_str());
-        TempFileName.clear();
+    } else if (error == 0 && Complete) {
+        error = Output.Commit(OutputName);
+    } else {
+        // A stopped or failed run leaves the output file as it was.
+        Output.Abandon();
     }
+    OutputFolder.reset();
     if (error != 0)
         throw std::runtime_error(FileWriteErrorText(FileName, std::strerror(error)));
 }

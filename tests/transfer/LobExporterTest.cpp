@@ -699,13 +699,13 @@ namespace {
 struct TWriteRoad : TLobExporter {
     TWriteRoad(bool unnamedFiles, bool descriptorLinks)
     {
-        UnnamedFilesUnsupported = !unnamedFiles;
-        DescriptorLinkRefused = !descriptorLinks;
+        TWholeFile::UnnamedFilesUnsupported = !unnamedFiles;
+        TWholeFile::DescriptorLinkRefused = !descriptorLinks;
     }
     ~TWriteRoad() override
     {
-        UnnamedFilesUnsupported = false;
-        DescriptorLinkRefused = false;
+        TWholeFile::UnnamedFilesUnsupported = false;
+        TWholeFile::DescriptorLinkRefused = false;
     }
 };
 }

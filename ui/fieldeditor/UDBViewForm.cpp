@@ -4,11 +4,12 @@
 #include "core/UTextConv.h"
 #include "core/UTextFileUtils.h"
 #include "core/UUserServices.h"
+#include "core/UWholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 TDBViewForm::TDBViewForm(QWidget* parent) : QWidget(parent)
@@ -112,22 +113,20 @@ void TDBViewForm::WriteFieldToFile(const std::string& fileName)
     }
     // By parts: a large value that no view holds is not read whole for it.
     const qint64 size = DataLink->GetSize();
-    QSaveFile file(ToQ(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(FileOpenErrorText(fileName, FromQ(file.errorString())));
-    constexpr qint64 PartSize = 1 << 20;
-    for (qint64 offset = 0; offset < size; offset += PartSize) {
-        const QByteArray part = DataLink->ReadPart(offset, std::min(PartSize, size - offset));
-        if (part.size() != std::min(PartSize, size - offset) || file.write(part) != part.size()) {
-            const std::string reason = part.size() == std::min(PartSize, size - offset)
-                                           ? FromQ(file.errorString())
-                                           : std::string("the value changed while it was written");
-            file.cancelWriting();
-            throw std::runtime_error(FileWriteErrorText(fileName, reason));
-        }
-    }
-    if (!file.commit())
-        throw std::runtime_error(FileWriteErrorText(fileName, FromQ(file.errorString())));
+    SaveFileAtomically(
+        fileName,
+        [&](TWholeFile& file) {
+            constexpr qint64 PartSize = 1 << 20;
+            for (qint64 offset = 0; offset < size; offset += PartSize) {
+                const QByteArray part = DataLink->ReadPart(offset, std::min(PartSize, size - offset));
+                if (part.size() != std::min(PartSize, size - offset))
+                    throw std::runtime_error(FileWriteErrorText(fileName, "the value changed while it was written"));
+                if (const int error = file.Write(std::string_view(part.constData(), static_cast<size_t>(part.size())));
+                    error != 0)
+                    throw std::runtime_error(FileWriteErrorText(fileName, std::strerror(error)));
+            }
+        },
+        false);
 }
 
 bool TDBViewForm::LoadFieldFromFile()

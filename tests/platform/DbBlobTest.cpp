@@ -1,6 +1,6 @@
 #include "DbTestSupport.h"
 
-#include "platform/sqlite/UDbBlobReader.h"
+#include "platform/sqlite/UDbBlob.h"
 #include "platform/sqlite/UDbMemory.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 namespace {
 
-class DbBlobReaderTest : public TDbFileTest {
+class DbBlobTest : public TDbFileTest {
 protected:
     void SetUp() override
     {
@@ -35,9 +35,9 @@ std::string ToHex(const std::vector<unsigned char>& bytes)
     return text;
 }
 
-TEST_F(DbBlobReaderTest, ReadsPartsOfAValueWithoutReadingItWhole)
+TEST_F(DbBlobTest, ReadsPartsOfAValueWithoutReadingItWhole)
 {
-    TDbBlobReader reader(&Connection);
+    TDbBlob reader(&Connection);
     reader.Open("main", "t", "data", 1);
     ASSERT_TRUE(reader.IsOpen());
     EXPECT_EQ(reader.Size(), 300000);
@@ -59,9 +59,9 @@ TEST_F(DbBlobReaderTest, ReadsPartsOfAValueWithoutReadingItWhole)
     EXPECT_FALSE(reader.IsOpen());
 }
 
-TEST_F(DbBlobReaderTest, WhatCannotBeReadByPartsRaises)
+TEST_F(DbBlobTest, WhatCannotBeReadByPartsRaises)
 {
-    TDbBlobReader reader(&Connection);
+    TDbBlob reader(&Connection);
     const struct {
         const char* Table;
         const char* Column;
@@ -86,9 +86,9 @@ TEST_F(DbBlobReaderTest, WhatCannotBeReadByPartsRaises)
               std::string::npos);
 }
 
-TEST_F(DbBlobReaderTest, AChangedRowEndsTheReadAndClosingTheConnectionClosesIt)
+TEST_F(DbBlobTest, AChangedRowEndsTheReadAndClosingTheConnectionClosesIt)
 {
-    TDbBlobReader reader(&Connection);
+    TDbBlob reader(&Connection);
     reader.Open("main", "t", "data", 1);
     Run("update t set data = x'00' where id = 1");
     unsigned char b;
@@ -100,7 +100,34 @@ TEST_F(DbBlobReaderTest, AChangedRowEndsTheReadAndClosingTheConnectionClosesIt)
     EXPECT_FALSE(reader.IsOpen());
 }
 
-TEST_F(DbBlobReaderTest, FreedMemoryIsGivenBack)
+TEST_F(DbBlobTest, WritesPartsInPlaceWithinTheValueOnly)
+{
+    Run("insert into t values (5, zeroblob(10), NULL)");
+    TDbBlob blob(&Connection);
+    // Opened for reading only, it writes nothing.
+    blob.Open("main", "t", "data", 5);
+    const unsigned char abc[] = {'a', 'b', 'c'};
+    EXPECT_NE(ErrorOf([&] { blob.Write(0, abc, 3); }).find("data-access"), std::string::npos);
+
+    blob.Open("", "t", "data", 5, true);
+    blob.Write(0, abc, 3);
+    blob.Write(7, abc, 3);
+    // Past the end, or across it: the value keeps its size and nothing of
+    // the piece is written.
+    EXPECT_NE(ErrorOf([&] { blob.Write(8, abc, 3); }).find("data-access"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { blob.Write(11, abc, 1); }).find("data-access"), std::string::npos);
+    blob.Finish();
+    EXPECT_FALSE(blob.IsOpen());
+    EXPECT_EQ(Hex("select data from t where id = 5"), "61626300000000616263");
+    EXPECT_EQ(Scalar("select typeof(data) from t where id = 5"), "blob");
+
+    // A column in an index cannot be written by parts.
+    Run("create index t_note on t(note)");
+    EXPECT_NE(ErrorOf([&] { blob.Open("main", "t", "note", 1, true); }).find("data-access"), std::string::npos);
+    EXPECT_FALSE(blob.IsOpen());
+}
+
+TEST_F(DbBlobTest, FreedMemoryIsGivenBack)
 {
     if (!InstallDbMemoryAllocator())
         GTEST_SKIP() << "SQLite was started before the program's allocator could be installed";
