@@ -415,7 +415,7 @@ TEST(TextViews, RichViewReadsLargeDocumentsInSteps)
 
 // Escape closes the field editor from each text view, the source editors
 // (which take keys for themselves) included.
-TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
+TEST(TextViews, TabLeavesAndEscapeClosesTheFieldEditorFromEveryTextView)
 {
     TFakeUserServices services{mbNo};
     TBlobFieldEditor editor;
@@ -424,7 +424,9 @@ TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
     editor.SetCursor(&data.Cursor);
     for (const char* name : {"DBMemo", "TheRichMemo", "XmlSynEdit", "JsonSynEdit"}) {
         SCOPED_TRACE(name);
+        const size_t questionsBefore = services.Questions.size();
         bool escaped = false;
+        bool tabLeft = false;
         bool forced = false;
         QTimer::singleShot(0, [&] {
             QWidget* window = QApplication::activeModalWidget();
@@ -435,6 +437,13 @@ TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
             for (int i = 0; i < pages->count(); ++i)
                 if (pages->widget(i)->isAncestorOf(view))
                     pages->setCurrentIndex(i);
+            QApplication::setActiveWindow(window);
+            view->setFocus();
+            // Tab moves on to the next control and types nothing (the Rich
+            // view keeps Tab for the document).
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            QApplication::sendEvent(view, &tab);
+            tabLeft = !view->hasFocus() || QLatin1String(name) == QLatin1String("TheRichMemo");
             view->setFocus();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(view, &press);
@@ -449,7 +458,11 @@ TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
         });
         ASSERT_TRUE(editor.Edit());
         EXPECT_TRUE(escaped);
+        EXPECT_TRUE(tabLeft);
         EXPECT_FALSE(forced);
+        // Nothing was typed, so closing asked nothing.
+        EXPECT_EQ(services.Questions.size(), questionsBefore);
+        EXPECT_EQ(data.Cursor.GetValue(1), QByteArray("{\"a\": 1}"));
         QApplication::processEvents();
     }
 }
