@@ -189,6 +189,7 @@ void TDBLogonForm::ShowDialog()
         activateWindow();
         return;
     }
+    ShowFirstPage();
     exec();
 }
 
