@@ -54,6 +54,10 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QStackedWidget>
+#include <map>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -271,6 +275,62 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameOtherThanItsValue)
         const QStringList faults = UnnamedControls(window.get());
         EXPECT_TRUE(faults.isEmpty()) << c.Window << ":\n  " << faults.join("\n  ").toStdString();
         window->hide();
+        if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
+            (void)window.release();  // the field editor frees its window
+    }
+}
+
+// An accelerator (Alt and a letter) reaches one control: the letters of
+// the window's labels, buttons, check boxes, group boxes and page tabs are
+// all different, so that the first press of a key is the right one.
+TEST_F(AccessibilityTest, EveryAcceleratorReachesOneControl)
+{
+    const auto accelerator = [](const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&'))
+                return text[i + 1].toLower();
+            ++i;
+        }
+        return QChar();
+    };
+    for (const auto& c : Windows()) {
+        std::unique_ptr<QWidget> window = c.Make(*this);
+        std::map<QChar, QStringList> owners;
+        // A control on a page not in front (a view's tab), disabled (Stop
+        // while no job runs) or in a window of its own takes no key.
+        const auto reachable = [&](const QWidget* control) {
+            if (!control->isEnabled() || control->window() != window.get())
+                return false;
+            for (const QWidget* w = control; w && w != window.get(); w = w->parentWidget())
+                if (auto* stack = qobject_cast<const QStackedWidget*>(w->parentWidget()))
+                    if (stack->currentWidget() != w)
+                        return false;
+            return true;
+        };
+        const auto add = [&](const QWidget* control, const QString& text, const QString& what) {
+            if (!reachable(control))
+                return;
+            const QChar key = accelerator(text);
+            if (!key.isNull())
+                owners[key] << what + " \"" + text + "\"";
+        };
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy())
+                add(label->buddy(), label->text(), label->objectName());
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            add(button, button->text(), button->objectName());
+        for (const QGroupBox* box : window->findChildren<QGroupBox*>())
+            add(box, box->title(), box->objectName());
+        for (const QTabWidget* pages : window->findChildren<QTabWidget*>())
+            for (int i = 0; i < pages->count(); ++i)
+                add(pages, pages->tabText(i), pages->objectName());
+        QStringList clashes;
+        for (const auto& [key, list] : owners)
+            if (list.size() > 1)
+                clashes << QString(key) + ": " + list.join(", ");
+        EXPECT_TRUE(clashes.isEmpty()) << c.Window << ":\n  " << clashes.join("\n  ").toStdString();
         if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
             (void)window.release();  // the field editor frees its window
     }
