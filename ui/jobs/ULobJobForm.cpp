@@ -101,6 +101,21 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
     Outputer.SetControls(pbSave, lblMessage, lblNotify, lblPercent, memOutput);
 }
 
+void TLobJobForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    QWidget* focused = focusWidget();
+    if (Running || (focused && pnlControls->isAncestorOf(focused)))
+        return;
+    for (QWidget* w = pnlControls->nextInFocusChain(); w && w != pnlControls; w = w->nextInFocusChain()) {
+        if (pnlControls->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 void TLobJobForm::CreateTableCombos(const QString& tableCaption, bool tableEditable)
 {
     lblSchema = NewPlainLabel(QStringLiteral("S&chema"), pnlControls);

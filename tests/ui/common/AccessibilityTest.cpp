@@ -280,6 +280,24 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameOtherThanItsValue)
     }
 }
 
+// A job dialog opens on its first field, not on the output pages below.
+TEST_F(AccessibilityTest, JobDialogsOpenOnTheirFirstField)
+{
+    for (const auto& c : Windows()) {
+        const std::string name = c.Window;
+        if (name != "import" && name != "export" && name != "merge")
+            continue;
+        std::unique_ptr<QWidget> window = c.Make(*this);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QWidget* focused = window->focusWidget();
+        ASSERT_NE(focused, nullptr) << name;
+        EXPECT_TRUE(window->findChild<QWidget*>("pnlControls")->isAncestorOf(focused))
+            << name << ": " << Describe(focused).toStdString();
+        window->hide();
+    }
+}
+
 // An accelerator (Alt and a letter) reaches one control: the letters of
 // the window's labels, buttons, check boxes, group boxes and page tabs are
 // all different, so that the first press of a key is the right one.
