@@ -258,6 +258,11 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
     if (className == QLatin1String("QComboBox"))
         if (auto* combo = qobject_cast<QComboBox*>(object))
             return new TAccessibleComboBox(combo);
+    // The pages of a tab control are a layer of layout only: a reader that
+    // met it as a "layered pane" would say so at every page change.
+    if (className == QLatin1String("QStackedWidget") &&
+        object->objectName() == QLatin1String("qt_tabwidget_stackedwidget"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Client);
     // Asked first with the widget's own class: the interface Qt would give
     // for it is the plain one.
     if (className == QLatin1String(object->metaObject()->className()))

@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -269,6 +270,7 @@ void TMainForm::CreatePanels()
     pgcChild = new QTabWidget(Splitter1);
     pgcChild->setObjectName(QStringLiteral("pgcChild"));
     pgcChild->setDocumentMode(true);
+    pgcChild->tabBar()->setAccessibleName(QStringLiteral("Pages"));
 
     Splitter1->addWidget(pnlBg);
     Splitter1->addWidget(pgcChild);

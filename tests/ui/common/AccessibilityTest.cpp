@@ -49,6 +49,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -275,6 +276,27 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameOtherThanItsValue)
         const QStringList faults = UnnamedControls(window.get());
         EXPECT_TRUE(faults.isEmpty()) << c.Window << ":\n  " << faults.join("\n  ").toStdString();
         window->hide();
+        if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
+            (void)window.release();  // the field editor frees its window
+    }
+}
+
+// The pages of a tab control are a layer of layout a reader passes over
+// silently (not a "layered pane" at every page change), and the main
+// window's page tabs are named.
+TEST_F(AccessibilityTest, TabPagesAreLayoutAndTheMainWindowsTabsAreNamed)
+{
+    for (const auto& c : Windows()) {
+        std::unique_ptr<QWidget> window = c.Make(*this);
+        for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+            auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(stack, nullptr);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stack);
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->role(), QAccessible::Client) << c.Window << ": " << Describe(tabs).toStdString();
+        }
+        if (std::string(c.Window) == "main window")
+            EXPECT_FALSE(window->findChild<QTabWidget*>("pgcChild")->tabBar()->accessibleName().isEmpty());
         if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
             (void)window.release();  // the field editor frees its window
     }
