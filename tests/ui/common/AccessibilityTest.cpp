@@ -295,8 +295,9 @@ TEST_F(AccessibilityTest, TabPagesAreLayoutAndTheMainWindowsTabsAreNamed)
             ASSERT_NE(face, nullptr);
             EXPECT_EQ(face->role(), QAccessible::Client) << c.Window << ": " << Describe(tabs).toStdString();
         }
-        if (std::string(c.Window) == "main window")
+        if (std::string(c.Window) == "main window") {
             EXPECT_FALSE(window->findChild<QTabWidget*>("pgcChild")->tabBar()->accessibleName().isEmpty());
+        }
         if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
             (void)window.release();  // the field editor frees its window
     }
@@ -433,13 +434,29 @@ TEST_F(AccessibilityTest, ComboBoxesAreNamedByTheirValueAndLabelledByTheirCaptio
                   combo->currentText().isEmpty() ? QString::fromLatin1(c.Label) : combo->currentText())
             << c.Control;
         EXPECT_EQ(face->text(QAccessible::Value), combo->currentText()) << c.Control;
-        ASSERT_EQ(face->childCount(), combo->isEditable() ? 2 : 1) << c.Control;
+        // The list, then the edit field or the current item.
+        ASSERT_EQ(face->childCount(), combo->isEditable() || combo->currentIndex() >= 0 ? 2 : 1) << c.Control;
         EXPECT_EQ(face->child(0)->object(), static_cast<QObject*>(combo->view())) << c.Control;
         EXPECT_EQ(face->indexOfChild(face->child(0)), 0) << c.Control;
         if (combo->isEditable()) {
             // The edit field takes the focus: it is named by the label too.
             EXPECT_EQ(face->child(1)->object(), static_cast<QObject*>(combo->lineEdit())) << c.Control;
             EXPECT_EQ(face->child(1)->text(QAccessible::Name).toStdString(), c.Label) << c.Control;
+        } else {
+            // The value is its text too (what Orca reads as its value), and
+            // the current item is a child that a reader can be told of.
+            QAccessibleTextInterface* text = face->textInterface();
+            ASSERT_NE(text, nullptr) << c.Control;
+            EXPECT_EQ(text->text(0, text->characterCount()), combo->currentText()) << c.Control;
+            if (combo->currentIndex() >= 0) {
+                QAccessibleInterface* item = face->child(1);
+                ASSERT_NE(item, nullptr) << c.Control;
+                EXPECT_EQ(item->role(), QAccessible::ListItem) << c.Control;
+                EXPECT_EQ(item->text(QAccessible::Name), combo->currentText()) << c.Control;
+                EXPECT_EQ(item->parent()->object(), static_cast<QObject*>(combo)) << c.Control;
+                EXPECT_EQ(face->indexOfChild(item), 1) << c.Control;
+                EXPECT_TRUE(item->state().selected) << c.Control;
+            }
         }
     }
 }
