@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr const char* CaptionProperty = "quillaryAccessibleCaption";
 constexpr const char* PopupProperty = "quillaryAccessiblePopup";
 constexpr const char* FollowedSelectionProperty = "quillaryFollowedSelection";
 constexpr const char* TellsItemsProperty = "quillaryTellsItems";
+constexpr const char* AnnouncementName = "quillaryAnnouncement";
+// How long an announcement stays in the window's tree.
+constexpr int AnnouncementShownMs = 15000;
 
 QObject* ObjectProperty(const QObject* object, const char* name)
 {
@@ -379,6 +383,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
     if (className == QLatin1String("QComboBox"))
         if (auto* combo = qobject_cast<QComboBox*>(object))
             return new TAccessibleComboBox(combo);
+    if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String(AnnouncementName))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     // The pages of a tab control are a layer of layout only: a reader that
     // met it as a "layered pane" would say so at every page change.
     if (className == QLatin1String("QStackedWidget") &&
@@ -449,4 +455,37 @@ QString LabelCaptionAsName(const QString& caption)
     while (name.endsWith(QLatin1Char(':')))
         name = name.chopped(1).trimmed();
     return name;
+}
+
+void Announce(QWidget* window, const QString& text)
+{
+    if (!window || text.trimmed().isEmpty())
+        return;
+    window = window->window();
+    auto* note = window->findChild<QWidget*>(QLatin1String(AnnouncementName), Qt::FindDirectChildrenOnly);
+    if (!note) {
+        note = new QWidget(window);
+        note->setObjectName(QLatin1String(AnnouncementName));
+        note->setAttribute(Qt::WA_TransparentForMouseEvents);
+        note->setFocusPolicy(Qt::NoFocus);
+        note->setGeometry(0, 0, 1, 1);
+    }
+    // Shown anew each time: the showing is what a reader is told of.
+    note->hide();
+    note->setAccessibleName(text.simplified());
+    note->show();
+    const QPointer<QWidget> shown(note);
+    const QString said = note->accessibleName();
+    QTimer::singleShot(AnnouncementShownMs, note, [shown, said] {
+        if (shown && shown->accessibleName() == said)
+            shown->hide();
+    });
+}
+
+QString AnnouncedText(const QWidget* window)
+{
+    if (!window)
+        return QString();
+    auto* note = window->window()->findChild<QWidget*>(QLatin1String(AnnouncementName), Qt::FindDirectChildrenOnly);
+    return note && note->isVisibleTo(window->window()) ? note->accessibleName() : QString();
 }

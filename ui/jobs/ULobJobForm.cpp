@@ -212,6 +212,11 @@ void TLobJobForm::RunJob(const std::function<void()>& job)
     btnStop->setEnabled(false);
     SetControlsEnabled(true);
     Running = false;
+    // The summary is read out without the user looking for it.
+    QString result = lblMessage->text();
+    if (!lblNotify->text().isEmpty())
+        result += QStringLiteral(". ") + lblNotify->text();
+    Announce(this, result);
     if (CloseRequested) {
         CloseRequested = false;
         reject();

@@ -1,3 +1,4 @@
+#include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/JobFormTestSupport.h"
 
 #include "core/UAppSettings.h"
@@ -229,6 +230,8 @@ TEST_F(ImportFormTest, ImportsTheFolderAndShowsTheSummary)
     EXPECT_THAT(User.Messages, IsEmpty());
     EXPECT_EQ(Rows(), FileCount);
     EXPECT_THAT(Message(), StartsWith("30 records,    Elapsed: "));
+    // The summary is told to a screen reader, not only shown.
+    EXPECT_THAT(FromQ(AnnouncedText(Form.get())), StartsWith("30 records, Elapsed: "));
     EXPECT_EQ(Find<QLabel>("lblPercent")->text(), QStringLiteral("100 %"));
     EXPECT_THAT(FromQ(Find<QPlainTextEdit>("memOutput")->toPlainText()), StartsWith("30 records,"));
     TDbQuery query(Db->GetConnection());

@@ -1,4 +1,5 @@
 #include "TestSshd.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/common/FakeUserServices.h"
 #include "db/LogonTestSupport.h"
 
@@ -293,6 +294,8 @@ TEST_F(SqliteLogonForm, WrongPasswordIsRefusedAndTheFileStaysAsItWas)
     EXPECT_THAT(ReportedExceptions()[0], EndsWith("\r\nMaybe you used a wrong password.\r\n  Sqlite file: " + file));
     EXPECT_THAT(ReportedExceptions()[0], Not(HasSubstr("wrong\r")));
     EXPECT_EQ(Status(), "Cannot Connect.");
+    // Told to a screen reader as it shows.
+    EXPECT_EQ(AnnouncedText(Form), "Cannot Connect.");
     EXPECT_EQ(StatusColor(), QColor(255, 0, 0));
     EXPECT_EQ(Form->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(ReadWholeFile(file), before);
