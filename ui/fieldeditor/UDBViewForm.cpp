@@ -6,6 +6,7 @@
 #include "core/UUserServices.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -150,4 +151,12 @@ bool TDBViewForm::SaveTextToFile(const QString& text)
         lines.append(QLatin1Char('\n'));
     lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return SaveBytesToFile(lines.toUtf8());
+}
+
+QString TDBViewForm::ShownNote() const
+{
+    for (const QLabel* label : findChildren<QLabel*>())
+        if (label->property(ViewNoteProperty).toBool() && label->isVisibleTo(this) && !label->text().isEmpty())
+            return label->text();
+    return QString();
 }

@@ -1,12 +1,14 @@
 #include "ui/fieldeditor/UFieldEditForm.h"
 
 #include "core/UUserServices.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/fieldeditor/UDBViewForm.h"
 #include "ui/fieldeditor/UDBViewFormSelector.h"
 #include "ui/fieldeditor/UFieldLink.h"
 
 #include <QAction>
 #include <QTabWidget>
+#include <QTimer>
 
 TFieldEditForm::TFieldEditForm(QWidget* parent) : QDialog(parent)
 {
@@ -167,6 +169,17 @@ void TFieldEditForm::PageChanged(int index)
         if (DataLink && DataLink->GetCursor())
             view->SetDataLink(DataLink);
     WireSearchActions();
+    AnnounceNote();
+}
+
+void TFieldEditForm::AnnounceNote()
+{
+    // After the page's own name is read.
+    QTimer::singleShot(NoteDelayMs, this, [this] {
+        if (TDBViewForm* view = CurrentView())
+            if (isVisible())
+                Announce(this, view->ShownNote());
+    });
 }
 
 void TFieldEditForm::PrepareShow()
@@ -174,6 +187,7 @@ void TFieldEditForm::PrepareShow()
     SetDataLink(DataLink);
     ShowRecord();
     UpdateNavigation();
+    AnnounceNote();
 }
 
 void TFieldEditForm::FinishClose()

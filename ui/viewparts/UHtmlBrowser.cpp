@@ -7,6 +7,9 @@ THtmlBrowser::THtmlBrowser(QWidget* parent) : QTextBrowser(parent)
     Document = new THtmlDocument(this);
     setDocument(Document);
     setOpenLinks(false);
+    // A text cursor that the keys move, so that a reader reads the text
+    // line by line (the view stays read-only).
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     setOpenExternalLinks(false);
     setSearchPaths(QStringList());
     setUndoRedoEnabled(false);

@@ -1,5 +1,7 @@
 #include "ui/views/UViewNote.h"
+
 #include "ui/common/UControlUtils.h"
+#include "ui/fieldeditor/UDBViewForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +18,7 @@ TViewNote::TViewNote(QWidget* parent) : QWidget(parent)
     Label = NewPlainLabel(this);
     Label->setObjectName(QStringLiteral("lblViewNote"));
     Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label->setAccessibleName(QStringLiteral("Note"));
+    Label->setProperty(ViewNoteProperty, true);
     ShowAllButton = new QPushButton(QStringLiteral("Show &all"), this);
     ShowAllButton->setObjectName(QStringLiteral("btnShowAll"));
     ShowAllButton->setAccessibleName(QStringLiteral("Show all"));

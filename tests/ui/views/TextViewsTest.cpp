@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
 
+#include "ui/common/UAccessibleNames.h"
 #include "ui/fieldeditor/UBlobFieldEditor.h"
 #include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/views/UAlterBinaryHexDBViewForm.h"
@@ -14,6 +15,8 @@
 #include "ui/views/UQsci.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -465,4 +468,35 @@ TEST(TextViews, TabLeavesAndEscapeClosesTheFieldEditorFromEveryTextView)
         EXPECT_EQ(data.Cursor.GetValue(1), QByteArray("{\"a\": 1}"));
         QApplication::processEvents();
     }
+}
+
+// A view's note (why the value shows as it does) is told to a screen reader
+// when its page comes up, as the Image view's on a value that is no picture.
+TEST(TextViews, TheNoteOfTheViewInFrontIsAnnounced)
+{
+    TFakeUserServices services{mbNo};
+    TBlobFieldEditor editor;
+    TLinkedCursor data(ftBlob, {QByteArray("{\"a\": 1}")});
+    editor.SetDataField("Value");
+    editor.SetCursor(&data.Cursor);
+    QString note;
+    QString announced;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        auto* pages = window->findChild<QTabWidget*>(QStringLiteral("pgcData"));
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == QStringLiteral("Image"))
+                pages->setCurrentIndex(i);
+        note = window->findChild<QLabel*>(QStringLiteral("lblImageNote"))->text();
+        QElapsedTimer waited;
+        waited.start();
+        while (AnnouncedText(window) != note && waited.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        announced = AnnouncedText(window);
+        window->close();
+    });
+    editor.Edit();
+    EXPECT_FALSE(note.isEmpty());
+    EXPECT_EQ(announced, note);
 }
