@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -209,14 +210,19 @@ void TLobJobForm::RunJob(const std::function<void()>& job)
     btnStop->setEnabled(true);
     btnStop->setFocus();
     RunGuarded(job);
+    const bool stopHadFocus = btnStop->hasFocus();
     btnStop->setEnabled(false);
     SetControlsEnabled(true);
     Running = false;
-    // The summary is read out without the user looking for it.
+    // The keys go on where the job was started, not on the output pages.
+    if (stopHadFocus && RunButton)
+        RunButton->setFocus(Qt::OtherFocusReason);
+    // The summary is read out without the user looking for it, after the
+    // control that has the focus.
     QString result = lblMessage->text();
     if (!lblNotify->text().isEmpty())
         result += QStringLiteral(". ") + lblNotify->text();
-    Announce(this, result);
+    QTimer::singleShot(ResultAnnounceDelayMs, this, [this, result] { Announce(this, result); });
     if (CloseRequested) {
         CloseRequested = false;
         reject();
@@ -226,6 +232,7 @@ void TLobJobForm::RunJob(const std::function<void()>& job)
 void TLobJobForm::SetRunButton(QPushButton* button)
 {
     // Enter in a field starts the job.
+    RunButton = button;
     button->setDefault(true);
     connect(button, &QPushButton::clicked, this, [this] {
         if (!IsRunning() && Validate())

@@ -96,6 +96,8 @@ protected:
     QLabel* lblSchema = nullptr;
     QLabel* lblTable = nullptr;
     QPushButton* btnStop = nullptr;
+    QPushButton* RunButton = nullptr;
+    static constexpr int ResultAnnounceDelayMs = 300;
     QTabWidget* pgcOutput = nullptr;
     QWidget* tsProgress = nullptr;
     QWidget* tsOutput = nullptr;
