@@ -176,3 +176,58 @@ if question=$(wait_window "Confirm" 5); then
 fi
 wait_gone "$dialog" 10 || fail "the import dialog stayed open"
 hear "SqliteQuillary -- SQLite"
+
+step "Export: the fields and the result"
+activate "$main"
+mark
+focus_tree "$main"
+keys Home Down Down Down
+hear "files"
+mark
+keys Menu Down Up
+hear "Export LOB"
+mark
+keys Return
+dialog=$(wait_window "Export Lob" 10) || fail "no export dialog"
+hear "Export Lob dialog"
+mark
+chord alt t
+hear "Table"
+hear "files"
+mark
+chord alt l
+hear "LOB Field"
+hear "data"
+# The folder's edit (Orca does not say it yet: it hears the edit's text
+# selected before its focus).
+chord alt o
+mkdir -p "$WORK/out"
+type_text "$WORK/out"
+mark
+keys Return
+hear "5 records, Elapsed" 30
+keys Escape
+if question=$(wait_window "Confirm" 5); then
+  activate "$question"
+  keys n
+fi
+wait_gone "$dialog" 10 || fail "the export dialog stayed open"
+
+step "Merge: the fields and the result"
+activate "$main"
+mark
+chord alt o
+hear "Import LOB"
+keys Down Down
+hear "Merge"
+mark
+keys Return
+dialog=$(wait_window "Merge LOBs to a file" 10) || fail "no merge dialog"
+hear "Merge LOBs to a file dialog"
+chord alt o
+type_text "$WORK/merged.bin"
+mark
+keys Return
+hear "records, Elapsed" 30
+keys Escape
+wait_gone "$dialog" 10 || fail "the merge dialog stayed open"
