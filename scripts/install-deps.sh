@@ -10,7 +10,7 @@ libgtest-dev libgmock-dev openssh-server openssh-client xvfb x11-utils
 openbox xdotool imagemagick fonts-dejavu-core
 sqlite3 time python3
 qt6-image-formats-plugins libqt6svg6
-at-spi2-core dbus-daemon dbus-bin python3-gi gir1.2-atspi-2.0"
+at-spi2-core dbus-daemon dbus-bin python3-gi gir1.2-atspi-2.0 orca"
 
 missing=""
 for p in $PACKAGES; do

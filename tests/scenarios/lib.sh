@@ -21,6 +21,12 @@
 #                            program started afterwards
 #   atspi CHECK ARGS...      read the program's windows over that bus
 #                            (atspi_check.py says how)
+#   start_orca               the screen reader Orca on that bus, for a
+#                            program started afterwards; its words go to a
+#                            file (no speech)
+#   mark                     what Orca says from now on is what hear sees
+#   hear TEXT [SEC]          wait until Orca has said TEXT (a fixed string,
+#                            within one utterance) since the mark
 #
 # Variables: $EXE the program, $SHOTS the screenshot folder, $WORK a
 # throw-away folder (configuration home, fonts), $PROGRAM_PID.
@@ -186,6 +192,44 @@ stop_accessibility_bus() {
 # atspi CHECK ARGS...: the bus reader (atspi_check.py) on the program.
 atspi() {
   /usr/bin/python3 "$HERE/atspi_check.py" "$@" || fail "the screen reader's view: $1 ${2:-}"
+}
+
+# The screen reader Orca reading the programs on the accessibility bus,
+# through orca_speech.py: every utterance lands in $WORK/orca.log as it is
+# said. Returns once Orca has started.
+start_orca() {
+  [ -x /usr/bin/orca ] || fail "orca is not installed (scripts/install-deps.sh)"
+  mkdir -p "$WORK/orca-prefs" "$WORK/home"
+  HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/home/data" \
+    /usr/bin/python3 "$HERE/orca_speech.py" "$WORK/orca.log" "$WORK/orca-prefs" >"$WORK/orca.out" 2>&1 &
+  A11Y_PIDS="$A11Y_PIDS $!"
+  SAID_MARK=0
+  hear "Screen reader on" 60
+}
+
+# Orca's utterances so far, one a line, without the keys it echoes.
+said() {
+  [ -f "$WORK/orca.log" ] || return 0
+  grep -a "SPEECH OUTPUT: '" "$WORK/orca.log" | grep -av "' {'established" \
+    | sed "s/.*SPEECH OUTPUT: '//; s/'{'established.*//"
+}
+
+mark() {
+  SAID_MARK=$(said | wc -l)
+}
+
+hear() {
+  tries=$(( ${2:-20} * 10 ))
+  for _ in $(seq 1 "$tries"); do
+    said | tail -n +$((SAID_MARK + 1)) | grep -qF -- "$1" && return 0
+    if [ -n "${PROGRAM_PID:-}" ] && ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
+      fail "the program ended while waiting for Orca to say \"$1\""
+    fi
+    sleep 0.1
+  done
+  echo "Orca said since the mark:" >&2
+  said | tail -n +$((SAID_MARK + 1)) | sed 's/^/  /' >&2
+  fail "Orca did not say \"$1\""
 }
 
 start_program() {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -27,6 +28,8 @@ QLabel* NewLabel(const char* name, const QString& text, TPathEdit* buddy, QWidge
     auto* label = NewPlainLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     SetLabelBuddy(label, buddy->Edit());
+    // Three browse buttons side by side: each says what it browses for.
+    buddy->BrowseButton()->setAccessibleName(QStringLiteral("Browse for ") + LabelCaptionAsName(text));
     return label;
 }
 

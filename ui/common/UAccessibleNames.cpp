@@ -4,12 +4,14 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
 
@@ -20,6 +22,10 @@ constexpr const char* NameLabelProperty = "quillaryNameLabel";
 constexpr const char* CaptionProperty = "quillaryAccessibleCaption";
 constexpr const char* PopupProperty = "quillaryAccessiblePopup";
 constexpr const char* FollowedSelectionProperty = "quillaryFollowedSelection";
+constexpr const char* TellsItemsProperty = "quillaryTellsItems";
+constexpr const char* AnnouncementName = "quillaryAnnouncement";
+// How long an announcement stays in the window's tree.
+constexpr int AnnouncementShownMs = 15000;
 
 QObject* ObjectProperty(const QObject* object, const char* name)
 {
@@ -105,11 +111,125 @@ void FollowListSelection(QComboBox* combo)
     SelectCurrentInList(combo);
 }
 
-class TAccessibleComboBox : public QAccessibleWidget {
+// One item of a combo box's closed list, for a reader told of the item
+// that became current: Orca reads a new value of a combo box only through
+// the selection interface, which this platform's bridge lacks, and passes
+// over the combo box's own name and value changes; an item that takes the
+// focus it does read.
+class TAccessibleComboItem : public QAccessibleInterface {
 public:
-    explicit TAccessibleComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    TAccessibleComboItem(QComboBox* combo, int row) : Combo(combo), Row(row) {}
 
-    int childCount() const override { return EditField() ? 2 : 1; }
+    bool isValid() const override { return Combo && Row < Combo->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return Combo ? Combo->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    bool IsItemOf(const QComboBox* combo, int row) const { return Combo == combo && Row == row; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(Combo.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? Combo->itemText(Row) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        return Combo ? QRect(Combo->mapToGlobal(QPoint(0, 0)), Combo->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State result;
+        result.focusable = true;
+        result.selectable = true;
+        if (!isValid()) {
+            result.invisible = true;
+            return result;
+        }
+        const bool current = Combo->currentIndex() == Row;
+        result.selected = current;
+        result.focused = current && Combo->hasFocus();
+        return result;
+    }
+
+private:
+    QPointer<QComboBox> Combo;
+    int Row;
+};
+
+// The item interfaces of each combo box, made when first told of.
+QHash<QObject*, QHash<int, QAccessible::Id>> ComboItems;
+
+QAccessibleInterface* ComboItem(QComboBox* combo, int row)
+{
+    auto found = ComboItems.find(combo);
+    if (found == ComboItems.end()) {
+        found = ComboItems.insert(combo, {});
+        QObject::connect(combo, &QObject::destroyed, [combo] {
+            for (QAccessible::Id id : ComboItems.value(combo))
+                QAccessible::deleteAccessibleInterface(id);
+            ComboItems.remove(combo);
+        });
+    }
+    if (!found->contains(row))
+        found->insert(row, QAccessible::registerAccessibleInterface(new TAccessibleComboItem(combo, row)));
+    return QAccessible::accessibleInterface(found->value(row));
+}
+
+// A new current item chosen with the keys while the list is closed is told
+// as the focus moving to that item (the focus stays in the combo box).
+void TellNewCurrentItem(QComboBox* combo, int row)
+{
+    if (row < 0 || !combo->hasFocus() || combo->view()->isVisible() || combo->isEditable() ||
+        !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(ComboItem(combo, row), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+class TAccessibleComboBox : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TAccessibleComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
+    {
+        if (!combo->property(TellsItemsProperty).toBool()) {
+            combo->setProperty(TellsItemsProperty, true);
+            QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                             [combo](int row) { TellNewCurrentItem(combo, row); });
+        }
+    }
+
+    // The value as the text of a closed combo box that is not editable
+    // (an editable one has its edit field): what Orca reads as its value.
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface && !EditField())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return Value().mid(start, end - start); }
+    int characterCount() const override { return int(Value().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+
+    // The list, then the edit field of an editable combo box or the current
+    // item of one that is not.
+    int childCount() const override { return EditField() || Combo()->currentIndex() >= 0 ? 2 : 1; }
 
     QAccessibleInterface* child(int index) const override
     {
@@ -119,6 +239,8 @@ public:
         }
         if (index == 1 && EditField())
             return QAccessible::queryAccessibleInterface(EditField());
+        if (index == 1 && Combo()->currentIndex() >= 0)
+            return ComboItem(Combo(), Combo()->currentIndex());
         return nullptr;
     }
 
@@ -130,6 +252,9 @@ public:
             return 0;
         if (EditField() && child->object() == EditField())
             return 1;
+        if (auto* item = dynamic_cast<const TAccessibleComboItem*>(child))
+            if (!EditField() && item->IsItemOf(Combo(), Combo()->currentIndex()))
+                return 1;
         return -1;
     }
 
@@ -258,6 +383,13 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
     if (className == QLatin1String("QComboBox"))
         if (auto* combo = qobject_cast<QComboBox*>(object))
             return new TAccessibleComboBox(combo);
+    if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String(AnnouncementName))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    // The pages of a tab control are a layer of layout only: a reader that
+    // met it as a "layered pane" would say so at every page change.
+    if (className == QLatin1String("QStackedWidget") &&
+        object->objectName() == QLatin1String("qt_tabwidget_stackedwidget"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Client);
     // Asked first with the widget's own class: the interface Qt would give
     // for it is the plain one.
     if (className == QLatin1String(object->metaObject()->className()))
@@ -323,4 +455,37 @@ QString LabelCaptionAsName(const QString& caption)
     while (name.endsWith(QLatin1Char(':')))
         name = name.chopped(1).trimmed();
     return name;
+}
+
+void Announce(QWidget* window, const QString& text)
+{
+    if (!window || text.trimmed().isEmpty())
+        return;
+    window = window->window();
+    auto* note = window->findChild<QWidget*>(QLatin1String(AnnouncementName), Qt::FindDirectChildrenOnly);
+    if (!note) {
+        note = new QWidget(window);
+        note->setObjectName(QLatin1String(AnnouncementName));
+        note->setAttribute(Qt::WA_TransparentForMouseEvents);
+        note->setFocusPolicy(Qt::NoFocus);
+        note->setGeometry(0, 0, 1, 1);
+    }
+    // Shown anew each time: the showing is what a reader is told of.
+    note->hide();
+    note->setAccessibleName(text.simplified());
+    note->show();
+    const QPointer<QWidget> shown(note);
+    const QString said = note->accessibleName();
+    QTimer::singleShot(AnnouncementShownMs, note, [shown, said] {
+        if (shown && shown->accessibleName() == said)
+            shown->hide();
+    });
+}
+
+QString AnnouncedText(const QWidget* window)
+{
+    if (!window)
+        return QString();
+    auto* note = window->window()->findChild<QWidget*>(QLatin1String(AnnouncementName), Qt::FindDirectChildrenOnly);
+    return note && note->isVisibleTo(window->window()) ? note->accessibleName() : QString();
 }

@@ -41,5 +41,12 @@ void SetAccessibleCaption(QWidget* combo, QWidget* caption);
 // before the widget is shown.
 void SetAccessiblePopup(QWidget* owner, QMenu* menu);
 
+// Tells a screen reader the text at once, without moving the focus: a
+// notification (an object of that role, named by the text) shows inside the
+// window for a while. Nothing is drawn.
+void Announce(QWidget* window, const QString& text);
+// The text last announced in the window (empty when none is shown).
+QString AnnouncedText(const QWidget* window);
+
 // A label's caption as a name: no "&" accelerator, no trailing ":" or blanks.
 QString LabelCaptionAsName(const QString& caption);

@@ -7,6 +7,9 @@ class QWidget;
 
 // Lets Escape pass from the editor on to its window.
 void PassEscapeToWindow(QsciScintilla* editor);
+// Tab and Shift+Tab move the focus to the next or previous control instead
+// of typing a TAB, as in the window's other text fields.
+void LetTabMoveFocus(QsciScintilla* editor);
 // An SQL editor (SQL lexer, the fixed-pitch system font, UTF-8) named name
 // for code and "SQL" for a screen reader, passing Escape to its window.
 QsciScintilla* NewSqlEditor(QWidget* parent, const char* name);

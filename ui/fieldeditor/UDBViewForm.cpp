@@ -7,6 +7,7 @@
 #include "core/UWholeFile.h"
 
 #include <QFile>
+#include <QLabel>
 
 #include <algorithm>
 #include <cstring>
@@ -149,4 +150,12 @@ bool TDBViewForm::SaveTextToFile(const QString& text)
         lines.append(QLatin1Char('\n'));
     lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return SaveBytesToFile(lines.toUtf8());
+}
+
+QString TDBViewForm::ShownNote() const
+{
+    for (const QLabel* label : findChildren<QLabel*>())
+        if (label->property(ViewNoteProperty).toBool() && label->isVisibleTo(this) && !label->text().isEmpty())
+            return label->text();
+    return QString();
 }

@@ -17,6 +17,10 @@
 
 class QAction;
 
+// The property that marks the label of a view's note (why the value is shown
+// as it is), which the field editor reads out when the view comes up.
+inline constexpr const char* ViewNoteProperty = "quillaryViewNote";
+
 class TDBViewForm : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +39,8 @@ public:
     virtual void ChangeFont() {}
 
     void PostIfModified();
+    // The text of the note the view shows, or empty.
+    QString ShownNote() const;
     TFieldLink* GetDataLink() const { return DataLink; }
     // The view's search commands; none by default.
     virtual QAction* FindAction() const { return nullptr; }

@@ -1,6 +1,7 @@
 #include "ui/fieldeditor/UFieldEditForm.h"
 
 #include "core/UUserServices.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/fieldeditor/UDBViewForm.h"
 #include "ui/fieldeditor/UDBViewFormSelector.h"
 #include "ui/fieldeditor/UFieldLink.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 
 TFieldEditForm::TFieldEditForm(QWidget* parent) : QDialog(parent)
 {
@@ -168,6 +170,17 @@ void TFieldEditForm::PageChanged(int index)
         if (DataLink && DataLink->GetCursor())
             view->SetDataLink(DataLink);
     WireSearchActions();
+    AnnounceNote();
+}
+
+void TFieldEditForm::AnnounceNote()
+{
+    // After the page's own name is read.
+    QTimer::singleShot(NoteDelayMs, this, [this] {
+        if (TDBViewForm* view = CurrentView())
+            if (isVisible())
+                Announce(this, view->ShownNote());
+    });
 }
 
 void TFieldEditForm::PrepareShow()
@@ -178,6 +191,7 @@ void TFieldEditForm::PrepareShow()
     // The window keeps the size the user gave it, within the screen.
     if (QScreen* shown = screen())
         resize(size().boundedTo(shown->availableGeometry().size()));
+    AnnounceNote();
 }
 
 void TFieldEditForm::FinishClose()

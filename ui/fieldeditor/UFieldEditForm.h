@@ -62,6 +62,9 @@ protected:
 private:
     void Move(int delta);
     void PageChanged(int index);
+    // Tells a screen reader the note of the view in front, if it shows one.
+    void AnnounceNote();
+    static constexpr int NoteDelayMs = 500;
 
     QAction* SearchActions[3] = {nullptr, nullptr, nullptr};
     int Count = 0;

@@ -83,7 +83,7 @@ void TLobExportForm::BuildControls()
     memWhere = new QPlainTextEdit(p);
     memWhere->setObjectName(QStringLiteral("memWhere"));
     memWhere->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memWhere->setToolTip(QStringLiteral("For example: where rownum<=100, \nor: where filetype='pdf'"));
+    memWhere->setToolTip(QStringLiteral("For example: where rowid<=100, \nor: where filetype='pdf'"));
     memWhere->setTabChangesFocus(true);
     memWhere->setMaximumHeight(60);
     lblWhere = NewLabel(QStringLiteral("&Where clause:"), memWhere, p, QStringLiteral("lblWhere"));

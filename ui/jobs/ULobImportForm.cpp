@@ -87,7 +87,7 @@ void TLobImportForm::BuildControls()
     chkAfterLoadFrom->setObjectName(QStringLiteral("chkAfterLoadFrom"));
     auto* moreGrid = new QGridLayout(pnlMoreOptions);
     moreGrid->setContentsMargins(0, 0, 0, 0);
-    AddLabel(moreGrid, 0, QStringLiteral("File Exten&tsion Field"), cbbFileExtensionField, pnlMoreOptions);
+    AddLabel(moreGrid, 0, QStringLiteral("File &Extentsion Field"), cbbFileExtensionField, pnlMoreOptions);
     AddLabel(moreGrid, 1, QStringLiteral("F&older Field"), cbbFolderField, pnlMoreOptions);
     moreGrid->addWidget(chkAfterLoadFrom, 2, 1);
     pnlMoreOptions->setVisible(false);

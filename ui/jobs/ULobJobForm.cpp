@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,6 +100,21 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
     connect(btnStop, &QPushButton::clicked, this, [this] { RunGuarded([this] { StopJob(); }); });
 
     Outputer.SetControls(pbSave, lblMessage, lblNotify, lblPercent, memOutput);
+}
+
+void TLobJobForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    QWidget* focused = focusWidget();
+    if (Running || (focused && pnlControls->isAncestorOf(focused)))
+        return;
+    for (QWidget* w = pnlControls->nextInFocusChain(); w && w != pnlControls; w = w->nextInFocusChain()) {
+        if (pnlControls->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void TLobJobForm::CreateTableCombos(const QString& tableCaption, bool tableEditable)
@@ -194,9 +210,19 @@ void TLobJobForm::RunJob(const std::function<void()>& job)
     btnStop->setEnabled(true);
     btnStop->setFocus();
     RunGuarded(job);
+    const bool stopHadFocus = btnStop->hasFocus();
     btnStop->setEnabled(false);
     SetControlsEnabled(true);
     Running = false;
+    // The keys go on where the job was started, not on the output pages.
+    if (stopHadFocus && RunButton)
+        RunButton->setFocus(Qt::OtherFocusReason);
+    // The summary is read out without the user looking for it, after the
+    // control that has the focus.
+    QString result = lblMessage->text();
+    if (!lblNotify->text().isEmpty())
+        result += QStringLiteral(". ") + lblNotify->text();
+    QTimer::singleShot(ResultAnnounceDelayMs, this, [this, result] { Announce(this, result); });
     if (CloseRequested) {
         CloseRequested = false;
         reject();
@@ -206,6 +232,7 @@ void TLobJobForm::RunJob(const std::function<void()>& job)
 void TLobJobForm::SetRunButton(QPushButton* button)
 {
     // Enter in a field starts the job.
+    RunButton = button;
     button->setDefault(true);
     connect(button, &QPushButton::clicked, this, [this] {
         if (!IsRunning() && Validate())

@@ -59,6 +59,9 @@ public:
     void reject() override;
 
 protected:
+    // The dialog opens with the focus on its first field, not on the output
+    // pages below (which come first in the order of creation).
+    void showEvent(QShowEvent* event) override;
     // Builds the splitter with pnlControls above and the output pages below
     // (logCaption: the memo page's caption); the subclass fills pnlControls.
     void BuildFrame(const QString& logCaption, int outputHeight);
@@ -93,6 +96,8 @@ protected:
     QLabel* lblSchema = nullptr;
     QLabel* lblTable = nullptr;
     QPushButton* btnStop = nullptr;
+    QPushButton* RunButton = nullptr;
+    static constexpr int ResultAnnounceDelayMs = 300;
     QTabWidget* pgcOutput = nullptr;
     QWidget* tsProgress = nullptr;
     QWidget* tsOutput = nullptr;

@@ -47,7 +47,7 @@ void TLobMergeForm::BuildControls()
     memWhere = new QPlainTextEdit(p);
     memWhere->setObjectName(QStringLiteral("memWhere"));
     memWhere->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memWhere->setToolTip(QStringLiteral("For example: where rownum<=100, \nor: where filetype='pdf'"));
+    memWhere->setToolTip(QStringLiteral("For example: where rowid<=100, \nor: where filetype='pdf'"));
     memWhere->setTabChangesFocus(true);
     auto* lblWhere = NewPlainLabel(QStringLiteral("&Where clause:"), p);
     lblWhere->setBuddy(memWhere);

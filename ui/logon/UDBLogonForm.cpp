@@ -13,6 +13,7 @@
 #include "db/USSHConnection.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/ssh/USshSession.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/common/UCommandGuard.h"
 #include "ui/common/UHelpSettings.h"
 
@@ -190,6 +191,7 @@ void TDBLogonForm::ShowDialog()
         activateWindow();
         return;
     }
+    ShowFirstPage();
     exec();
 }
 
@@ -259,6 +261,7 @@ void TDBLogonForm::Connect()
             return;
         } catch (const std::exception& e) {
             SetStatus("Cannot Connect.", FailureColor);
+            Announce(this, lblConnect->text());
             throw std::runtime_error(e.what() + GetErrorHint());
         }
     }

@@ -90,6 +90,9 @@ protected:
     virtual std::string GetErrorHint() const { return std::string(); }
     virtual void LoadFromOption(TDBLogonOption& option) = 0;
     virtual void SaveToOption(TDBLogonOption& option) = 0;
+    // Before the dialog opens: the first page and its first field in front,
+    // whatever page the dialog was left on.
+    virtual void ShowFirstPage() {}
 
     // Finds the shared controls by name and hooks their signals; the
     // subclass calls it once its layout stands.

@@ -174,6 +174,13 @@ void TSqliteLogonForm::BuildLayout()
     EnableSSHControls();
 }
 
+void TSqliteLogonForm::ShowFirstPage()
+{
+    auto* pages = findChild<QTabWidget*>("pgcLogon");
+    pages->setCurrentIndex(0);
+    edtSqliteFile->setFocus(Qt::OtherFocusReason);
+}
+
 void TSqliteLogonForm::EnableSSHControls()
 {
     const bool on = chkUseSSH->isChecked();

@@ -51,6 +51,7 @@ protected:
     std::string GetErrorHint() const override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;
+    void ShowFirstPage() override;
 
 private:
     void BuildLayout();

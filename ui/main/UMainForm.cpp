@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -271,6 +272,7 @@ void TMainForm::CreatePanels()
     pgcChild = new QTabWidget(Splitter1);
     pgcChild->setObjectName(QStringLiteral("pgcChild"));
     pgcChild->setDocumentMode(true);
+    pgcChild->tabBar()->setAccessibleName(QStringLiteral("Pages"));
 
     Splitter1->addWidget(pnlBg);
     Splitter1->addWidget(pgcChild);

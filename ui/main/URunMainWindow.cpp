@@ -2,6 +2,7 @@
 
 #include "ui/main/UMainForm.h"
 #include "ui/main/UMainWindowParts.h"
+#include "ui/common/UFocusReturn.h"
 #include "ui/common/UQtUserServices.h"
 #include "ui/main/UQuillarySettings.h"
 
@@ -20,6 +21,7 @@ void RunMainWindow(const TMainFormContext& context)
         TUserServices* Previous;
         ~TRestore() { TUserServices::Install(Previous); }
     } restore{previous};
+    InstallFocusReturn();
     TMainForm mainForm(context);
     AddMainWindowParts(mainForm, context);
     mainForm.show();

@@ -8,6 +8,7 @@
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
 #include "platform/sqlite/USqlText.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/common/ULinkLabel.h"
 #include "ui/report/UScreenshot.h"
 #include "ui/report/UUpdateChecker.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -291,6 +293,17 @@ void TExceptionReportDlg::ShowNewestLogLine()
 {
     MemLog->moveCursor(QTextCursor::End);
     MemLog->verticalScrollBar()->setValue(MemLog->verticalScrollBar()->maximum());
+}
+
+bool TExceptionReportDlg::event(QEvent* event)
+{
+    // Once the window is active and its title read: the heading and the
+    // cause, which a reader would otherwise find only by reading on.
+    if (event->type() == QEvent::WindowActivate && !CauseAnnounced) {
+        CauseAnnounced = true;
+        QTimer::singleShot(AnnounceDelayMs, this, [this] { Announce(this, memMessage->toPlainText()); });
+    }
+    return QDialog::event(event);
 }
 
 void TExceptionReportDlg::showEvent(QShowEvent* event)

@@ -59,6 +59,7 @@ private:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
 
@@ -73,6 +74,8 @@ private:
     QPushButton* CancelBtn;
 
     bool Sent = false;
+    bool CauseAnnounced = false;
+    static constexpr int AnnounceDelayMs = 400;
     std::string ScreenshotFile;
     std::string Message;
     THttpFields FormFields;

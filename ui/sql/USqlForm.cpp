@@ -12,6 +12,7 @@
 #include "ui/fieldeditor/UBlobFieldEditor.h"
 #include "ui/fieldeditor/UStringEditor.h"
 #include "ui/sql/USqlDataSet.h"
+#include "ui/sql/USqlGridView.h"
 
 // QScintilla's headers use the Qt keywords that this build switches off.
 #define slots Q_SLOTS
@@ -110,6 +111,18 @@ private:
     TSqlDataSet* DataSet;
     std::function<void(int, int)> OnClick;
 };
+
+// Ctrl+Tab, Ctrl+Shift+Tab, F6 and Shift+F6 go between the SQL text and
+// the result (the grid or the messages).
+bool IsAreaKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_F6)
+        return mods == Qt::NoModifier || mods == Qt::ShiftModifier;
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    return false;
+}
 
 QString SecondsText(double ms)
 {
@@ -236,6 +249,8 @@ void TSqlForm::CreateControls()
     edtSql = new QsciScintilla(splitter);
     edtSql->setObjectName("edtSql");
     edtSql->setAccessibleName("SQL text");
+    edtSql->setToolTip("Ctrl+Tab or F6: to the result");
+    edtSql->installEventFilter(this);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(10);
     fixed.setFixedPitch(true);
@@ -297,9 +312,10 @@ void TSqlForm::CreateControls()
     dbnvgr1 = toolBar1;
     CreateNavigator(toolBar1);
     gridLayout->addWidget(toolBar1);
-    grdData = new QTableView(pnlGrid);
+    grdData = new TSqlGridView(pnlGrid);
     grdData->setObjectName("grdData");
     grdData->setAccessibleName("Result rows");
+    grdData->setToolTip("Ctrl+Shift+Tab or Shift+F6: back to the SQL text");
     grdData->setModel(DataSetSql);
     // One line per cell: a number cut at its decimal point misleads.
     grdData->setWordWrap(false);
@@ -330,6 +346,8 @@ void TSqlForm::CreateControls()
     memInfo = new QTextEdit(pnlInfo);
     memInfo->setObjectName("memInfo");
     memInfo->setAccessibleName("Messages");
+    memInfo->setToolTip("Ctrl+Shift+Tab or Shift+F6: back to the SQL text");
+    memInfo->installEventFilter(this);
     memInfo->setReadOnly(true);
     memInfo->setAcceptRichText(false);
     memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -392,6 +410,12 @@ void TSqlForm::CreateNavigator(QToolBar* bar)
         QAction* action = bar->addAction(entry.Text);
         action->setObjectName(entry.Name);
         action->setToolTip(entry.Hint);
+        // Tool bar buttons take no focus by default; these are reached
+        // with Tab from the SQL text and the grid.
+        QWidget* button = bar->widgetForAction(action);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAccessibleName(entry.Hint);
+        button->installEventFilter(this);
         const QString name = entry.Name;
         connect(action, &QAction::triggered, this, [this, name] { Navigate(name); });
     }
@@ -636,6 +660,21 @@ std::string TSqlForm::GetSqlText() const
 QString TSqlForm::GetStatusText() const
 {
     return SqlStatusBar->currentMessage();
+}
+
+void TSqlForm::SwitchArea(bool toResult)
+{
+    if (!toResult) {
+        edtSql->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    if (!pnlGrid->isVisible()) {
+        memInfo->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    grdData->setFocus(Qt::ShortcutFocusReason);
+    if (!grdData->currentIndex().isValid() && DataSetSql->rowCount() > 0)
+        grdData->setCurrentIndex(DataSetSql->index(0, 0));
 }
 
 void TSqlForm::ShowGrid()
@@ -1230,8 +1269,25 @@ bool TSqlForm::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        IsAreaKey(static_cast<QKeyEvent*>(event))) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        SwitchArea(watched == edtSql);
+        return true;
+    }
     if (watched == grdData && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Enter on a byte or large-object cell opens the field editor, as
+        // Space and a click do (the view itself only reports Enter).
+        const QModelIndex current = grdData->currentIndex();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && current.isValid() &&
+            DataSetSql->IsButtonField(current.column())) {
+            OnButtonClicked(current.row(), current.column());
+            return true;
+        }
         // Ctrl+End goes to the last row of the result, as ">|" does, not
         // only to the last row read so far.
         if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier)) {

@@ -8,10 +8,13 @@
 // status bar shows "%d records, %.3f seconds." after a query.
 //
 // Cells of byte and large-object columns are buttons that open the field
-// editor; "Edit Cell" in the grid's popup opens it for a text column. The
-// window makes its three field editors (text, bytes, large object) once and
-// reuses them for every cell, so an editor window keeps its size and zoom;
-// a test may put a TCellEditor in their place.
+// editor (a click, Space or Enter); "Edit Cell" in the grid's popup opens it
+// for a text column. Ctrl+Tab or F6 goes from the SQL text to the result
+// (the grid or the messages), Ctrl+Shift+Tab or Shift+F6 back; in the grid
+// Tab goes on to the next control, and the navigator's buttons take the
+// focus. The window makes its three field editors (text, bytes, large
+// object) once and reuses them for every cell, so an editor window keeps its
+// size and zoom; a test may put a TCellEditor in their place.
 //
 // The edit commands (EditCut1 ... EditDelete1) act on the control that has
 // the focus: the SQL text, the info text, the grid's cell editor or the
@@ -104,6 +107,9 @@ public:
 
     void ShowGrid();
     void ShowInfo();
+    // The keyboard focus to the result (the grid, or the messages when they
+    // are shown) or back to the SQL text.
+    void SwitchArea(bool toResult);
 
     TSqlDataSet* GetDataSet() const { return DataSetSql; }
     double GetElapsedMs() const { return ElapsedMs; }

@@ -2,6 +2,8 @@
 
 #include "ui/viewparts/UHexLayout.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -11,6 +13,119 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
+
+namespace {
+
+// The view as a reader reads it: read-only text, one line a row, the text
+// cursor on the current byte. Lines are made when asked for, so a value of
+// any size is read a row at a time.
+class TAccessibleHexView : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TAccessibleHexView(THexView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State result = QAccessibleWidget::state();
+        result.readOnly = true;
+        result.multiLine = true;
+        return result;
+    }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return int(std::min<qint64>(View()->TextCursorOffset(), INT_MAX)); }
+    void setCursorPosition(int position) override
+    {
+        const qint64 row = position / View()->LineLength();
+        View()->SetCurrentByte(row * HexBytesPerRow);
+    }
+    int characterCount() const override
+    {
+        const qint64 rows = HexRowCount(View()->DataSize());
+        return int(std::min<qint64>(rows * View()->LineLength() - (rows > 0 ? 1 : 0), INT_MAX));
+    }
+    // At most a window of lines at a time: a reader asks for lines.
+    QString text(int start, int end) const override
+    {
+        const int line = View()->LineLength();
+        start = std::max(0, start);
+        end = std::min(std::max(start, end), characterCount());
+        end = std::min(end, start + MaxTextChars);
+        QString result;
+        for (qint64 row = start / line; row * line < end; ++row)
+            result += View()->RowText(row) + QLatin1Char('\n');
+        const int from = start % line;
+        return result.mid(from, end - start);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        const int count = characterCount();
+        if (count == 0) {
+            *start = *end = 0;
+            return QString();
+        }
+        offset = std::clamp(offset, 0, count - 1);
+        const int line = View()->LineLength();
+        if (type == QAccessible::CharBoundary) {
+            *start = offset;
+            *end = offset + 1;
+            return text(offset, offset + 1);
+        }
+        *start = offset - offset % line;
+        *end = std::min(*start + line, count);
+        return text(*start, *end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        const int step = type == QAccessible::CharBoundary ? 1 : View()->LineLength();
+        if (offset - step < 0) {
+            *start = *end = 0;
+            return QString();
+        }
+        return textAtOffset(offset - step, type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        const int step = type == QAccessible::CharBoundary ? 1 : View()->LineLength();
+        if (offset + step >= characterCount()) {
+            *start = *end = characterCount();
+            return QString();
+        }
+        return textAtOffset(offset + step, type, start, end);
+    }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = offset;
+        *end = offset;
+        return QString();
+    }
+
+private:
+    static constexpr int MaxTextChars = 64 * 1024;
+    THexView* View() const { return static_cast<THexView*>(widget()); }
+};
+
+QAccessibleInterface* HexViewFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("THexView") && object && object->isWidgetType())
+        if (auto* view = qobject_cast<THexView*>(object))
+            return new TAccessibleHexView(view);
+    return nullptr;
+}
+
+}  // namespace
 
 THexView::THexView(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -25,6 +140,11 @@ THexView::THexView(QWidget* parent) : QAbstractScrollArea(parent)
     setFont(font);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
+    static bool factoryInstalled = false;
+    if (!factoryInstalled) {
+        factoryInstalled = true;
+        QAccessible::installFactory(HexViewFactory);
+    }
     viewport()->setCursor(Qt::IBeamCursor);
     UpdateScrollBars();
 }
@@ -47,6 +167,7 @@ void THexView::Show(TReader reader, qint64 size, const QByteArray& window)
     WindowStart = 0;
     Reads = 0;
     Anchor = Caret = -1;
+    Current = 0;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     UpdateScrollBars();
@@ -224,24 +345,80 @@ void THexView::keyPressEvent(QKeyEvent* event)
         selectAll();
         return;
     }
-    QScrollBar* bar = verticalScrollBar();
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const qint64 rowStart = Current - Current % HexBytesPerRow;
+    const qint64 page = static_cast<qint64>(VisibleRows()) * HexBytesPerRow;
     switch (event->key()) {
     case Qt::Key_Home:
-        if (event->modifiers() & Qt::ControlModifier) {
-            bar->setValue(bar->minimum());
-            return;
-        }
-        break;
+        SetCurrentByte(control ? 0 : rowStart);
+        return;
     case Qt::Key_End:
-        if (event->modifiers() & Qt::ControlModifier) {
-            bar->setValue(bar->maximum());
-            return;
-        }
-        break;
+        SetCurrentByte(control ? Size - 1 : rowStart + HexBytesPerRow - 1);
+        return;
+    case Qt::Key_Left:
+        SetCurrentByte(Current - 1);
+        return;
+    case Qt::Key_Right:
+        SetCurrentByte(Current + 1);
+        return;
+    case Qt::Key_Up:
+        SetCurrentByte(Current - HexBytesPerRow);
+        return;
+    case Qt::Key_Down:
+        SetCurrentByte(Current + HexBytesPerRow);
+        return;
+    case Qt::Key_PageUp:
+        SetCurrentByte(Current - page);
+        return;
+    case Qt::Key_PageDown:
+        SetCurrentByte(Current + page);
+        return;
     default:
         break;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void THexView::SetCurrentByte(qint64 offset)
+{
+    if (Size == 0)
+        return;
+    // A step past either end stops at the end (an arrow key from the last
+    // row's middle goes to the last byte).
+    offset = std::clamp<qint64>(offset, 0, Size - 1);
+    if (offset == Current)
+        return;
+    Current = offset;
+    const qint64 row = Current / HexBytesPerRow;
+    QScrollBar* bar = verticalScrollBar();
+    if (row < TopRow())
+        bar->setValue(static_cast<int>(std::min<qint64>(row, INT32_MAX)));
+    else if (row >= TopRow() + VisibleRows())
+        bar->setValue(static_cast<int>(std::min<qint64>(row - VisibleRows() + 1, INT32_MAX)));
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent event(this, int(std::min<qint64>(TextCursorOffset(), INT_MAX)));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString THexView::RowText(qint64 row) const
+{
+    const qint64 rowStart = row * HexBytesPerRow;
+    if (row < 0 || rowStart >= Size)
+        return QString();
+    return HexRowText(Bytes(rowStart, HexBytesPerRow), rowStart, HexOffsetDigits(Size)).leftJustified(LineLength() - 1);
+}
+
+int THexView::LineLength() const
+{
+    return AsciiColumnOfByte(HexOffsetDigits(Size), HexBytesPerRow) + 1;
+}
+
+qint64 THexView::TextCursorOffset() const
+{
+    const qint64 row = Current / HexBytesPerRow;
+    return row * LineLength() + HexColumnOfByte(HexOffsetDigits(Size), int(Current % HexBytesPerRow));
 }
 
 void THexView::paintEvent(QPaintEvent*)
@@ -281,6 +458,9 @@ void THexView::paintEvent(QPaintEvent*)
         }
         painter.setPen(pal.color(QPalette::Text));
         painter.drawText(xOffset, y + ascent, HexRowText(Bytes(rowStart, HexBytesPerRow), rowStart, digits));
+        if (hasFocus() && Current >= rowStart && Current < rowStart + HexBytesPerRow)
+            painter.drawRect(xOffset + HexColumnOfByte(digits, int(Current - rowStart)) * charWidth, y,
+                             2 * charWidth - 1, rowHeight - 1);
         ++PaintedRows;
     }
 }

@@ -7,6 +7,12 @@
 // that is not in memory). A range of bytes is selected with the mouse (Shift
 // extends) or Select All; Copy puts the selected bytes as hex text on the
 // clipboard.
+//
+// A reading cursor stands on one byte (drawn as a frame around its hex
+// digits): the arrow keys, Home, End, Page Up and Page Down (and Ctrl+Home,
+// Ctrl+End) move it and keep its row in sight. Screen readers read the view
+// as text, one line a row (RowText), with the text cursor on the current
+// byte's hex digits, and are told when it moves.
 #include <QAbstractScrollArea>
 #include <QByteArray>
 
@@ -44,6 +50,16 @@ public:
     int LastPaintedRows() const { return PaintedRows; }
     int VisibleRows() const;
 
+    // The byte of the reading cursor (0 for an empty value).
+    qint64 CurrentByte() const { return Current; }
+    void SetCurrentByte(qint64 offset);
+    // The text of a row and the length of a line of the text a reader reads
+    // (a row and its line end).
+    QString RowText(qint64 row) const;
+    int LineLength() const;
+    // Where the reading cursor stands in that text.
+    qint64 TextCursorOffset() const;
+
 public Q_SLOTS:
     void copy();
     void selectAll();
@@ -74,4 +90,5 @@ private:
     qint64 Anchor = -1;
     qint64 Caret = -1;
     int PaintedRows = 0;
+    qint64 Current = 0;
 };

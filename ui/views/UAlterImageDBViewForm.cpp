@@ -1,5 +1,6 @@
 #include "ui/views/UAlterImageDBViewForm.h"
 
+#include "ui/fieldeditor/UDBViewForm.h"
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
 #include "ui/viewparts/UImageBox.h"
@@ -147,6 +148,7 @@ TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget* parent)
     Box->SetCenter(true);
     lblImageNote = NewPlainLabel(panel);
     lblImageNote->setObjectName(QStringLiteral("lblImageNote"));
+    lblImageNote->setProperty(ViewNoteProperty, true);
     lblImageNote->setWordWrap(true);
     lblImageNote->setMargin(6);
     lblImageNote->hide();

@@ -1,5 +1,6 @@
 #include "ui/views/UHtmlDBViewForm.h"
 
+#include "ui/fieldeditor/UDBViewForm.h"
 #include "ui/viewparts/UHtmlBrowser.h"
 #include "ui/viewparts/UHtmlDocument.h"
 #include "ui/viewparts/UPictureDecoder.h"
@@ -27,6 +28,7 @@ THtmlDBViewForm::THtmlDBViewForm(QWidget* parent) : TDBViewForm(parent)
     noteLayout->setContentsMargins(6, 4, 6, 4);
     lblNote = NewPlainLabel(noteBar);
     lblNote->setObjectName(QStringLiteral("lblHtmlNote"));
+    lblNote->setProperty(ViewNoteProperty, true);
     lblNote->setWordWrap(true);
     btnShowAll = new QPushButton(QStringLiteral("Show all"), noteBar);
     btnShowAll->setObjectName(QStringLiteral("btnHtmlShowAll"));

@@ -24,6 +24,8 @@ TMemoDBViewForm::TMemoDBViewForm(QWidget* parent) : TDBViewForm(parent)
     DBMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DBMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DBMemo->setAccessibleName(QStringLiteral("Text"));
+    // Tab moves on to the next control, as in the Xml and JSON views.
+    DBMemo->setTabChangesFocus(true);
     Note = new TViewNote(this);
     connect(Note, &TViewNote::ShowAllRequested, this, [this] { LoadValue(true); });
     auto* layout = new QVBoxLayout(this);

@@ -30,6 +30,7 @@ TScintillaDBViewForm::TScintillaDBViewForm(const QString& caption, const QString
     SynEdit->setMarginLineNumbers(0, true);
     // Escape belongs to the window (it closes the editor), not to the editor.
     PassEscapeToWindow(SynEdit);
+    LetTabMoveFocus(SynEdit);
     Note = new TViewNote(this);
     connect(Note, &TViewNote::ShowAllRequested, this, [this] { ShowValue(true); });
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "ui/views/UViewNote.h"
+
 #include "ui/common/UControlUtils.h"
+#include "ui/fieldeditor/UDBViewForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +20,7 @@ TViewNote::TViewNote(QWidget* parent) : QWidget(parent)
     Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long note wraps: the window's width is the user's, not the note's.
     Label->setWordWrap(true);
-    Label->setAccessibleName(QStringLiteral("Note"));
+    Label->setProperty(ViewNoteProperty, true);
     ShowAllButton = new QPushButton(QStringLiteral("Show &all"), this);
     ShowAllButton->setObjectName(QStringLiteral("btnShowAll"));
     ShowAllButton->setAccessibleName(QStringLiteral("Show all"));

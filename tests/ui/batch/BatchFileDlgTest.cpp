@@ -137,6 +137,12 @@ TEST_F(BatchFileDlgTest, ShowsItsTextsAndTakesNamesFromTheBrowseDialogsOnly)
     EXPECT_EQ(Text(dialog.get(), "edtSessionFile"), Task);
     EXPECT_EQ(Text(dialog.get(), "edtLogFile"), Dir.File("my 'task' $(x);.log"));
     EXPECT_EQ(Text(dialog.get(), "edtBatchFile"), Dir.File("my 'task' $(x);.sh"));
+    // Each browse button says what it browses for.
+    const std::pair<const char*, const char*> browseNames[] = {{"edtSessionFile", "Browse for Session File"},
+                                                               {"edtLogFile", "Browse for Log File"},
+                                                               {"edtBatchFile", "Browse for Batch File"}};
+    for (const auto& [edit, name] : browseNames)
+        EXPECT_EQ(Control<QToolButton>(dialog.get(), (std::string(edit) + "Browse").c_str())->accessibleName(), name);
     for (const char* edit : {"edtSessionFile", "edtLogFile", "edtBatchFile"}) {
         EXPECT_TRUE(Control<QLineEdit>(dialog.get(), edit)->isReadOnly()) << edit;
         Services.Files.push_back(Dir.File(std::string("chosen ") + edit));

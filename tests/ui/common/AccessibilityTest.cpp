@@ -49,11 +49,16 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QStackedWidget>
+#include <map>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -276,6 +281,102 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameOtherThanItsValue)
     }
 }
 
+// The pages of a tab control are a layer of layout a reader passes over
+// silently (not a "layered pane" at every page change), and the main
+// window's page tabs are named.
+TEST_F(AccessibilityTest, TabPagesAreLayoutAndTheMainWindowsTabsAreNamed)
+{
+    for (const auto& c : Windows()) {
+        std::unique_ptr<QWidget> window = c.Make(*this);
+        for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+            auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(stack, nullptr);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stack);
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->role(), QAccessible::Client) << c.Window << ": " << Describe(tabs).toStdString();
+        }
+        if (std::string(c.Window) == "main window") {
+            EXPECT_FALSE(window->findChild<QTabWidget*>("pgcChild")->tabBar()->accessibleName().isEmpty());
+        }
+        if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
+            (void)window.release();  // the field editor frees its window
+    }
+}
+
+// A job dialog opens on its first field, not on the output pages below.
+TEST_F(AccessibilityTest, JobDialogsOpenOnTheirFirstField)
+{
+    for (const auto& c : Windows()) {
+        const std::string name = c.Window;
+        if (name != "import" && name != "export" && name != "merge")
+            continue;
+        std::unique_ptr<QWidget> window = c.Make(*this);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QWidget* focused = window->focusWidget();
+        ASSERT_NE(focused, nullptr) << name;
+        EXPECT_TRUE(window->findChild<QWidget*>("pnlControls")->isAncestorOf(focused))
+            << name << ": " << Describe(focused).toStdString();
+        window->hide();
+    }
+}
+
+// An accelerator (Alt and a letter) reaches one control: the letters of
+// the window's labels, buttons, check boxes, group boxes and page tabs are
+// all different, so that the first press of a key is the right one.
+TEST_F(AccessibilityTest, EveryAcceleratorReachesOneControl)
+{
+    const auto accelerator = [](const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&'))
+                return text[i + 1].toLower();
+            ++i;
+        }
+        return QChar();
+    };
+    for (const auto& c : Windows()) {
+        std::unique_ptr<QWidget> window = c.Make(*this);
+        std::map<QChar, QStringList> owners;
+        // A control on a page not in front (a view's tab), disabled (Stop
+        // while no job runs) or in a window of its own takes no key.
+        const auto reachable = [&](const QWidget* control) {
+            if (!control->isEnabled() || control->window() != window.get())
+                return false;
+            for (const QWidget* w = control; w && w != window.get(); w = w->parentWidget())
+                if (auto* stack = qobject_cast<const QStackedWidget*>(w->parentWidget()))
+                    if (stack->currentWidget() != w)
+                        return false;
+            return true;
+        };
+        const auto add = [&](const QWidget* control, const QString& text, const QString& what) {
+            if (!reachable(control))
+                return;
+            const QChar key = accelerator(text);
+            if (!key.isNull())
+                owners[key] << what + " \"" + text + "\"";
+        };
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy())
+                add(label->buddy(), label->text(), label->objectName());
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            add(button, button->text(), button->objectName());
+        for (const QGroupBox* box : window->findChildren<QGroupBox*>())
+            add(box, box->title(), box->objectName());
+        for (const QTabWidget* pages : window->findChildren<QTabWidget*>())
+            for (int i = 0; i < pages->count(); ++i)
+                add(pages, pages->tabText(i), pages->objectName());
+        QStringList clashes;
+        for (const auto& [key, list] : owners)
+            if (list.size() > 1)
+                clashes << QString(key) + ": " + list.join(", ");
+        EXPECT_TRUE(clashes.isEmpty()) << c.Window << ":\n  " << clashes.join("\n  ").toStdString();
+        if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
+            (void)window.release();  // the field editor frees its window
+    }
+}
+
 // A label left to guess its format shows text that looks like markup as
 // rich text, loading the pictures it names: a label that may show a name, a
 // path, a value or an error shows plain text, and every label of the program
@@ -333,13 +434,29 @@ TEST_F(AccessibilityTest, ComboBoxesAreNamedByTheirValueAndLabelledByTheirCaptio
                   combo->currentText().isEmpty() ? QString::fromLatin1(c.Label) : combo->currentText())
             << c.Control;
         EXPECT_EQ(face->text(QAccessible::Value), combo->currentText()) << c.Control;
-        ASSERT_EQ(face->childCount(), combo->isEditable() ? 2 : 1) << c.Control;
+        // The list, then the edit field or the current item.
+        ASSERT_EQ(face->childCount(), combo->isEditable() || combo->currentIndex() >= 0 ? 2 : 1) << c.Control;
         EXPECT_EQ(face->child(0)->object(), static_cast<QObject*>(combo->view())) << c.Control;
         EXPECT_EQ(face->indexOfChild(face->child(0)), 0) << c.Control;
         if (combo->isEditable()) {
             // The edit field takes the focus: it is named by the label too.
             EXPECT_EQ(face->child(1)->object(), static_cast<QObject*>(combo->lineEdit())) << c.Control;
             EXPECT_EQ(face->child(1)->text(QAccessible::Name).toStdString(), c.Label) << c.Control;
+        } else {
+            // The value is its text too (what Orca reads as its value), and
+            // the current item is a child that a reader can be told of.
+            QAccessibleTextInterface* text = face->textInterface();
+            ASSERT_NE(text, nullptr) << c.Control;
+            EXPECT_EQ(text->text(0, text->characterCount()), combo->currentText()) << c.Control;
+            if (combo->currentIndex() >= 0) {
+                QAccessibleInterface* item = face->child(1);
+                ASSERT_NE(item, nullptr) << c.Control;
+                EXPECT_EQ(item->role(), QAccessible::ListItem) << c.Control;
+                EXPECT_EQ(item->text(QAccessible::Name), combo->currentText()) << c.Control;
+                EXPECT_EQ(item->parent()->object(), static_cast<QObject*>(combo)) << c.Control;
+                EXPECT_EQ(face->indexOfChild(item), 1) << c.Control;
+                EXPECT_TRUE(item->state().selected) << c.Control;
+            }
         }
     }
 }

@@ -1,8 +1,12 @@
 #include "ui/common/UControlUtils.h"
+#include "ui/common/UFocusReturn.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -93,4 +97,30 @@ TEST(ControlUtils, FitComboDropDownWidth)
     narrowItems.addItem("x");
     FitComboDropDownWidth(&narrowItems);
     EXPECT_EQ(narrowItems.view()->minimumWidth(), 300 + metrics.horizontalAdvance(QStringLiteral("ok")));
+}
+
+// A question closes, then its dialog; the window manager leaves no window of
+// the program active: the window below takes the keyboard back.
+TEST(FocusReturn, TheWindowBelowAClosedDialogIsActivatedAgain)
+{
+    InstallFocusReturn();
+    QWidget main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QDialog dialog(&main);
+    QTimer::singleShot(0, &dialog, [&] {
+        QDialog question(&dialog);
+        QTimer::singleShot(0, &question, [&] { question.reject(); });
+        question.exec();
+        dialog.reject();
+        // The manager's own window takes the activation.
+        QApplication::setActiveWindow(nullptr);
+    });
+    dialog.exec();
+    QApplication::setActiveWindow(nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (QApplication::activeWindow() != &main && waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(QApplication::activeWindow(), &main);
 }

@@ -1,3 +1,4 @@
+#include "ui/common/UAccessibleNames.h"
 #include "ui/jobs/JobFormTestSupport.h"
 
 #include "core/UAppSettings.h"
@@ -10,6 +11,7 @@
 #include "ui/jobs/UJobFormUtils.h"
 #include "ui/jobs/ULobImportForm.h"
 
+#include <QElapsedTimer>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,6 +231,12 @@ TEST_F(ImportFormTest, ImportsTheFolderAndShowsTheSummary)
     EXPECT_THAT(User.Messages, IsEmpty());
     EXPECT_EQ(Rows(), FileCount);
     EXPECT_THAT(Message(), StartsWith("30 records,    Elapsed: "));
+    // The summary is told to a screen reader, not only shown.
+    QElapsedTimer waited;
+    waited.start();
+    while (AnnouncedText(Form.get()).isEmpty() && waited.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_THAT(FromQ(AnnouncedText(Form.get())), StartsWith("30 records, Elapsed: "));
     EXPECT_EQ(Find<QLabel>("lblPercent")->text(), QStringLiteral("100 %"));
     EXPECT_THAT(FromQ(Find<QPlainTextEdit>("memOutput")->toPlainText()), StartsWith("30 records,"));
     TDbQuery query(Db->GetConnection());

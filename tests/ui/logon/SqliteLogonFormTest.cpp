@@ -1,4 +1,5 @@
 #include "TestSshd.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/common/FakeUserServices.h"
 #include "db/LogonTestSupport.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -295,6 +297,8 @@ TEST_F(SqliteLogonForm, WrongPasswordIsRefusedAndTheFileStaysAsItWas)
     EXPECT_THAT(ReportedExceptions()[0], EndsWith("\r\nMaybe you used a wrong password.\r\n  Sqlite file: " + file));
     EXPECT_THAT(ReportedExceptions()[0], Not(HasSubstr("wrong\r")));
     EXPECT_EQ(Status(), "Cannot Connect.");
+    // Told to a screen reader as it shows.
+    EXPECT_EQ(AnnouncedText(Form), "Cannot Connect.");
     EXPECT_EQ(StatusColor(), QColor(255, 0, 0));
     EXPECT_EQ(Form->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(ReadWholeFile(file), before);
@@ -397,6 +401,30 @@ TEST_F(SqliteLogonForm, LogonModeClosesTheDialogAfterConnecting)
     });
     EXPECT_TRUE(Logon.LogonWithDialog());
     EXPECT_FALSE(Form->isVisible());
+}
+
+// The dialog is kept between logons; after a log-off it opens again on the
+// Database page with the focus on the file field, wherever it was left, so
+// Alt+F and typed text reach the file field.
+TEST_F(SqliteLogonForm, ReopensOnTheDatabasePageWithTheFocusOnTheFile)
+{
+    auto* pages = Form->findChild<QTabWidget*>("pgcLogon");
+    for (int round = 0; round < 2; ++round) {
+        int page = -1;
+        QWidget* focused = nullptr;
+        QTimer::singleShot(0, [&] {
+            QApplication::setActiveWindow(Form);
+            page = pages->currentIndex();
+            focused = Form->focusWidget();
+            // Left on the SSH page, in its host field.
+            pages->setCurrentIndex(1);
+            Form->findChild<QWidget*>("edtSSHHost")->setFocus();
+            Form->reject();
+        });
+        Form->ShowDialog();
+        EXPECT_EQ(page, 0) << round;
+        EXPECT_EQ(focused, Form->findChild<QWidget*>("edtSqliteFile")) << round;
+    }
 }
 
 TEST_F(SqliteLogonForm, HelpAndFileChooserGoThroughTheServices)

@@ -1,3 +1,4 @@
+#include "ui/common/UAccessibleNames.h"
 #include "ui/common/FakeUserServices.h"
 #include "ui/report/TestHttpServer.h"
 #include "TestSupport.h"
@@ -10,6 +11,7 @@
 #include "ui/report/UExceptionReportDlg.h"
 #include "ui/report/UScreenshot.h"
 
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -199,11 +201,19 @@ TEST_F(ExceptionReport, TheReportShowsTheHeadingAndAScreenshotOfTheWindow)
     QFile::remove(QString::fromStdString(GetAppDataDir() + "screenshot.jpg"));
 
     std::string heading;
+    std::string announced;
     bool screenshotTicked = false;
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Error Message"));
+        // The heading and the cause are told to a screen reader on opening.
+        QApplication::setActiveWindow(dialog);
+        QElapsedTimer waited;
+        waited.start();
+        while (AnnouncedText(dialog).isEmpty() && waited.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        announced = AnnouncedText(dialog).toStdString();
         heading = dialog->findChild<QPlainTextEdit*>(QStringLiteral("memMessage"))->toPlainText().toStdString();
         screenshotTicked = dialog->findChild<QCheckBox*>(QStringLiteral("ChkScreenshot"))->isChecked();
         dialog->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
@@ -211,6 +221,7 @@ TEST_F(ExceptionReport, TheReportShowsTheHeadingAndAScreenshotOfTheWindow)
     ShowExceptionReportDialog("data-access: no such table: t; PRAGMA key = 'TopSecret'");
 
     EXPECT_EQ(heading, "Database Error\n\ndata-access: no such table: t; PRAGMA key = '***'");
+    EXPECT_EQ(announced, "Database Error data-access: no such table: t; PRAGMA key = '***'");
     EXPECT_TRUE(screenshotTicked);
     EXPECT_TRUE(QImage(QString::fromStdString(GetAppDataDir() + "screenshot.jpg")).width() > 0);
     ASSERT_EQ(Server.Requests.size(), 1);

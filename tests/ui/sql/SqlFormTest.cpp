@@ -288,6 +288,69 @@ TEST_F(SqlFormTest, TheGridKeepsTheKeyboardFocusAcrossTheFieldEditor)
     EXPECT_TRUE(grid->hasFocus());
 }
 
+// The keys a keyboard user has: from the SQL text to the result and back,
+// Tab out of the grid, Enter on a large-object cell, the navigator's buttons.
+TEST_F(SqlFormTest, TheKeyboardReachesTheResultAndComesBack)
+{
+    auto* editor = Form->findChild<QsciScintilla*>("edtSql");
+    QTableView* grid = Grid();
+    QApplication::setActiveWindow(Form.get());
+    const auto press = [](QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent override(QEvent::ShortcutOverride, key, mods);
+        QApplication::sendEvent(target, &override);
+        QKeyEvent event(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(target, &event);
+    };
+    RunText("select * from t");
+    EXPECT_TRUE(editor->hasFocus());
+    struct TKeyCase {
+        int ToResult;
+        Qt::KeyboardModifiers ToResultMods;
+        int Back;
+        Qt::KeyboardModifiers BackMods;
+    };
+    const TKeyCase cases[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_F6, Qt::NoModifier, Qt::Key_F6, Qt::ShiftModifier},
+    };
+    for (const TKeyCase& keys : cases) {
+        editor->setFocus();
+        Form->SetSqlText("select * from t");
+        press(editor, keys.ToResult, keys.ToResultMods);
+        EXPECT_TRUE(grid->hasFocus()) << keys.ToResult;
+        EXPECT_TRUE(grid->currentIndex().isValid());
+        EXPECT_EQ(Form->GetSqlText(), "select * from t");
+        press(grid, keys.Back, keys.BackMods);
+        EXPECT_TRUE(editor->hasFocus()) << keys.Back;
+        EXPECT_EQ(Form->GetSqlText(), "select * from t");
+    }
+    // Tab in the grid leaves it; the arrow keys stay between its cells.
+    EXPECT_FALSE(grid->tabKeyNavigation());
+    // Enter on a large-object cell opens the field editor as Space does.
+    grid->setFocus();
+    grid->setCurrentIndex(Form->GetDataSet()->index(0, 2));
+    press(grid, Qt::Key_Return);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Field, "data");
+    press(grid, Qt::Key_Space);
+    EXPECT_EQ(Calls.size(), 2u);
+    // Enter on a text cell opens nothing.
+    grid->setCurrentIndex(Form->GetDataSet()->index(0, 1));
+    press(grid, Qt::Key_Return);
+    EXPECT_EQ(Calls.size(), 2u);
+    // The navigator's buttons are reached by Tab and named by their hints.
+    auto* bar = Form->findChild<QToolBar*>("ToolBar1");
+    QWidget* post = bar->widgetForAction(Form->findChild<QAction*>("nbPost"));
+    EXPECT_TRUE(post->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(post->accessibleName(), "Post edit");
+    // After a script the messages take the result's place.
+    RunText("delete from c");
+    editor->setFocus();
+    press(editor, Qt::Key_F6);
+    EXPECT_TRUE(Form->findChild<QTextEdit*>("memInfo")->hasFocus());
+    EXPECT_FALSE(editor->toolTip().isEmpty());
+}
+
 TEST_F(SqlFormTest, ReadOnlyResultOpensTheEditorReadOnly)
 {
     RunText("select name, data from t");

@@ -1,7 +1,9 @@
 #include "ui/viewparts/UHexLayout.h"
 #include "ui/viewparts/UHexView.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -114,4 +116,59 @@ TEST(HexView, AValueFromAReaderIsReadAWindowAtATime)
     view.SetSource(1000, [](qint64, qint64) -> QByteArray { throw std::runtime_error("gone"); });
     view.viewport()->repaint();
     EXPECT_EQ(view.Bytes(0, 16), QByteArray());
+}
+
+// The keys move a reading cursor that a screen reader reads as the text
+// cursor of read-only text, a line a row: the row at the cursor is its line.
+TEST(HexView, AReaderReadsTheRowAtTheCursor)
+{
+    THexView view;
+    view.resize(600, 100);
+    view.show();
+    QByteArray bytes(40 * HexBytesPerRow + 3, 'A');
+    bytes[HexBytesPerRow + 2] = 'Z';
+    view.SetData(bytes);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(face, nullptr);
+    QAccessibleTextInterface* text = face->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(face->state().readOnly);
+    const auto press = [&view](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&view, &event);
+    };
+    const auto lineAtCursor = [text] {
+        int start = 0;
+        int end = 0;
+        return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed();
+    };
+    struct TStep {
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        qint64 Byte;
+    };
+    const TStep steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, HexBytesPerRow},
+        {Qt::Key_Right, Qt::NoModifier, HexBytesPerRow + 1},
+        {Qt::Key_End, Qt::NoModifier, 2 * HexBytesPerRow - 1},
+        {Qt::Key_Home, Qt::NoModifier, HexBytesPerRow},
+        {Qt::Key_Left, Qt::NoModifier, HexBytesPerRow - 1},
+        {Qt::Key_End, Qt::ControlModifier, 40 * HexBytesPerRow + 2},
+        {Qt::Key_Down, Qt::NoModifier, 40 * HexBytesPerRow + 2},
+        {Qt::Key_Home, Qt::ControlModifier, 0},
+    };
+    for (const TStep& step : steps) {
+        press(step.Key, step.Mods);
+        EXPECT_EQ(view.CurrentByte(), step.Byte) << step.Key;
+        const qint64 row = step.Byte / HexBytesPerRow;
+        EXPECT_EQ(lineAtCursor(), HexRowText(bytes, row).trimmed()) << step.Key;
+        // The row is in sight.
+        EXPECT_GE(row, view.TopRow());
+        EXPECT_LT(row, view.TopRow() + view.VisibleRows());
+    }
+    press(Qt::Key_Down);
+    EXPECT_EQ(lineAtCursor(), QStringLiteral("00000010  41 41 5A 41 41 41 41 41  41 41 41 41 41 41 41 41  AAZAAAAAAAAAAAAA"));
+    // The text at the cursor starts with the current byte's hex digits.
+    EXPECT_EQ(text->text(text->cursorPosition(), text->cursorPosition() + 2), QStringLiteral("41"));
+    EXPECT_EQ(text->characterCount(), 41 * view.LineLength() - 1);
 }

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
 
+#include "ui/common/UAccessibleNames.h"
 #include "ui/fieldeditor/UBlobFieldEditor.h"
 #include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/views/UAlterBinaryHexDBViewForm.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -420,7 +423,7 @@ TEST(TextViews, RichViewReadsLargeDocumentsInSteps)
 
 // Escape closes the field editor from each text view, the source editors
 // (which take keys for themselves) included.
-TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
+TEST(TextViews, TabLeavesAndEscapeClosesTheFieldEditorFromEveryTextView)
 {
     TFakeUserServices services{mbNo};
     TBlobFieldEditor editor;
@@ -429,7 +432,9 @@ TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
     editor.SetCursor(&data.Cursor);
     for (const char* name : {"DBMemo", "TheRichMemo", "XmlSynEdit", "JsonSynEdit"}) {
         SCOPED_TRACE(name);
+        const size_t questionsBefore = services.Questions.size();
         bool escaped = false;
+        bool tabLeft = false;
         bool forced = false;
         QTimer::singleShot(0, [&] {
             QWidget* window = QApplication::activeModalWidget();
@@ -440,6 +445,13 @@ TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
             for (int i = 0; i < pages->count(); ++i)
                 if (pages->widget(i)->isAncestorOf(view))
                     pages->setCurrentIndex(i);
+            QApplication::setActiveWindow(window);
+            view->setFocus();
+            // Tab moves on to the next control and types nothing (the Rich
+            // view keeps Tab for the document).
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            QApplication::sendEvent(view, &tab);
+            tabLeft = !view->hasFocus() || QLatin1String(name) == QLatin1String("TheRichMemo");
             view->setFocus();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(view, &press);
@@ -454,7 +466,11 @@ TEST(TextViews, EscapeClosesTheFieldEditorFromEveryTextView)
         });
         ASSERT_TRUE(editor.Edit());
         EXPECT_TRUE(escaped);
+        EXPECT_TRUE(tabLeft);
         EXPECT_FALSE(forced);
+        // Nothing was typed, so closing asked nothing.
+        EXPECT_EQ(services.Questions.size(), questionsBefore);
+        EXPECT_EQ(data.Cursor.GetValue(1), QByteArray("{\"a\": 1}"));
         QApplication::processEvents();
     }
 }
@@ -498,4 +514,35 @@ TEST(TextViews, TextViewTabStopsAreEightColumns)
             EXPECT_NEAR(first.cursorToX(tab + 1) - first.cursorToX(0), columns * column, 0.5) << line;
         }
     }
+}
+
+// A view's note (why the value shows as it does) is told to a screen reader
+// when its page comes up, as the Image view's on a value that is no picture.
+TEST(TextViews, TheNoteOfTheViewInFrontIsAnnounced)
+{
+    TFakeUserServices services{mbNo};
+    TBlobFieldEditor editor;
+    TLinkedCursor data(ftBlob, {QByteArray("{\"a\": 1}")});
+    editor.SetDataField("Value");
+    editor.SetCursor(&data.Cursor);
+    QString note;
+    QString announced;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        auto* pages = window->findChild<QTabWidget*>(QStringLiteral("pgcData"));
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == QStringLiteral("Image"))
+                pages->setCurrentIndex(i);
+        note = window->findChild<QLabel*>(QStringLiteral("lblImageNote"))->text();
+        QElapsedTimer waited;
+        waited.start();
+        while (AnnouncedText(window) != note && waited.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        announced = AnnouncedText(window);
+        window->close();
+    });
+    editor.Edit();
+    EXPECT_FALSE(note.isEmpty());
+    EXPECT_EQ(announced, note);
 }

@@ -1,0 +1,233 @@
+# Journeys by keyboard alone, heard by the screen reader Orca: the logon and
+# its error window, the tree's menu, a table's data with a cell's value, a
+# large object in the field editor, an import with its fields and result.
+# Each step waits until Orca has said what a user must hear (its debug
+# output, no speech); a step that is not heard fails with what was said.
+
+step "a database with a table of large objects, a file that is none, files to import"
+make_database "$WORK/lobs.db" <<'SQL'
+create table docs(id integer primary key, data blob, tag varchar(20), name text);
+insert into docs(data, tag, name) values(x'00ff414243', 'red', 'first');
+create table files(id integer primary key, name varchar(200), data blob);
+SQL
+printf 'Minutes of the meeting, not a database.\n' > "$WORK/minutes.db"
+mkdir -p "$WORK/in"
+for n in 1 2 3 4 5; do printf 'file %s\n' "$n" > "$WORK/in/f$n.txt"; done
+
+# Alt and a key, held as a user holds them: Orca's reading slows the keys,
+# and a quick Alt+key can reach the program without its Alt.
+# chord MODIFIER KEY: the key pressed while the modifier is held.
+chord() {
+  xdotool keydown "$1"
+  sleep 0.2
+  xdotool key "$2"
+  sleep 0.2
+  xdotool keyup "$1"
+  sleep 0.2
+}
+
+step "the logon dialog opens on its file field"
+start_accessibility_bus
+start_orca
+mark
+start_program
+logon=$(wait_window "Logon - SqliteQuillary" 15) || fail "no logon dialog"
+activate "$logon"
+hear "Logon - SqliteQuillary dialog"
+hear "Sqlite File"
+
+step "a file that is no database: the error window says why as it opens"
+mark
+type_text "$WORK/minutes.db"
+keys Return
+report=$(wait_window "Error Message" 15) || fail "no error window"
+hear "Database Error" 15
+hear "file is not a database" 15
+activate "$report"
+mark
+keys Escape
+wait_gone "$report" 5 || fail "the error window stayed open"
+
+step "the logon to the database"
+# The focus is back in the file field.
+hear "Sqlite File"
+keys ctrl+a BackSpace
+type_text "$WORK/lobs.db"
+keys Return
+wait_gone "$logon" 15 || fail "the logon dialog stayed open"
+main=$(wait_window "SqliteQuillary -- SQLite \\(.*\\)" 15) || fail "no main window"
+close_start_task_dialog
+
+step "the tree and its menu"
+activate "$main"
+mark
+focus_tree "$main"
+hear "Database objects"
+keys Home Down Down
+hear "docs"
+mark
+keys Menu Down
+hear "Refresh"
+# Up from the first entry goes round to the last ones.
+keys Up
+hear "Export LOB"
+keys Up Up
+hear "View/Edit Data"
+
+step "a table's data: from the SQL text to the grid and a cell's value"
+mark
+keys Return
+hear "SQL text" 15
+mark
+chord ctrl Tab
+hear "Result rows"
+hear "table with 1 row 4 columns"
+mark
+keys Right Right
+hear "red"
+mark
+chord ctrl+shift Tab
+hear "SQL text"
+
+step "a large object in the field editor: every view heard, closed without a question"
+mark
+chord ctrl Tab
+hear "Result rows"
+keys Left
+hear "(BLOB)"
+mark
+keys Return
+editor=$(wait_window "Column: .*" 10) || fail "no field editor"
+hear "Column: data"
+hear "Load push button"
+mark
+keys Tab Tab
+hear "Hex page tab"
+mark
+keys Tab
+hear "00000000  00 FF 41 42 43"
+mark
+keys shift+Tab
+hear "Hex page tab"
+# Each page tab to the left, with its note (this value shows no text in the
+# Html view, and no note: it is shown whole).
+for entry in "Image:The value is not a picture in a format the Image view reads" \
+             "JSON:The value holds NUL bytes: the JSON view shows it read-only" \
+             "Html:" \
+             "Xml:The value holds NUL bytes: the Xml view shows it read-only" \
+             "Rich:The value is no rich text: shown as plain text, read-only" \
+             "Text:The value holds NUL bytes: the Text view shows it read-only"; do
+  page=${entry%%:*}
+  note=${entry#*:}
+  mark
+  keys Left
+  hear "$page page tab"
+  [ -z "$note" ] || hear "notification $note"
+done
+mark
+keys Escape
+wait_gone "$editor" 5 || fail "the field editor stayed open (a question?)"
+sleep 1
+if said | tail -n +$((SAID_MARK + 1)) | grep -q "Save Changes"; then
+  fail "closing the field editor asked to save a value that was not changed"
+fi
+
+step "Import: every field's label and value, and the result"
+activate "$main"
+mark
+focus_tree "$main"
+keys Home Down Down Down
+hear "files"
+mark
+keys Menu Down Up Up
+hear "Import LOB"
+mark
+keys Return
+dialog=$(wait_window "Import Lob" 10) || fail "no import dialog"
+hear "Import Lob dialog"
+hear "Schema combo box"
+mark
+keys Tab
+hear "Table combo box"
+hear "files"
+mark
+keys Tab
+hear "LOB Field"
+hear "data"
+keys Tab
+type_text "$WORK/in"
+mark
+# The browse button, Recursive Folders, then the file name's column.
+keys Tab Tab Tab
+hear "Filename Field"
+hear "id"
+mark
+keys Down
+hear "name"
+mark
+keys Return
+hear "5 records, Elapsed" 30
+mark
+keys Escape
+# The changed task may be saved: not now.
+if question=$(wait_window "Confirm" 5); then
+  activate "$question"
+  keys n
+fi
+wait_gone "$dialog" 10 || fail "the import dialog stayed open"
+hear "SqliteQuillary -- SQLite"
+
+step "Export: the fields and the result"
+activate "$main"
+mark
+focus_tree "$main"
+keys Home Down Down Down
+hear "files"
+mark
+keys Menu Down Up
+hear "Export LOB"
+mark
+keys Return
+dialog=$(wait_window "Export Lob" 10) || fail "no export dialog"
+hear "Export Lob dialog"
+mark
+chord alt t
+hear "Table"
+hear "files"
+mark
+chord alt l
+hear "LOB Field"
+hear "data"
+# The folder's edit (Orca does not say it yet: it hears the edit's text
+# selected before its focus).
+chord alt o
+mkdir -p "$WORK/out"
+type_text "$WORK/out"
+mark
+keys Return
+hear "5 records, Elapsed" 30
+keys Escape
+if question=$(wait_window "Confirm" 5); then
+  activate "$question"
+  keys n
+fi
+wait_gone "$dialog" 10 || fail "the export dialog stayed open"
+
+step "Merge: the fields and the result"
+activate "$main"
+mark
+chord alt o
+hear "Import LOB"
+keys Down Down
+hear "Merge"
+mark
+keys Return
+dialog=$(wait_window "Merge LOBs to a file" 10) || fail "no merge dialog"
+hear "Merge LOBs to a file dialog"
+chord alt o
+type_text "$WORK/merged.bin"
+mark
+keys Return
+hear "records, Elapsed" 30
+keys Escape
+wait_gone "$dialog" 10 || fail "the merge dialog stayed open"
