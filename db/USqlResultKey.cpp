@@ -3,25 +3,11 @@
 #include "core/UStringUtils.h"
 #include "platform/sqlite/UDbError.h"
 #include "platform/sqlite/UDbQuery.h"
+#include "platform/sqlite/USqlText.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
-
-namespace {
-
-std::string QuoteName(const std::string& name)
-{
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
-}  // namespace
 
 TSqlResultKey FindResultKey(TDbConnection& connection, const std::vector<TSqlResultOrigin>& fields)
 {
@@ -104,7 +90,7 @@ TSqlResultKey FindResultKey(TDbConnection& connection, const std::vector<TSqlRes
                 continue;
             if (!ipk.empty() && SameText(field.Column, ipk)) {
                 key.RowidField = static_cast<int>(i);
-                key.RowidName = QuoteName(ipk);
+                key.RowidName = QuoteIdentifier(ipk);
             } else if (SameText(field.Column, "rowid") && !hasColumn("rowid")) {
                 key.RowidField = static_cast<int>(i);
                 key.RowidName = "rowid";

@@ -5,6 +5,7 @@
 // buffer and writing a row back by its key).
 #include "db/USqlResultSet.h"
 #include "db/USqlRowStore.h"
+#include "platform/sqlite/USqlText.h"
 
 #include <sqlite3.h>  // the column-type constants only
 
@@ -20,13 +21,7 @@ namespace SqlResultSetParts {
 
 inline std::string Quote(const std::string& name)
 {
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
+    return QuoteIdentifier(name);
 }
 
 inline bool IsIntegerKind(TFieldType kind)

@@ -2,25 +2,11 @@
 
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbQuery.h"
+#include "platform/sqlite/USqlText.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
-
-namespace {
-
-std::string QuoteName(const std::string& name)
-{
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
-}  // namespace
 
 TSqlRowLoader::TSqlRowLoader(TSource source, TSqlRowStore& rows) : Source(std::move(source)), Rows(rows)
 {
@@ -51,7 +37,7 @@ TSqlRowLoader::TFingerprint TSqlRowLoader::ReadFingerprint() const
         if (name == "temp")
             continue;
         TDbQuery version(connection);
-        version.SetSql("PRAGMA " + QuoteName(name) + ".data_version");
+        version.SetSql("PRAGMA " + QuoteIdentifier(name) + ".data_version");
         version.Open();
         print.Version = print.Version * 1000003 + version.GetInt64(0);
     }

@@ -1,16 +1,12 @@
 #include "db/USqliteDBHelper.h"
 
+#include "platform/sqlite/USqlText.h"
+
 std::string TSqliteDBHelper::QuoteName(const std::string& name) const
 {
     if (name.find_first_of("[]") == std::string::npos)
         return "[" + name + "]";
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
+    return QuoteIdentifier(name);
 }
 
 std::string TSqliteDBHelper::QuoteTableName(const std::string&, const std::string& table) const

@@ -2,22 +2,9 @@
 
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbError.h"
+#include "platform/sqlite/USqlText.h"
 
 #include <sqlite3.h>
-
-namespace {
-// "name" with inner double quotes doubled.
-std::string QuoteIdentifier(const std::string& name)
-{
-    std::string quoted = "\"";
-    for (const char ch : name) {
-        quoted += ch;
-        if (ch == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-}
 
 TDbSavepoint::TDbSavepoint(TDbConnection* connection, const std::string& name)
     : Connection(connection), QuotedName(QuoteIdentifier(name))

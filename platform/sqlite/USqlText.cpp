@@ -345,3 +345,14 @@ std::string MaskSecretsInMessage(const std::string& message, const std::string& 
         ReplaceAll(result, piece, "***");
     return result;
 }
+
+std::string QuoteIdentifier(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + "\"";
+}

@@ -12,6 +12,9 @@
 // maxNumber (the connection's SQLITE_LIMIT_VARIABLE_NUMBER) raises a
 // data-access error naming N and the limit; "?0" is left for SQLite to refuse.
 std::string TranslateParameters(std::string_view sql, std::vector<std::string>& names, int maxNumber = 32766);
+// The name as a quoted identifier: "name", inner double quotes doubled, so
+// that no name can change the statement it stands in.
+std::string QuoteIdentifier(const std::string& name);
 // The text after its leading blanks and comments.
 std::string_view SkipBlanksAndComments(std::string_view text);
 // True when the text holds nothing but blanks, ";" and comments (a zero
