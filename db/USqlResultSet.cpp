@@ -107,9 +107,9 @@ bool TSqlResultSet::IsGone(int stored) const
 std::string TSqlResultSet::KeyOf(const TRow& row) const
 {
     std::string key;
-    if (RowidField >= 0)
-        EncodeCell(key, row[static_cast<size_t>(RowidField)], false);
-    for (int field : KeyFields)
+    if (Key.RowidField >= 0)
+        EncodeCell(key, row[static_cast<size_t>(Key.RowidField)], false);
+    for (int field : Key.KeyFields)
         EncodeCell(key, row[static_cast<size_t>(field)], false);
     return key;
 }
@@ -150,8 +150,6 @@ void TSqlResultSet::Close()
     Loader.reset();
     RowsChanged = false;
     PostedKeys.clear();
-    HasRowid = false;
-    TableRowid.clear();
     CountFromWorker = false;
     FetchQuery.reset();
     Rows = std::make_unique<TSqlRowStore>();
@@ -163,13 +161,7 @@ void TSqlResultSet::Close()
     WrappedSql.clear();
     FetchedAll = true;
     CountedRecords = -1;
-    ReadOnlyReason.clear();
-    UpdateDb.clear();
-    UpdateTable.clear();
-    RowidField = -1;
-    RowidName.clear();
-    KeyFields.clear();
-    KeyColumns.clear();
+    Key = TSqlResultKey();
     State = TRecordState::Browse;
     Buffer = TEditBuffer();
     InsertRow = -1;
@@ -200,7 +192,7 @@ void TSqlResultSet::Open(const std::string& sql)
             raw->Open();
         AnalyseFields(*raw);
         if (Writes)
-            ReadOnlyReason = "the statement changes data";
+            Key.ReadOnlyReason = "the statement changes data";
         else
             FindKey();
         FetchQuery = std::move(raw);
@@ -330,24 +322,15 @@ void TSqlResultSet::FindKey()
     std::vector<TSqlResultOrigin> origins;
     for (const TField& field : Fields)
         origins.push_back({field.OriginDb, field.OriginTable, field.OriginColumn});
-    const TSqlResultKey key = FindResultKey(*Connection, origins);
-    ReadOnlyReason = key.ReadOnlyReason;
-    HasRowid = key.HasRowid;
-    TableRowid = key.TableRowid;
-    if (!ReadOnlyReason.empty())
+    Key = FindResultKey(*Connection, origins);
+    if (!Key.ReadOnlyReason.empty())
         return;
-    UpdateDb = key.Db;
-    UpdateTable = key.Table;
-    RowidField = key.RowidField;
-    RowidName = key.RowidName;
-    KeyFields = key.KeyFields;
-    KeyColumns = key.KeyColumns;
     for (size_t i = 0; i < Fields.size(); ++i)
-        Fields[i].Writable = key.IsFromTable(origins[i]);
+        Fields[i].Writable = Key.IsFromTable(origins[i]);
     // The key's cells are kept, whatever their type.
-    if (RowidField >= 0)
-        Fields[static_cast<size_t>(RowidField)].Lob = false;
-    for (int field : KeyFields)
+    if (Key.RowidField >= 0)
+        Fields[static_cast<size_t>(Key.RowidField)].Lob = false;
+    for (int field : Key.KeyFields)
         Fields[static_cast<size_t>(field)].Lob = false;
 }
 
@@ -532,7 +515,7 @@ void TSqlResultSet::MakeLoader()
     source.Connection = Connection;
     source.Sql = Sql;
     source.WrappedSql = Wrapped ? WrappedSql : std::string();
-    source.RowidField = RowidField;
+    source.RowidField = Key.RowidField;
     source.Encode = [this](TDbQuery& query, std::string& record) { EncodeQueryRow(query, true, record); };
     source.Outdated = [this](const QString& message) {
         Observer->OnResultOutdated(message);
@@ -808,16 +791,16 @@ QByteArray TSqlResultSet::GetValue(int field) const
 
 std::string TSqlResultSet::QualifiedTable() const
 {
-    return Quote(UpdateDb) + "." + Quote(UpdateTable);
+    return Quote(Key.Db) + "." + Quote(Key.Table);
 }
 
 std::string TSqlResultSet::KeyWhere(int firstParam) const
 {
-    if (RowidField >= 0)
-        return RowidName + " IS ?" + std::to_string(firstParam);
+    if (Key.RowidField >= 0)
+        return Key.RowidName + " IS ?" + std::to_string(firstParam);
     std::string where;
-    for (size_t i = 0; i < KeyColumns.size(); ++i)
-        where += (i ? " AND " : "") + Quote(KeyColumns[i]) + " IS ?" + std::to_string(firstParam + static_cast<int>(i));
+    for (size_t i = 0; i < Key.KeyColumns.size(); ++i)
+        where += (i ? " AND " : "") + Quote(Key.KeyColumns[i]) + " IS ?" + std::to_string(firstParam + static_cast<int>(i));
     return where;
 }
 
@@ -844,12 +827,12 @@ void TSqlResultSet::BindCell(TDbQuery& query, int param, const TCell& cell, TFie
 
 void TSqlResultSet::BindKey(TDbQuery& query, const TRow& row, int firstParam) const
 {
-    if (RowidField >= 0) {
-        BindCell(query, firstParam, row[static_cast<size_t>(RowidField)], ftLargeint);
+    if (Key.RowidField >= 0) {
+        BindCell(query, firstParam, row[static_cast<size_t>(Key.RowidField)], ftLargeint);
         return;
     }
-    for (size_t i = 0; i < KeyFields.size(); ++i)
-        BindCell(query, firstParam + static_cast<int>(i), row[static_cast<size_t>(KeyFields[i])], ftUnknown);
+    for (size_t i = 0; i < Key.KeyFields.size(); ++i)
+        BindCell(query, firstParam + static_cast<int>(i), row[static_cast<size_t>(Key.KeyFields[i])], ftUnknown);
 }
 
 bool TSqlResultSet::IsSameRow(const TRow& cells) const
@@ -857,7 +840,7 @@ bool TSqlResultSet::IsSameRow(const TRow& cells) const
     // Only a bare rowid can pass to another row (VACUUM renumbers the rows
     // of a table without INTEGER PRIMARY KEY); a key of the table's own
     // stays with its row.
-    if (RowidField < 0 || RowidName != "rowid")
+    if (Key.RowidField < 0 || Key.RowidName != "rowid")
         return true;
     std::string where = KeyWhere(1);
     std::vector<TCell> values;
@@ -879,22 +862,22 @@ bool TSqlResultSet::LobRowid(int row, int field, std::int64_t& rowid) const
     if (!Connection || !info.Writable || info.OriginColumn.empty() || row < 0)
         return false;
     const TRow cells = CachedRow(row);
-    if (RowidField >= 0) {
+    if (Key.RowidField >= 0) {
         if (!IsSameRow(cells))
             return false;
-        const TCell& cell = cells[static_cast<size_t>(RowidField)];
+        const TCell& cell = cells[static_cast<size_t>(Key.RowidField)];
         if (cell.Class != SQLITE_INTEGER)
             return false;
         rowid = cell.Int;
         return true;
     }
-    if (KeyFields.empty())
+    if (Key.KeyFields.empty())
         return false;
     try {
-        if (TableRowid.empty())
+        if (Key.TableRowid.empty())
             return false;  // a table WITHOUT ROWID
         TDbQuery query(Connection);
-        query.SetSql("SELECT " + TableRowid + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
+        query.SetSql("SELECT " + Key.TableRowid + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
         BindKey(query, cells, 1);
         query.Open();
         if (query.Eof() || query.GetStorageClass(0) != SQLITE_INTEGER)
@@ -919,7 +902,7 @@ QByteArray TSqlResultSet::ReadLob(int row, int field) const
         // behind in the allocator's kept block.
         TDbBlob reader(Connection);
         try {
-            reader.Open(UpdateDb, UpdateTable, info.OriginColumn, rowid);
+            reader.Open(Key.Db, Key.Table, info.OriginColumn, rowid);
         } catch (const std::exception&) {
             reader.Close();  // a NULL or a number: read by the query below
         }
@@ -931,11 +914,11 @@ QByteArray TSqlResultSet::ReadLob(int row, int field) const
     }
     TDbQuery query(Connection);
     int column = 0;
-    if (info.Writable && !info.OriginColumn.empty() && (RowidField >= 0 || !KeyFields.empty())) {
+    if (info.Writable && !info.OriginColumn.empty() && (Key.RowidField >= 0 || !Key.KeyFields.empty())) {
         const TRow cells = CachedRow(row);
         if (IsGone(row) || !IsSameRow(cells))
             throw std::runtime_error("The value of " + QuotedForMessage(info.Name) + " in " + RowText(row, cells) +
-                                     " cannot be read: the row of " + QuotedForMessage(UpdateTable) +
+                                     " cannot be read: the row of " + QuotedForMessage(Key.Table) +
                                      " with its key holds other values than were read (its rowid went to another "
                                      "row, or another window or program changed it). Refresh runs the statement "
                                      "again.");
@@ -998,7 +981,7 @@ qint64 TSqlResultSet::OpenValueParts(int field)
     if (!PartReader)
         PartReader = std::make_unique<TDbBlob>(Connection);
     try {
-        PartReader->Open(UpdateDb, UpdateTable, Fields[static_cast<size_t>(field)].OriginColumn, rowid);
+        PartReader->Open(Key.Db, Key.Table, Fields[static_cast<size_t>(field)].OriginColumn, rowid);
     } catch (const std::exception&) {
         PartReader->Close();
         PartRow = PartField = -1;

@@ -59,6 +59,7 @@
 // the statement is finished and the rows read so far stay readable (large
 // objects no longer).
 #include "db/URecordState.h"
+#include "db/USqlResultKey.h"
 #include "db/USqlRowLoader.h"
 #include "db/USqlRowStore.h"
 #include "platform/sqlite/UDbConnection.h"
@@ -184,9 +185,7 @@ public:
     void SetCountBudget(int milliseconds) { CountBudgetMs = milliseconds; }
 
     // Why the result cannot be modified (empty when it can).
-    const std::string& GetReadOnlyReason() const { return ReadOnlyReason; }
-    // The table that edits go to ("" when read-only).
-    const std::string& GetUpdateTable() const { return UpdateTable; }
+    const std::string& GetReadOnlyReason() const { return Key.ReadOnlyReason; }
 
     // Display formats of the numeric fields ("#0", "#0.##"); empty: the
     // value as SQLite gives it.
@@ -217,7 +216,7 @@ public:
     int FindField(const std::string& name) const;
     std::string GetFieldName(int field) const;
     TFieldType GetFieldKind(int field) const;
-    bool CanModify() const { return Active && ReadOnlyReason.empty(); }
+    bool CanModify() const { return Active && Key.ReadOnlyReason.empty(); }
     bool IsFieldReadOnly(int field) const;
     bool IsNull(int field) const;
     QByteArray GetValue(int field) const;
@@ -345,16 +344,9 @@ private:
     std::unique_ptr<TSqlRecordCounter> Counter;
     int CountGeneration = 0;
 
-    std::string ReadOnlyReason;
-    std::string UpdateDb, UpdateTable;
-    // The key: the rowid (RowidField, a column of the result, written as
-    // RowidName in SQL) or the primary-key columns.
-    int RowidField = -1;
-    std::string RowidName;
-    std::vector<int> KeyFields;  // result columns of the primary key
-    std::vector<std::string> KeyColumns;
-    bool HasRowid = false;    // the update table is a rowid table
-    std::string TableRowid;   // a name of its rowid no column hides
+    // Where the rows are written, and by which key; the reason they cannot
+    // be when the result is read-only.
+    TSqlResultKey Key;
 
     TRecordState State = TRecordState::Browse;
     int CurrentRow = -1;

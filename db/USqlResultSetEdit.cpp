@@ -27,7 +27,7 @@ void TSqlResultSet::Edit()
     if (State != TRecordState::Browse)
         return;
     if (!CanModify())
-        throw std::runtime_error("The result cannot be modified: " + ReadOnlyReason + ".");
+        throw std::runtime_error("The result cannot be modified: " + Key.ReadOnlyReason + ".");
     if (CurrentRow < 0)
         throw std::runtime_error("There is no row to edit.");
     // A change may move rows in the result: the rows left to read by
@@ -108,9 +108,9 @@ std::string TSqlResultSet::RowText(int row, const TRow& cells) const
     auto add = [&](const std::string& name, const TCell& cell, int field) {
         key += (key.empty() ? "" : ", ") + name + " = " + CellText(cell, field).toStdString();
     };
-    if (RowidField >= 0)
-        add(Fields[static_cast<size_t>(RowidField)].Name, cells[static_cast<size_t>(RowidField)], RowidField);
-    for (int field : KeyFields)
+    if (Key.RowidField >= 0)
+        add(Fields[static_cast<size_t>(Key.RowidField)].Name, cells[static_cast<size_t>(Key.RowidField)], Key.RowidField);
+    for (int field : Key.KeyFields)
         add(Fields[static_cast<size_t>(field)].Name, cells[static_cast<size_t>(field)], field);
     return "row " + std::to_string(row + 1) + (key.empty() ? std::string() : " (" + key + ")");
 }
@@ -120,8 +120,8 @@ void TSqlResultSet::AppendReadValues(const TRow& row, int firstParam, std::strin
 {
     for (size_t i = 0; i < Fields.size(); ++i) {
         const TField& field = Fields[i];
-        if (!field.Writable || field.OriginColumn.empty() || static_cast<int>(i) == RowidField ||
-            std::find(KeyFields.begin(), KeyFields.end(), static_cast<int>(i)) != KeyFields.end())
+        if (!field.Writable || field.OriginColumn.empty() || static_cast<int>(i) == Key.RowidField ||
+            std::find(Key.KeyFields.begin(), Key.KeyFields.end(), static_cast<int>(i)) != Key.KeyFields.end())
             continue;
         const std::string column = Quote(field.OriginColumn);
         const TCell& cell = row[i];
@@ -166,15 +166,15 @@ std::int64_t TSqlResultSet::RunChecked(TDbQuery& query, const char* what, int ro
             } catch (const std::exception&) {
             }
             if (keyFound)
-                throw std::runtime_error(head + "the row of " + QuotedForMessage(UpdateTable) +
+                throw std::runtime_error(head + "the row of " + QuotedForMessage(Key.Table) +
                                          " with its key holds other values than were read (changed by another "
                                          "window or program, or its rowid given to another row); nothing was "
                                          "written. Refresh runs the statement again.");
-            throw std::runtime_error(head + "no row of " + QuotedForMessage(UpdateTable) +
+            throw std::runtime_error(head + "no row of " + QuotedForMessage(Key.Table) +
                                      " has its key any more (changed or deleted meanwhile); nothing was written.");
         }
         throw std::runtime_error(head + "its key matches " + std::to_string(changes) + " rows of " +
-                                 QuotedForMessage(UpdateTable) + "; nothing was written.");
+                                 QuotedForMessage(Key.Table) + "; nothing was written.");
     }
     savepoint.Commit();
     // The row may have moved in the result, or left it: the rows not read
@@ -196,8 +196,8 @@ bool TSqlResultSet::ReReadRow(const TRow& keyRow, std::int64_t rowid, TRow& resu
         columns += (i ? ", " : "") + column;
     }
     TDbQuery query(Connection);
-    if (rowid != 0 && HasRowid && !TableRowid.empty()) {
-        query.SetSql("SELECT " + columns + " FROM " + QualifiedTable() + " WHERE " + TableRowid + " = ?1");
+    if (rowid != 0 && Key.HasRowid && !Key.TableRowid.empty()) {
+        query.SetSql("SELECT " + columns + " FROM " + QualifiedTable() + " WHERE " + Key.TableRowid + " = ?1");
         query.BindInt64(1, rowid);
     } else {
         query.SetSql("SELECT " + columns + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
@@ -234,7 +234,7 @@ void TSqlResultSet::Post()
             // Written only while the row still holds the values read: a row
             // renumbered or changed meanwhile is refused, not overwritten.
             const int keyParam = static_cast<int>(changed.size()) + 1;
-            const int keyCount = RowidField >= 0 ? 1 : static_cast<int>(KeyFields.size());
+            const int keyCount = Key.RowidField >= 0 ? 1 : static_cast<int>(Key.KeyFields.size());
             std::string where = KeyWhere(keyParam);
             std::vector<TCell> readValues;
             AppendReadValues(old, keyParam + keyCount, where, readValues);
@@ -324,7 +324,7 @@ void TSqlResultSet::Insert()
     if (State != TRecordState::Browse)
         throw std::runtime_error("Post or cancel the modified row first.");
     if (!CanModify())
-        throw std::runtime_error("The result cannot be modified: " + ReadOnlyReason + ".");
+        throw std::runtime_error("The result cannot be modified: " + Key.ReadOnlyReason + ".");
     ReadAllUnread();
     const int row = CurrentRow >= 0 ? CurrentRow : RowCount();
     Observer->OnBeginInsertRows(row, row);
@@ -345,7 +345,7 @@ void TSqlResultSet::Delete()
         return;
     }
     if (!CanModify())
-        throw std::runtime_error("The result cannot be modified: " + ReadOnlyReason + ".");
+        throw std::runtime_error("The result cannot be modified: " + Key.ReadOnlyReason + ".");
     if (CurrentRow < 0)
         throw std::runtime_error("There is no row to delete.");
     if (!Connection)
@@ -357,7 +357,7 @@ void TSqlResultSet::Delete()
                                  " cannot be deleted: it was not read before the database changed. Refresh runs the "
                                  "statement again.");
     const TRow old = CachedRow(CurrentRow);
-    const int keyCount = RowidField >= 0 ? 1 : static_cast<int>(KeyFields.size());
+    const int keyCount = Key.RowidField >= 0 ? 1 : static_cast<int>(Key.KeyFields.size());
     std::string where = KeyWhere(1);
     std::vector<TCell> readValues;
     AppendReadValues(old, 1 + keyCount, where, readValues);
