@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -376,6 +378,64 @@ private:
     QPointer<QMenu> Menu;
 };
 
+// A line edit that takes the focus by Tab or a shortcut selects its text in
+// its own focus handler (an empty one too tells of a selection and a caret),
+// before Qt tells the bridge of the focus: a reader (Orca) that is told of
+// the selection first takes the field as its focus without a word, and a
+// focus told twice is heard once, at the later telling. So while a reader
+// listens, the field takes such a focus as a plain one and selects its text
+// once the focus is told: at the next turn of the event loop, or at its next
+// key or click, whichever comes first.
+class TFocusBeforeSelection : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            return QAccessible::isActive() && TakePlainFocus(watched, static_cast<QFocusEvent*>(event)->reason());
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::FocusOut:
+            if (watched->property(SelectPendingProperty).toBool())
+                SelectPending(static_cast<QLineEdit*>(watched));
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static constexpr const char* SelectPendingProperty = "quillarySelectAfterFocus";
+
+    static bool TakePlainFocus(QObject* watched, Qt::FocusReason reason)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::ShortcutFocusReason;
+        if (!edit || !byKey || QApplication::focusWidget() != edit || edit->hasSelectedText() ||
+            !edit->inputMask().isEmpty())
+            return false;
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(edit, &plain);
+        edit->setProperty(SelectPendingProperty, true);
+        QTimer::singleShot(0, edit, [edit] { SelectPending(edit); });
+        return true;
+    }
+
+    static void SelectPending(QLineEdit* edit)
+    {
+        if (!edit->property(SelectPendingProperty).toBool())
+            return;
+        edit->setProperty(SelectPendingProperty, QVariant());
+        if (edit->hasFocus() && !edit->text().isEmpty() && !edit->hasSelectedText())
+            edit->selectAll();
+    }
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -407,6 +467,7 @@ void InstallAccessibleNames()
         return;
     installed = true;
     QAccessible::installFactory(Factory);
+    qApp->installEventFilter(new TFocusBeforeSelection(qApp));
 }
 
 void SetLabelBuddy(QLabel* label, QWidget* control)

@@ -20,6 +20,9 @@ class QWidget;
 //
 // A widget given a pop-up menu with SetAccessiblePopup lists the menu as its
 // last child while the menu is open, so that its entries can be found.
+//
+// While a reader listens, a line edit that takes the focus by Tab or a
+// shortcut is told to it as focused before its text is selected.
 void InstallAccessibleNames();
 
 // Makes the label the control's buddy. The bridge finds a buddy label only

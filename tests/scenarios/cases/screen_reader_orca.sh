@@ -156,6 +156,16 @@ hear "LOB Field"
 hear "data"
 keys Tab
 type_text "$WORK/in"
+# Back to the folder's field by the keyboard: its label is heard, then its
+# text, selected as it takes the focus (Orca 43 says a selected text
+# without its last letter).
+mark
+keys shift+Tab
+hear "LOB Field"
+mark
+keys Tab
+hear "Load From text"
+hear "$WORK/i"
 mark
 # The browse button, Recursive Folders, then the file name's column.
 keys Tab Tab Tab
@@ -198,9 +208,9 @@ mark
 chord alt l
 hear "LOB Field"
 hear "data"
-# The folder's edit (Orca does not say it yet: it hears the edit's text
-# selected before its focus).
+mark
 chord alt o
+hear "Save To text"
 mkdir -p "$WORK/out"
 type_text "$WORK/out"
 mark
@@ -224,7 +234,9 @@ mark
 keys Return
 dialog=$(wait_window "Merge LOBs to a file" 10) || fail "no merge dialog"
 hear "Merge LOBs to a file dialog"
+mark
 chord alt o
+hear "Save to file text"
 type_text "$WORK/merged.bin"
 mark
 keys Return
