@@ -1,5 +1,7 @@
 #include "ui/common/UAccessibleNames.h"
 
+#include "ui/common/ULinkLabel.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -378,6 +380,53 @@ private:
     QPointer<QMenu> Menu;
 };
 
+// A link label is a link while it can be used: focused by Tab, pressed by
+// Enter, Space or a reader's action. Disabled it is its caption only, which a
+// reader says as plain text, not as a link that cannot be used.
+class TAccessibleLinkLabel : public QAccessibleWidget {
+public:
+    explicit TAccessibleLinkLabel(TLinkLabel* label) : QAccessibleWidget(label) {}
+
+    QAccessible::Role role() const override
+    {
+        return widget()->isEnabled() ? QAccessible::Link : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Label()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State result = QAccessibleWidget::state();
+        result.focusable = widget()->isEnabled() && (widget()->focusPolicy() & Qt::TabFocus);
+        result.linked = widget()->isEnabled();
+        return result;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && widget()->isEnabled())
+            Q_EMIT Label()->clicked();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    TLinkLabel* Label() const { return static_cast<TLinkLabel*>(widget()); }
+};
+
 // A line edit that takes the focus by Tab or a shortcut selects its text in
 // its own focus handler (an empty one too tells of a selection and a caret),
 // before Qt tells the bridge of the focus: a reader (Orca) that is told of
@@ -443,6 +492,9 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
     if (className == QLatin1String("QComboBox"))
         if (auto* combo = qobject_cast<QComboBox*>(object))
             return new TAccessibleComboBox(combo);
+    if (className == QLatin1String("TLinkLabel"))
+        if (auto* label = qobject_cast<TLinkLabel*>(object))
+            return new TAccessibleLinkLabel(label);
     if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String(AnnouncementName))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     // The pages of a tab control are a layer of layout only: a reader that

@@ -21,6 +21,9 @@ class QWidget;
 // A widget given a pop-up menu with SetAccessiblePopup lists the menu as its
 // last child while the menu is open, so that its entries can be found.
 //
+// A link label is a link to a reader while it is enabled, its caption
+// otherwise.
+//
 // While a reader listens, a line edit that takes the focus by Tab or a
 // shortcut is told to it as focused before its text is selected.
 void InstallAccessibleNames();
