@@ -595,6 +595,14 @@ void Announce(QWidget* window, const QString& text)
     });
 }
 
+void ClearAnnouncement(QWidget* window)
+{
+    if (!window)
+        return;
+    if (auto* note = window->window()->findChild<QWidget*>(QLatin1String(AnnouncementName), Qt::FindDirectChildrenOnly))
+        note->hide();
+}
+
 QString AnnouncedText(const QWidget* window)
 {
     if (!window)

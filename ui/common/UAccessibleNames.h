@@ -51,6 +51,8 @@ void SetAccessiblePopup(QWidget* owner, QMenu* menu);
 // notification (an object of that role, named by the text) shows inside the
 // window for a while. Nothing is drawn.
 void Announce(QWidget* window, const QString& text);
+// Takes back what the window announced, if it still shows.
+void ClearAnnouncement(QWidget* window);
 // The text last announced in the window (empty when none is shown).
 QString AnnouncedText(const QWidget* window);
 
