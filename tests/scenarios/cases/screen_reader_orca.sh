@@ -151,14 +151,19 @@ mark
 keys Return
 editor=$(wait_window "Column: .*" 10) || fail "no field editor"
 # The editor opens again on the page tabs, where its focus was left, at the
-# page the value is shown in.
+# page the value is shown in; the last value's note is not told again.
 hear "Hex page tab"
+if said | tail -n +$((SAID_MARK + 1)) | grep -q "NUL bytes"; then
+  fail "the field editor told the note of the value shown before"
+fi
 mark
 keys Left Left Left
 hear "Html page tab"
+# The page's text is laid out as it comes up: Tab once it is in place.
+sleep 0.5
 mark
 keys Tab
-hear "Html"
+hear "Html read only text"
 hear "Minutes"
 mark
 keys Down
