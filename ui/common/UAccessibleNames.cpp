@@ -1,9 +1,13 @@
 #include "ui/common/UAccessibleNames.h"
 
+#include "ui/common/ULinkLabel.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -376,6 +380,111 @@ private:
     QPointer<QMenu> Menu;
 };
 
+// A link label is a link while it can be used: focused by Tab, pressed by
+// Enter, Space or a reader's action. Disabled it is its caption only, which a
+// reader says as plain text, not as a link that cannot be used.
+class TAccessibleLinkLabel : public QAccessibleWidget {
+public:
+    explicit TAccessibleLinkLabel(TLinkLabel* label) : QAccessibleWidget(label) {}
+
+    QAccessible::Role role() const override
+    {
+        return widget()->isEnabled() ? QAccessible::Link : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Label()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State result = QAccessibleWidget::state();
+        result.focusable = widget()->isEnabled() && (widget()->focusPolicy() & Qt::TabFocus);
+        result.linked = widget()->isEnabled();
+        return result;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && widget()->isEnabled())
+            Q_EMIT Label()->clicked();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    TLinkLabel* Label() const { return static_cast<TLinkLabel*>(widget()); }
+};
+
+// A line edit that takes the focus by Tab or a shortcut selects its text in
+// its own focus handler (an empty one too tells of a selection and a caret),
+// before Qt tells the bridge of the focus: a reader (Orca) that is told of
+// the selection first takes the field as its focus without a word, and a
+// focus told twice is heard once, at the later telling. So while a reader
+// listens, the field takes such a focus as a plain one and selects its text
+// once the focus is told: at the next turn of the event loop, or at its next
+// key or click, whichever comes first.
+class TFocusBeforeSelection : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            return QAccessible::isActive() && TakePlainFocus(watched, static_cast<QFocusEvent*>(event)->reason());
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::FocusOut:
+            if (watched->property(SelectPendingProperty).toBool())
+                SelectPending(static_cast<QLineEdit*>(watched));
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static constexpr const char* SelectPendingProperty = "quillarySelectAfterFocus";
+
+    static bool TakePlainFocus(QObject* watched, Qt::FocusReason reason)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::ShortcutFocusReason;
+        if (!edit || !byKey || QApplication::focusWidget() != edit || edit->hasSelectedText() ||
+            !edit->inputMask().isEmpty())
+            return false;
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(edit, &plain);
+        edit->setProperty(SelectPendingProperty, true);
+        QTimer::singleShot(0, edit, [edit] { SelectPending(edit); });
+        return true;
+    }
+
+    static void SelectPending(QLineEdit* edit)
+    {
+        if (!edit->property(SelectPendingProperty).toBool())
+            return;
+        edit->setProperty(SelectPendingProperty, QVariant());
+        if (edit->hasFocus() && !edit->text().isEmpty() && !edit->hasSelectedText())
+            edit->selectAll();
+    }
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -383,6 +492,9 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
     if (className == QLatin1String("QComboBox"))
         if (auto* combo = qobject_cast<QComboBox*>(object))
             return new TAccessibleComboBox(combo);
+    if (className == QLatin1String("TLinkLabel"))
+        if (auto* label = qobject_cast<TLinkLabel*>(object))
+            return new TAccessibleLinkLabel(label);
     if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String(AnnouncementName))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     // The pages of a tab control are a layer of layout only: a reader that
@@ -407,6 +519,7 @@ void InstallAccessibleNames()
         return;
     installed = true;
     QAccessible::installFactory(Factory);
+    qApp->installEventFilter(new TFocusBeforeSelection(qApp));
 }
 
 void SetLabelBuddy(QLabel* label, QWidget* control)
@@ -480,6 +593,14 @@ void Announce(QWidget* window, const QString& text)
         if (shown && shown->accessibleName() == said)
             shown->hide();
     });
+}
+
+void ClearAnnouncement(QWidget* window)
+{
+    if (!window)
+        return;
+    if (auto* note = window->window()->findChild<QWidget*>(QLatin1String(AnnouncementName), Qt::FindDirectChildrenOnly))
+        note->hide();
 }
 
 QString AnnouncedText(const QWidget* window)

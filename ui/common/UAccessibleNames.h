@@ -20,6 +20,12 @@ class QWidget;
 //
 // A widget given a pop-up menu with SetAccessiblePopup lists the menu as its
 // last child while the menu is open, so that its entries can be found.
+//
+// A link label is a link to a reader while it is enabled, its caption
+// otherwise.
+//
+// While a reader listens, a line edit that takes the focus by Tab or a
+// shortcut is told to it as focused before its text is selected.
 void InstallAccessibleNames();
 
 // Makes the label the control's buddy. The bridge finds a buddy label only
@@ -45,6 +51,8 @@ void SetAccessiblePopup(QWidget* owner, QMenu* menu);
 // notification (an object of that role, named by the text) shows inside the
 // window for a while. Nothing is drawn.
 void Announce(QWidget* window, const QString& text);
+// Takes back what the window announced, if it still shows.
+void ClearAnnouncement(QWidget* window);
 // The text last announced in the window (empty when none is shown).
 QString AnnouncedText(const QWidget* window);
 

@@ -201,9 +201,11 @@ void TFieldEditForm::FinishClose()
     AskSaveChanges();
     if (TDBViewForm* view = CurrentView())
         view->ClearView();
-    // Nothing of the value stays once the window is closed.
+    // Nothing of the value stays once the window is closed, nor its note
+    // (the window is shown again for the next value).
     if (DataLink)
         DataLink->ReleaseValue();
+    ClearAnnouncement(this);
 }
 
 bool TFieldEditForm::Execute()

@@ -63,10 +63,13 @@ public:
     QRect characterRect(int) const override { return QRect(); }
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int start, int) override { setCursorPosition(start); }
-    QString attributes(int offset, int* start, int* end) const override
+    // One run without attributes over the whole text: a reader that joins
+    // the runs to find a line's extent (Orca) would lose a line's last
+    // character to runs of no length.
+    QString attributes(int, int* start, int* end) const override
     {
-        *start = offset;
-        *end = offset;
+        *start = 0;
+        *end = characterCount();
         return QString();
     }
 

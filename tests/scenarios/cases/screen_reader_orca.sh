@@ -8,6 +8,7 @@ step "a database with a table of large objects, a file that is none, files to im
 make_database "$WORK/lobs.db" <<'SQL'
 create table docs(id integer primary key, data blob, tag varchar(20), name text);
 insert into docs(data, tag, name) values(x'00ff414243', 'red', 'first');
+insert into docs(data, tag, name) values(cast('<html><body><h1>Minutes</h1><p>The meeting began at noon.</p></body></html>' as blob), 'blue', 'second');
 create table files(id integer primary key, name varchar(200), data blob);
 SQL
 printf 'Minutes of the meeting, not a database.\n' > "$WORK/minutes.db"
@@ -44,6 +45,14 @@ report=$(wait_window "Error Message" 15) || fail "no error window"
 hear "Database Error" 15
 hear "file is not a database" 15
 activate "$report"
+# No report server is set: "Report error and search the solution" does
+# nothing, and Tab passes it by to the first check box; no link is heard.
+mark
+keys Tab
+hear "Include Screenshot"
+if said | tail -n +$((SAID_MARK + 1)) | grep -qi "link"; then
+  fail "the error window offers a link that does nothing"
+fi
 mark
 keys Escape
 wait_gone "$report" 5 || fail "the error window stayed open"
@@ -81,7 +90,7 @@ hear "SQL text" 15
 mark
 chord ctrl Tab
 hear "Result rows"
-hear "table with 1 row 4 columns"
+hear "table with 2 rows 4 columns"
 mark
 keys Right Right
 hear "red"
@@ -100,8 +109,9 @@ keys Return
 editor=$(wait_window "Column: .*" 10) || fail "no field editor"
 hear "Column: data"
 hear "Load push button"
+# Save to file, the next row's button, then the page tabs.
 mark
-keys Tab Tab
+keys Tab Tab Tab
 hear "Hex page tab"
 mark
 keys Tab
@@ -132,6 +142,36 @@ if said | tail -n +$((SAID_MARK + 1)) | grep -q "Save Changes"; then
   fail "closing the field editor asked to save a value that was not changed"
 fi
 
+step "an Html value read line by line in the Html view"
+# The focus is back in the grid's cell; the next row holds a page.
+mark
+keys Down
+hear "(BLOB)"
+mark
+keys Return
+editor=$(wait_window "Column: .*" 10) || fail "no field editor"
+# The editor opens again on the page tabs, where its focus was left, at the
+# page the value is shown in; the last value's note is not told again.
+hear "Hex page tab"
+if said | tail -n +$((SAID_MARK + 1)) | grep -q "NUL bytes"; then
+  fail "the field editor told the note of the value shown before"
+fi
+mark
+keys Left Left Left
+hear "Html page tab"
+# The page's text is laid out as it comes up: Tab once it is in place.
+sleep 0.5
+mark
+keys Tab
+hear "Html read only text"
+hear "Minutes"
+mark
+keys Down
+hear "The meeting began at noon."
+mark
+keys Escape
+wait_gone "$editor" 5 || fail "the field editor stayed open (a question?)"
+
 step "Import: every field's label and value, and the result"
 activate "$main"
 mark
@@ -156,6 +196,17 @@ hear "LOB Field"
 hear "data"
 keys Tab
 type_text "$WORK/in"
+# Back to the folder's field by the keyboard: its label is heard, then its
+# text, selected as it takes the focus (without its last letter: Qt's line
+# edit reports its text attributes in runs of no length, and Orca 43 ends
+# the text it says where the runs end).
+mark
+keys shift+Tab
+hear "LOB Field"
+mark
+keys Tab
+hear "Load From text"
+hear "$WORK/i"
 mark
 # The browse button, Recursive Folders, then the file name's column.
 keys Tab Tab Tab
@@ -198,9 +249,9 @@ mark
 chord alt l
 hear "LOB Field"
 hear "data"
-# The folder's edit (Orca does not say it yet: it hears the edit's text
-# selected before its focus).
+mark
 chord alt o
+hear "Save To text"
 mkdir -p "$WORK/out"
 type_text "$WORK/out"
 mark
@@ -224,7 +275,9 @@ mark
 keys Return
 dialog=$(wait_window "Merge LOBs to a file" 10) || fail "no merge dialog"
 hear "Merge LOBs to a file dialog"
+mark
 chord alt o
+hear "Save to file text"
 type_text "$WORK/merged.bin"
 mark
 keys Return

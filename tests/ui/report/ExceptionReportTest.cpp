@@ -21,6 +21,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
+#include <QAccessible>
+#include <QLabel>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -228,4 +231,50 @@ TEST_F(ExceptionReport, TheReportShowsTheHeadingAndAScreenshotOfTheWindow)
     EXPECT_THAT(Server.Requests[0].Body.toStdString(), HasSubstr("no such table: t"));
     EXPECT_EQ(User.Messages, std::vector<std::string>{"Thanks for your report."});
 }
+
+// "Report error and search the solution" sends the report: with a server it
+// is a link reached by Tab and used by Enter or Space; without one it does
+// nothing, so it is plain text that Tab passes by.
+TEST_F(ExceptionReport, TheReportLinkIsReachedByTabAndUsedByKeyOnlyWithAServer)
+{
+    InstallAccessibleNames();
+    const struct {
+        bool Server;
+        Qt::Key Key;
+    } cases[] = {{true, Qt::Key_Return}, {true, Qt::Key_Space}, {false, Qt::Key_Return}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Server ? "server, key " : "no server, key ") + std::to_string(c.Key));
+        WriteAppSetting(AppSettingReportServer, c.Server ? Server.Address() : std::string());
+        Server.Requests.clear();
+        TExceptionReportDlg dialog;
+        dialog.SetMessage("plain message");
+        dialog.FillFormFields();
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        auto* link = dialog.findChild<QLabel*>(QStringLiteral("LblNotify"));
+        auto* message = dialog.findChild<QPlainTextEdit*>(QStringLiteral("memMessage"));
+        message->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), message);
+
+        bool reached = false;
+        for (int i = 0; i < 12 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached = QApplication::focusWidget() == link;
+        }
+        EXPECT_EQ(reached, c.Server);
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(link);
+        EXPECT_EQ(face->role(), c.Server ? QAccessible::Link : QAccessible::StaticText);
+        EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Report error and search the solution"));
+        EXPECT_EQ(face->state().focusable, c.Server);
+        EXPECT_EQ(face->actionInterface() && !face->actionInterface()->actionNames().isEmpty(), c.Server);
+        if (!reached)
+            continue;
+        QTest::keyClick(link, c.Key);
+        EXPECT_EQ(Server.Requests.size(), 1);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog.isVisible());
+    }
 }
+}
+

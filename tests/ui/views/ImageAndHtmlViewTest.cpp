@@ -15,6 +15,7 @@
 #include "ui/viewparts/USvgSanitizer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -735,6 +736,31 @@ TEST(HtmlView, FollowsNoLinkAndLoadsNoStyleSheet)
         qvariant_cast<QImage>(browser->document()->resource(QTextDocument::ImageResource, QUrl(DataUrl("image/png", png))));
     EXPECT_EQ(inlineImage.size(), QSize(3, 2));
     EXPECT_FALSE(browser->document()->resource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("data:text/css,p{}"))).isValid());
+}
+
+// A reader finds a line's extent from the text's attribute runs too: each
+// offset of a line lies inside its run, so that no line loses its last
+// character; the arrow keys move the reading cursor line by line.
+TEST(HtmlView, AReaderReadsEachLineWhole)
+{
+    THtmlBrowser browser;
+    browser.setHtml(QStringLiteral("<h1>Minutes</h1><p>The meeting began at noon.</p>"));
+    browser.show();
+    browser.setFocus();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&browser)->textInterface();
+    ASSERT_NE(text, nullptr);
+    for (const QString& line : {QStringLiteral("Minutes"), QStringLiteral("The meeting began at noon.")}) {
+        int start = 0;
+        int end = 0;
+        EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed(), line);
+        for (int offset = start; offset < start + line.size(); ++offset) {
+            int runStart = -1;
+            int runEnd = -1;
+            text->attributes(offset, &runStart, &runEnd);
+            EXPECT_TRUE(runStart <= offset && offset < runEnd) << offset;
+        }
+        QTest::keyClick(&browser, Qt::Key_Down);
+    }
 }
 
 TEST(HtmlView, LargeValuesShowTheirFirstPart)

@@ -27,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -527,9 +528,11 @@ TEST(TextViews, TheNoteOfTheViewInFrontIsAnnounced)
     editor.SetCursor(&data.Cursor);
     QString note;
     QString announced;
+    QPointer<QWidget> shown;
     QTimer::singleShot(0, [&] {
         QWidget* window = QApplication::activeModalWidget();
         ASSERT_NE(window, nullptr);
+        shown = window;
         auto* pages = window->findChild<QTabWidget*>(QStringLiteral("pgcData"));
         for (int i = 0; i < pages->count(); ++i)
             if (pages->tabText(i) == QStringLiteral("Image"))
@@ -545,4 +548,8 @@ TEST(TextViews, TheNoteOfTheViewInFrontIsAnnounced)
     editor.Edit();
     EXPECT_FALSE(note.isEmpty());
     EXPECT_EQ(announced, note);
+    // The window may be shown again for another value: the note goes with
+    // the value it was about.
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(AnnouncedText(shown), QString());
 }
