@@ -2,8 +2,9 @@
 
 #include "ui/viewparts/UHexLayout.h"
 
+#include "ui/common/UAccessibleReadOnlyText.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -20,28 +21,12 @@ namespace {
 // The view as a reader reads it: read-only text, one line a row, the text
 // cursor on the current byte. Lines are made when asked for, so a value of
 // any size is read a row at a time.
-class TAccessibleHexView : public QAccessibleWidget, public QAccessibleTextInterface {
+class TAccessibleHexView : public TAccessibleReadOnlyText {
 public:
-    explicit TAccessibleHexView(THexView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+    explicit TAccessibleHexView(THexView* view) : TAccessibleReadOnlyText(view) {}
 
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State result = QAccessibleWidget::state();
-        result.readOnly = true;
-        result.multiLine = true;
-        return result;
-    }
     void selection(int, int* start, int* end) const override { *start = *end = 0; }
     int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
     int cursorPosition() const override { return int(std::min<qint64>(View()->TextCursorOffset(), INT_MAX)); }
     void setCursorPosition(int position) override
     {
@@ -101,17 +86,6 @@ public:
             return QString();
         }
         return textAtOffset(offset + step, type, start, end);
-    }
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
-    // One run without attributes over the whole text (a run of no length
-    // makes a reader drop a line's last character).
-    QString attributes(int, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return QString();
     }
 
 private:

@@ -1,9 +1,9 @@
 #include "ui/viewparts/UHtmlBrowser.h"
 
+#include "ui/common/UAccessibleReadOnlyText.h"
 #include "ui/viewparts/UHtmlDocument.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -13,23 +13,10 @@ namespace {
 
 // The shown document as read-only text for a reader, with the browser's
 // text cursor: Qt offers a read-only browser as a label without text.
-class TAccessibleHtmlBrowser : public QAccessibleWidget, public QAccessibleTextInterface {
+class TAccessibleHtmlBrowser : public TAccessibleReadOnlyText {
 public:
-    explicit TAccessibleHtmlBrowser(THtmlBrowser* browser) : QAccessibleWidget(browser, QAccessible::EditableText) {}
+    explicit TAccessibleHtmlBrowser(THtmlBrowser* browser) : TAccessibleReadOnlyText(browser) {}
 
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State result = QAccessibleWidget::state();
-        result.readOnly = true;
-        result.multiLine = true;
-        return result;
-    }
     void selection(int, int* start, int* end) const override
     {
         const QTextCursor cursor = Browser()->textCursor();
@@ -37,9 +24,6 @@ public:
         *end = cursor.selectionEnd();
     }
     int selectionCount() const override { return Browser()->textCursor().hasSelection() ? 1 : 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
     int cursorPosition() const override { return Browser()->textCursor().position(); }
     void setCursorPosition(int position) override
     {
@@ -60,18 +44,6 @@ public:
         return result;
     }
     int characterCount() const override { return std::max(0, Browser()->document()->characterCount() - 1); }
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
-    // One run without attributes over the whole text: a reader that joins
-    // the runs to find a line's extent (Orca) would lose a line's last
-    // character to runs of no length.
-    QString attributes(int, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return QString();
-    }
 
 private:
     THtmlBrowser* Browser() const { return static_cast<THtmlBrowser*>(widget()); }
