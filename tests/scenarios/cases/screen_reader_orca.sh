@@ -172,15 +172,21 @@ mark
 keys Escape
 wait_gone "$editor" 5 || fail "the field editor stayed open (a question?)"
 
+# choose_on_files_table KEYS ENTRY: the pop-up menu of the tree's "files"
+# table, moved by KEYS to ENTRY, each step heard.
+choose_on_files_table() {
+  activate "$main"
+  mark
+  focus_tree "$main"
+  keys Home Down Down Down
+  hear "files"
+  mark
+  keys Menu $1
+  hear "$2"
+}
+
 step "Import: every field's label and value, and the result"
-activate "$main"
-mark
-focus_tree "$main"
-keys Home Down Down Down
-hear "files"
-mark
-keys Menu Down Up Up
-hear "Import LOB"
+choose_on_files_table "Down Up Up" "Import LOB"
 mark
 keys Return
 dialog=$(wait_window "Import Lob" 10) || fail "no import dialog"
@@ -229,14 +235,7 @@ wait_gone "$dialog" 10 || fail "the import dialog stayed open"
 hear "SqliteQuillary -- SQLite"
 
 step "Export: the fields and the result"
-activate "$main"
-mark
-focus_tree "$main"
-keys Home Down Down Down
-hear "files"
-mark
-keys Menu Down Up
-hear "Export LOB"
+choose_on_files_table "Down Up" "Export LOB"
 mark
 keys Return
 dialog=$(wait_window "Export Lob" 10) || fail "no export dialog"
