@@ -158,7 +158,7 @@ start_screen() {
 # program started afterwards reports its windows there. Sets A11Y_PIDS.
 start_accessibility_bus() {
   for tool in dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh --tests)"
   done
   : > "$WORK/session-bus"
   dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$WORK/session-bus" 2>"$WORK/dbus.log" &
@@ -198,7 +198,7 @@ atspi() {
 # through orca_speech.py: every utterance lands in $WORK/orca.log as it is
 # said. Returns once Orca has started.
 start_orca() {
-  [ -x /usr/bin/orca ] || fail "orca is not installed (scripts/install-deps.sh)"
+  [ -x /usr/bin/orca ] || fail "orca is not installed (scripts/install-deps.sh --tests)"
   mkdir -p "$WORK/orca-prefs" "$WORK/home"
   HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/home/data" \
     /usr/bin/python3 "$HERE/orca_speech.py" "$WORK/orca.log" "$WORK/orca-prefs" >"$WORK/orca.out" 2>&1 &

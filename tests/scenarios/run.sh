@@ -31,7 +31,7 @@ trap cleanup EXIT
 trap 'exit 1' HUP INT PIPE TERM
 
 for tool in Xvfb openbox xdotool import xprop xwininfo; do
-  command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh --tests)"
 done
 pin_look
 start_screen

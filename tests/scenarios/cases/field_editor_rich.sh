@@ -66,7 +66,7 @@ if save=$(wait_window "Save" 2); then
   fail "the read-only document asked to save changes"
 fi
 wait_gone "$editor" 5 || fail "the field editor stayed open"
-command -v sqlite3 >/dev/null 2>&1 || fail "sqlite3 is missing (scripts/install-deps.sh installs it)"
+command -v sqlite3 >/dev/null 2>&1 || fail "sqlite3 is missing (scripts/install-deps.sh --tests installs it)"
 now=$(sqlite3 "$WORK/docs.db" "select lower(hex(doc)) from docs where id = 1")
 [ "$now" = "$stored" ] || fail "the stored document changed"
 
@@ -95,7 +95,7 @@ save=$(wait_window "Save" 5) || fail "typing into the indented document asked no
 activate "$save"
 keys Return
 wait_gone "$editor" 5 || fail "the field editor stayed open"
-command -v sqlite3 >/dev/null 2>&1 || fail "sqlite3 is missing (scripts/install-deps.sh installs it)"
+command -v sqlite3 >/dev/null 2>&1 || fail "sqlite3 is missing (scripts/install-deps.sh --tests installs it)"
 now=$(sqlite3 "$WORK/docs.db" "select doc from docs where id = 3")
 case "$now" in *Z*) ;; *) fail "the typed character was not stored" ;; esac
 for kept in '\li720\fi-360' '\li1440\ri1440' '\sb240\sa180' '\sl360\slmult1' '\tx720' '\outlinelevel0' \

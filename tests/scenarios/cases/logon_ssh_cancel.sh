@@ -4,7 +4,7 @@
 # connection closed) and the dialog stays open for another try.
 
 step "a server that accepts and stays silent"
-command -v python3 >/dev/null || fail "python3 is not installed (scripts/install-deps.sh)"
+command -v python3 >/dev/null || fail "python3 is not installed (scripts/install-deps.sh --tests)"
 silent="$WORK/silent"
 python3 - "$silent" <<'PY' &
 import socket, sys
