@@ -17,8 +17,8 @@ qt6-image-formats-plugins libqt6svg6"
 # virtual display with its window manager, keyboard driver and screenshots, the
 # accessibility bus and the screen reader for the window scenarios, and the
 # sqlite3 shell and timing tools of the benchmarks.
-TESTS="libgtest-dev libgmock-dev openssh-server openssh-client xvfb x11-utils
-openbox xdotool imagemagick fonts-dejavu-core
+TESTS="libgtest-dev libgmock-dev openssh-server openssh-client xvfb xauth x11-utils
+openbox xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
 sqlite3 time python3
 at-spi2-core dbus-daemon dbus-bin python3-gi gir1.2-atspi-2.0 orca"
 
@@ -65,3 +65,14 @@ trap cleanup EXIT
 echo "Installing:$missing"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+
+# The SSH server's service is not left enabled either.
+case " $missing " in
+  *" openssh-server "*)
+    if command -v deb-systemd-helper >/dev/null 2>&1; then
+      $SUDO deb-systemd-helper disable ssh.service ssh.socket >/dev/null 2>&1 || true
+    fi
+    if command -v update-rc.d >/dev/null 2>&1; then
+      $SUDO update-rc.d ssh disable >/dev/null 2>&1 || true
+    fi ;;
+esac
