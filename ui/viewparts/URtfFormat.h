@@ -42,15 +42,23 @@ constexpr int EndGroups = QTextFormat::UserProperty + 9;
 // Character: the background shown comes from a kept word (\chcbpatN, \cbN),
 // not from \highlight, so no \highlight is written for it.
 constexpr int BackgroundKept = QTextFormat::UserProperty + 10;
+// Character: the N of a \cfN that names no entry of the colour table (past
+// its end), written back as it stands; the text shows no colour of its own.
+constexpr int ColorReference = QTextFormat::UserProperty + 11;
+// Character, only while a document is read: the \cf of text read before
+// the colour table, for the reader to colour it once the table is read.
+constexpr int ColorBeforeTable = QTextFormat::UserProperty + 12;
 }
 
 constexpr double TwipsPerPixel = 15.0;
 
-// A font of the font table: its name and the words before it ("\froman
-// \fcharset0\fprq2").
+// A font of the font table: its name (empty for an entry that names none)
+// and the words and groups before it ("\froman\fcharset0\fprq2"), and the
+// groups after it ("{\*\falt Courier New}"), as written.
 struct TRtfFont {
     QString Name;
     QByteArray Words;
+    QByteArray AfterName;
 };
 
 // The document-wide part of a document as read.

@@ -66,7 +66,8 @@ struct TCharacter {
     bool Italic = false;
     bool Strike = false;
     std::string Underline;  // the underline word; empty when none
-    int Color = 0;
+    // The \cf number; NoParam when no \cf was given.
+    int Color = NoParam;
     int Highlight = 0;
     QTextCharFormat::VerticalAlignment Script = QTextCharFormat::AlignNormal;
     int Raise = 0;  // half points
@@ -380,6 +381,8 @@ public:
         SetDefaultTab();
         // No undo steps for the reading: the user's first undo finds none.
         Doc.setUndoRedoEnabled(false);
+        // Without a colour table no text waits for one.
+        ColorTableRead = !Rtf.contains("\\colortbl");
         Cursor = QTextCursor(&Doc);
     }
 
@@ -427,6 +430,7 @@ public:
         // The last "}" flushed the text; nothing may follow it. Groups after
         // the last text stay with the last paragraph.
         KeepPendingGroupsWithBlock();
+        ColorTextReadBeforeTheTable();
         SetRtfTables(Doc, Tables);
         SetDefaultTab();
         Doc.setUndoRedoEnabled(true);
@@ -505,6 +509,10 @@ private:
         --Depth;
         if (closing.Dest == TDest::FontTable && !States.empty() && States.back().Dest != TDest::FontTable)
             StoreFontName();
+        if (closing.Dest == TDest::ColorTable && !States.empty() && States.back().Dest != TDest::ColorTable)
+            ColorTableRead = true;
+        if (closing.Dest == TDest::Skip && !States.empty() && States.back().Dest == TDest::FontTable)
+            KeepFontGroup(Rtf.mid(closing.Start, Pos + 1 - closing.Start));
         if (closing.Verbatim && (States.empty() || !States.back().Verbatim)) {
             const QByteArray group = Rtf.mid(closing.Start, Pos + 1 - closing.Start);
             if (closing.ParagraphGroup && !States.empty())
@@ -759,6 +767,7 @@ private:
             StoreFontName();
             TableFont = param;
             FontWords.clear();
+            FontAfterName.clear();
             FontCodePage = 0;
             return;
         }
@@ -918,15 +927,31 @@ private:
         FontBytes.clear();
     }
 
+    // Ends the font entry being read; one that names no font is kept too
+    // (other words of the document, such as \af, may refer to it).
     void StoreFontName()
     {
         FlushFontBytes();
         const QString name = FontName.trimmed();
         FontName.clear();
-        if (TableFont >= 0 && !name.isEmpty()) {
-            Tables.Fonts[TableFont] = TRtfFont{name, FontWords};
+        if (TableFont >= 0) {
+            Tables.Fonts[TableFont] = TRtfFont{name, FontWords, FontAfterName};
             FontCodePages[TableFont] = FontCodePage;
         }
+        TableFont = -1;
+    }
+
+    // A group inside a font entry ({\*\falt Courier New}, {\*\panose ...}),
+    // kept as it stands before or after the font's name.
+    void KeepFontGroup(const QByteArray& group)
+    {
+        if (TableFont < 0)
+            return;
+        FlushFontBytes();
+        if (FontName.trimmed().isEmpty())
+            FontWords.append(group);
+        else
+            FontAfterName.append(group);
     }
 
     int CurrentFont() const { return States.back().Char.Font >= 0 ? States.back().Char.Font : Tables.DefaultFont; }
@@ -940,12 +965,60 @@ private:
         Bytes.clear();
     }
 
-    // The text's colour: \cf0 and text without \cf take entry 0, which is
-    // black when the table says so (else the automatic colour).
-    QColor ForegroundAt(int index) const
+    // The text's colour: \cfN's entry of the colour table; \cf0 and text
+    // without \cf take entry 0, which is black when the table says so (else
+    // the automatic colour). A number past the table's end is kept as
+    // written, with no colour.
+    void SetForeground(QTextCharFormat& format, int color) const
     {
-        return index >= 0 && index < static_cast<int>(Tables.Colors.size()) ? Tables.Colors[static_cast<size_t>(index)]
-                                                                            : QColor();
+        const int index = color == NoParam ? 0 : color;
+        if (index >= 0 && index < static_cast<int>(Tables.Colors.size())) {
+            const QColor foreground = Tables.Colors[static_cast<size_t>(index)];
+            if (foreground.isValid())
+                format.setForeground(foreground);
+        } else if (color != NoParam) {
+            format.setProperty(RtfProperty::ColorReference, color);
+        }
+    }
+
+    // Text read before the colour table takes its colour from the table,
+    // which holds for the whole document wherever it stands: its \cf is
+    // written back as it stood, and read so again.
+    void ColorTextReadBeforeTheTable()
+    {
+        if (!ColorsPending)
+            return;
+        const auto colored = [this](QTextCharFormat format) {
+            const int color = format.property(RtfProperty::ColorBeforeTable).toInt();
+            format.clearProperty(RtfProperty::ColorBeforeTable);
+            SetForeground(format, color);
+            return format;
+        };
+        struct TRun {
+            int Start;
+            int End;
+            QTextCharFormat Format;
+        };
+        std::vector<TRun> runs;
+        std::vector<std::pair<int, QTextCharFormat>> blocks;
+        for (QTextBlock block = Doc.begin(); block.isValid(); block = block.next()) {
+            if (block.charFormat().hasProperty(RtfProperty::ColorBeforeTable))
+                blocks.emplace_back(block.position(), colored(block.charFormat()));
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().hasProperty(RtfProperty::ColorBeforeTable))
+                    runs.push_back(TRun{it.fragment().position(), it.fragment().position() + it.fragment().length(),
+                                        colored(it.fragment().charFormat())});
+        }
+        QTextCursor cursor(&Doc);
+        for (const auto& [position, format] : blocks) {
+            cursor.setPosition(position);
+            cursor.setBlockCharFormat(format);
+        }
+        for (const TRun& run : runs) {
+            cursor.setPosition(run.Start);
+            cursor.setPosition(run.End, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(run.Format);
+        }
     }
 
     QTextCharFormat CharFormat() const
@@ -954,7 +1027,7 @@ private:
         QTextCharFormat format;
         const int fontIndex = CurrentFont();
         const auto font = Tables.Fonts.find(fontIndex);
-        if (font != Tables.Fonts.end())
+        if (font != Tables.Fonts.end() && !font->second.Name.isEmpty())
             format.setFontFamilies(QStringList{font->second.Name});
         // Also a number the table lacks, which the writer writes back as it is.
         format.setProperty(RtfProperty::FontIndex, fontIndex);
@@ -972,8 +1045,12 @@ private:
             format.setProperty(RtfProperty::Underline, QString());
         }
         format.setFontStrikeOut(c.Strike);
-        if (ForegroundAt(c.Color).isValid())
-            format.setForeground(ForegroundAt(c.Color));
+        if (ColorTableRead) {
+            SetForeground(format, c.Color);
+        } else {
+            format.setProperty(RtfProperty::ColorBeforeTable, c.Color);
+            ColorsPending = true;
+        }
         // \highlight over shading (\chcbpat), over \cb; the kept words are
         // written back as they stand.
         QColor background = ColorAt(Tables.Colors, c.Highlight);
@@ -1023,12 +1100,15 @@ private:
         return format;
     }
 
-    // The document's first paragraph takes the format of what starts it, as
-    // each later one takes it from the \par that opens it.
+    // The document's first paragraph takes the format of what starts it (a
+    // list's marker aside), as each later one takes it from the \par that
+    // opens it.
     void StartDocument()
     {
-        if (Cursor.position() == 0)
-            Cursor.setBlockCharFormat(BlockCharFormat());
+        if (DocumentStarted)
+            return;
+        DocumentStarted = true;
+        Cursor.setBlockCharFormat(BlockCharFormat());
     }
 
     void Flush()
@@ -1038,7 +1118,6 @@ private:
             return;
         BodyStarted = true;
         ApplyBlockFormat();
-        StartDocument();
         // A list's marker is what a list group gives at the paragraph's
         // start, up to its first tab, as the writer writes it back.
         QTextCharFormat format = CharFormat();
@@ -1059,8 +1138,11 @@ private:
             ListTextOpen = false;
             format.clearProperty(RtfProperty::ListText);
         }
-        if (!Pending.isEmpty())
+        if (!Pending.isEmpty()) {
+            if (!format.hasProperty(RtfProperty::ListText))
+                StartDocument();
             Cursor.insertText(Pending, format);
+        }
         Pending.clear();
     }
 
@@ -1100,6 +1182,8 @@ private:
     bool TableSeen = false;  // a table word was met: \tr... and \cl... are its
     // A paragraph or text was met: ignorable groups stand in the body.
     bool BodyStarted = false;
+    // The first paragraph has the format typed text takes at its start.
+    bool DocumentStarted = false;
     // Ignorable groups waiting for the text after them.
     QByteArray PendingGroups;
     TRtfTables Tables;
@@ -1108,9 +1192,15 @@ private:
     QString FontName;
     QByteArray FontBytes;
     QByteArray FontWords;
+    QByteArray FontAfterName;
     int FontCodePage = 0;
     int Rgb[3] = {0, 0, 0};
     bool HasRgb = false;
+    // The colour table was read (or the document has none); text read before
+    // it waits for its colours.
+    bool ColorTableRead = false;
+    // (Set where a format is made.)
+    mutable bool ColorsPending = false;
     QByteArray Bytes;
     QString Pending;
     // No text but a list's marker without its tab is in the paragraph yet.

@@ -3,8 +3,11 @@
 //
 // Every control word falls in one of these lists:
 // - kept: the frame (\rtf \ansi \ansicpg \deff \uc \u, \'hh through the
-//   document's or the font's code page), the font table (names and the words
-//   before them) and the colour table; characters (\b \i \strike, underline
+//   document's or the font's code page), the font table (names, entries
+//   that name none, and the words and groups such as {\*\falt ...} around
+//   the names, as written) and the colour table, wherever it stands (text
+//   read before it takes its colours; a \cfN past its end shows no colour
+//   and is kept as written); characters (\b \i \strike, underline
 //   kinds, \fsN \fN \cfN \highlightN, \super \sub \nosupersub \upN
 //   \dnN, \scaps \caps, \plain) as Qt's own formats, and \v, language and
 //   other character words Qt has no format for as written, \ulcN (underline
