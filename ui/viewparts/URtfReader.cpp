@@ -73,6 +73,9 @@ struct TCharacter {
     int Raise = 0;  // half points
     QFont::Capitalization Caps = QFont::MixedCase;
     TWords Words;
+    // The script word (ScriptWords) read last in the group, which the
+    // associated-font words after it apply to.
+    std::string ScriptWord;
 };
 
 struct TGroupState {
@@ -280,19 +283,54 @@ QByteArray AsWritten(const std::string& word, bool hasParam, int param)
     return '\\' + QByteArray::fromStdString(word) + (hasParam ? QByteArray::number(param) : QByteArray());
 }
 
+// The words that choose the script (and the text's direction) that the
+// associated-font words after them apply to, as word processors read them:
+// \rtlch\af7 names the font of right-to-left scripts, \dbch\af7 that of
+// double-byte ones, and \af7 after none of them (or after \loch, \hich,
+// \ltrch) that of the others. A group starts with none chosen, as does
+// \plain.
+const std::set<std::string> ScriptWords = {"loch", "hich", "dbch", "ltrch", "rtlch"};
+const std::set<std::string> AssociatedWords = {"af", "afs", "ab", "ai", "alang"};
+
+// An associated-font word is kept under the script word read before it in
+// its group ("rtlch\\af"), and so written back after it.
+std::string AssociatedKey(const std::string& script, const std::string& word)
+{
+    return script.empty() ? word : script + '\\' + word;
+}
+
+// Kept words as written: the others sorted, then the associated-font words
+// after their script word ("\rtlch\af7\afs24"), then the script and
+// direction words in force, so that a reader applies each to what it did.
 QString WordsText(const TWords& words)
 {
     QString text;
-    for (const auto& [word, value] : words)
-        text += QString::fromLatin1(AsWritten(word, value != NoParam, value));
-    return text;
+    QString associated;
+    QString scripts;
+    std::string script;
+    for (const auto& [word, value] : words) {
+        const QString written = QString::fromLatin1(AsWritten(word, value != NoParam, value));
+        const size_t slash = word.find('\\');
+        if (slash != std::string::npos) {
+            // One script word before all of its own.
+            if (word.compare(0, slash, script) != 0) {
+                script = word.substr(0, slash);
+                associated += written;
+            } else {
+                associated += written.mid(static_cast<qsizetype>(slash) + 1);
+            }
+        } else if (ScriptWords.count(word)) {
+            scripts += written;
+        } else {
+            text += written;
+        }
+    }
+    return text + associated + scripts;
 }
 
 // Kept words of which one undoes the others: the text's direction, the
-// paragraph's direction, widow control and the script that \af applies to.
-// Only the last one set is kept, since the words are written back sorted.
-// \af keeps one value as well: with the last of \loch \hich \dbch it is
-// the pair in force for the text that follows.
+// paragraph's direction, widow control and the script that follows. Only
+// the last one set is kept, since the words are written back sorted.
 const std::vector<std::set<std::string>> ExclusiveWords = {
     {"ltrch", "rtlch"}, {"ltrpar", "rtlpar"}, {"widctlpar", "nowidctlpar"}, {"loch", "hich", "dbch"},
 };
@@ -361,8 +399,12 @@ QTextBlockFormat BlockFormatOf(const TParagraph& p, const std::vector<QColor>& c
                                              kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
         format.setTabPositions(tabs);
     }
+    // The numbering group before the words, as word processors write it:
+    // readers that take the last of {\*\pn} and \lsN would otherwise number
+    // the list by the group (LibreOffice then bullets AbiWord's numbered
+    // lists).
     if (!p.Words.empty() || !p.Numbering.isEmpty())
-        format.setProperty(RtfProperty::ParagraphWords, WordsText(p.Words) + QString::fromLatin1(p.Numbering));
+        format.setProperty(RtfProperty::ParagraphWords, QString::fromLatin1(p.Numbering) + WordsText(p.Words));
     return format;
 }
 
@@ -403,6 +445,7 @@ public:
                 Flush();
                 NoDestination();
                 States.push_back(States.empty() ? TGroupState() : States.back());
+                State().Char.ScriptWord.clear();
                 State().Start = Pos;
                 State().Fresh = true;
                 ++Depth;
@@ -865,7 +908,11 @@ private:
             c.Caps = on ? QFont::SmallCaps : QFont::MixedCase;
         } else if (word == "caps") {
             c.Caps = on ? QFont::AllUppercase : QFont::MixedCase;
+        } else if (AssociatedWords.count(word)) {
+            SetWord(c.Words, AssociatedKey(c.ScriptWord, word), hasParam, param, CharacterToggles.count(word) > 0);
         } else if (CharacterWords.count(word)) {
+            if (ScriptWords.count(word))
+                c.ScriptWord = word;
             SetWord(c.Words, word, hasParam, param, CharacterToggles.count(word) > 0);
         } else {
             return false;
@@ -967,18 +1014,18 @@ private:
 
     // The text's colour: \cfN's entry of the colour table; \cf0 and text
     // without \cf take entry 0, which is black when the table says so (else
-    // the automatic colour). A number past the table's end is kept as
-    // written, with no colour.
+    // the automatic colour). A \cfN that names no colour (the automatic one,
+    // or a number past the table's end) is kept as written.
     void SetForeground(QTextCharFormat& format, int color) const
     {
         const int index = color == NoParam ? 0 : color;
-        if (index >= 0 && index < static_cast<int>(Tables.Colors.size())) {
-            const QColor foreground = Tables.Colors[static_cast<size_t>(index)];
-            if (foreground.isValid())
-                format.setForeground(foreground);
-        } else if (color != NoParam) {
+        const QColor foreground = index >= 0 && index < static_cast<int>(Tables.Colors.size())
+                                      ? Tables.Colors[static_cast<size_t>(index)]
+                                      : QColor();
+        if (foreground.isValid())
+            format.setForeground(foreground);
+        else if (color != NoParam)
             format.setProperty(RtfProperty::ColorReference, color);
-        }
     }
 
     // Text read before the colour table takes its colour from the table,

@@ -392,12 +392,20 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
         {"\\uldash", "\\uldash", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::DashUnderline; }},
         {"\\ulw", "\\ulw", nullptr, [](auto& f) { return f.fontUnderline(); }},
         // Of words that undo each other only the last counts.
-        {"\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0", "\\af0\\fcs0\\ltrch ", nullptr, nullptr, {"rtlch"}},
         {"\\ltrch\\rtlch", "\\rtlch ", nullptr, nullptr, {"ltrch"}},
         {"\\rtlpar\\ltrpar", "\\ltrpar", nullptr, nullptr, {"rtlpar"}},
         {"\\nowidctlpar\\widctlpar", "\\widctlpar", nullptr, nullptr, {"nowidctlpar"}},
-        {"\\loch\\af1\\hich\\af2\\dbch\\af3", "\\af3\\dbch ", nullptr, nullptr, {"loch", "hich", "af1", "af2"}},
-        {"\\dbch\\af3\\loch\\f0", "\\af3\\loch ", nullptr, nullptr, {"dbch"}},
+        // Associated-font words stay after the script word they followed,
+        // which says whose font, size or language they set; the script and
+        // direction in force come last.
+        {"\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0", "\\fcs0\\rtlch\\af0\\ltrch ", nullptr, nullptr, {"fcs1"}},
+        {"\\loch\\af1\\hich\\af2\\dbch\\af3", "\\dbch\\af3\\hich\\af2\\loch\\af1\\dbch ", nullptr, nullptr},
+        {"\\dbch\\af3\\loch\\f0", "\\dbch\\af3\\loch ", nullptr, nullptr},
+        {"\\loch\\af1\\loch\\af2", "\\loch\\af2\\loch ", nullptr, nullptr, {"af1"}},
+        // LibreOffice's: the right-to-left font, size and bold, the others'
+        // font, the double-byte font.
+        {"\\rtlch\\af7\\afs28\\ab \\ltrch\\hich\\af3\\loch\\dbch\\af7",
+         "\\dbch\\af7\\hich\\af3\\rtlch\\ab\\af7\\afs28\\dbch\\ltrch ", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Rtf);
@@ -414,6 +422,12 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
             EXPECT_TRUE(c.Char(FormatAt(doc, QStringLiteral("x"))));
         }
     }
+    // A group, like \plain, starts with no script chosen: LibreOffice takes
+    // \af7 there for the font of most scripts.
+    QTextDocument grouped;
+    QByteArray groupedWritten;
+    ExpectKeptWhole("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\dbch{\\af7 x}\\par}", grouped, groupedWritten);
+    EXPECT_TRUE(groupedWritten.contains("\\af7\\dbch x")) << groupedWritten.toStdString();
     // Hidden text only shows a dotted line.
     QTextDocument hidden;
     ASSERT_TRUE(ReadRtf("{\\rtf1 \\v x}", hidden));
@@ -579,6 +593,14 @@ TEST(Rtf, KeepsAWordProcessorsList)
     EXPECT_TRUE(written.contains("{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}")) << written.toStdString();
     EXPECT_TRUE(written.contains("{\\pntext\\plain\\f1")) << written.toStdString();
     EXPECT_TRUE(written.contains("\\deflang1033")) << written.toStdString();
+    // With a list of the list table too, the group stands before \ls, as
+    // word processors write it: LibreOffice takes the last of the two, and
+    // showed AbiWord's numbered lists with bullets when \ls came first.
+    QTextDocument both;
+    ExpectKeptWhole("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\ls19\\ilvl0 "
+                    "{\\listtext 1.\\tab}x\\par}",
+                    both, written);
+    EXPECT_TRUE(written.contains("\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\ilvl0\\ls19")) << written.toStdString();
     EXPECT_FALSE(doc.begin().next().next().blockFormat().property(RtfProperty::ParagraphWords).toString().contains(
         QStringLiteral("pn")));
 }
@@ -750,9 +772,10 @@ TEST(Rtf, KeepsTheFontTableAsWritten)
 }
 
 // A colour reference as written: text read before the colour table takes its
-// colour from the table (which holds for the whole document), and a \cf past
-// the table's end shows no colour and is written back as it stood. Saving
-// what was saved gives the same bytes.
+// colour from the table (which holds for the whole document), and a \cf that
+// names no colour (past the table's end, or the automatic colour) shows none
+// and is written back as it stood. Saving what was saved gives the same
+// bytes.
 TEST(Rtf, KeepsColourReferencesAsWritten)
 {
     const auto colourAt = [](const QTextDocument& doc, const char* word) {
@@ -771,6 +794,11 @@ TEST(Rtf, KeepsColourReferencesAsWritten)
          {{"a", "#000000"}, {"b", "#ff0000"}, {"c", "#000000"}, {"d", ""}},
          {"\\cf0 a", "\\cf1 b", "\\cf0 c", "\\cf5 d"}},
         {"a {\\cf1 b}{\\colortbl;\\red255\\green0\\blue0;}c", {{"a", ""}, {"b", "#ff0000"}, {"c", ""}}, {"\\cf1 b"}},
+        // The automatic colour named (LibreOffice's \cf0) is written back:
+        // without it LibreOffice makes the text of a paragraph whose style
+        // names a colour black.
+        {"{\\colortbl;\\red255\\green0\\blue0;}\\cf0 a {\\cf1 b} {\\plain c}", {{"a", ""}, {"b", "#ff0000"}, {"c", ""}},
+         {"\\plain\\f0\\fs24\\cf0 a", "\\cf1 b", "\\plain\\f0\\fs24 c"}},
         // Without a colour table.
         {"a {\\cf3 b}", {{"a", ""}, {"b", ""}}, {"\\plain\\f0\\fs24 a", "\\cf3 b"}},
     };
