@@ -593,6 +593,8 @@ TEST(Rtf, KeepsAWordProcessorsList)
     EXPECT_TRUE(written.contains("{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}")) << written.toStdString();
     EXPECT_TRUE(written.contains("{\\pntext\\plain\\f1")) << written.toStdString();
     EXPECT_TRUE(written.contains("\\deflang1033")) << written.toStdString();
+    EXPECT_FALSE(doc.begin().next().next().blockFormat().property(RtfProperty::ParagraphWords).toString().contains(
+        QStringLiteral("pn")));
     // With a list of the list table too, the group stands before \ls, as
     // word processors write it: LibreOffice takes the last of the two, and
     // showed AbiWord's numbered lists with bullets when \ls came first.
@@ -601,8 +603,6 @@ TEST(Rtf, KeepsAWordProcessorsList)
                     "{\\listtext 1.\\tab}x\\par}",
                     both, written);
     EXPECT_TRUE(written.contains("\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\ilvl0\\ls19")) << written.toStdString();
-    EXPECT_FALSE(doc.begin().next().next().blockFormat().property(RtfProperty::ParagraphWords).toString().contains(
-        QStringLiteral("pn")));
 }
 
 // Colours as word processors set them: an underline's colour, character and
