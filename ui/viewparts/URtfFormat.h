@@ -17,11 +17,13 @@
 
 namespace RtfProperty {
 // Block: paragraph words kept as written ("\keepn\outlinelevel0\s3"),
-// in the order of RtfParagraphWords.
+// sorted, after the paragraph's {\*\pn ...} group when it has one.
 constexpr int ParagraphWords = QTextFormat::UserProperty + 1;
 // Block: the tab stops with their kind and leader ("\tqr\tldot\tx4000\tx720").
 constexpr int TabStops = QTextFormat::UserProperty + 2;
-// Character: character words kept as written ("\lang1033\v"), sorted.
+// Character: character words kept as written ("\lang1033\v"), sorted, the
+// associated-font words after their script word ("\rtlch\af7\afs24"), and
+// the script and direction words in force last ("\loch\ltrch").
 constexpr int CharacterWords = QTextFormat::UserProperty + 3;
 // Character: the underline word ("uldb", "ulwave", ...) when underlined
 // otherwise than with \ul; empty for hidden text, which shows a dotted line.
@@ -42,15 +44,24 @@ constexpr int EndGroups = QTextFormat::UserProperty + 9;
 // Character: the background shown comes from a kept word (\chcbpatN, \cbN),
 // not from \highlight, so no \highlight is written for it.
 constexpr int BackgroundKept = QTextFormat::UserProperty + 10;
+// Character: the N of a \cfN that names no colour (the automatic one, or a
+// number past the colour table's end), written back as it stands: the text
+// shows no colour of its own.
+constexpr int ColorReference = QTextFormat::UserProperty + 11;
+// Character, only while a document is read: the \cf of text read before
+// the colour table, for the reader to colour it once the table is read.
+constexpr int ColorBeforeTable = QTextFormat::UserProperty + 12;
 }
 
 constexpr double TwipsPerPixel = 15.0;
 
-// A font of the font table: its name and the words before it ("\froman
-// \fcharset0\fprq2").
+// A font of the font table: its name (empty for an entry that names none)
+// and the words and groups before it ("\froman\fcharset0\fprq2"), and the
+// groups after it ("{\*\falt Courier New}"), as written.
 struct TRtfFont {
     QString Name;
     QByteArray Words;
+    QByteArray AfterName;
 };
 
 // The document-wide part of a document as read.

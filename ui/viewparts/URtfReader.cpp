@@ -66,12 +66,16 @@ struct TCharacter {
     bool Italic = false;
     bool Strike = false;
     std::string Underline;  // the underline word; empty when none
-    int Color = 0;
+    // The \cf number; NoParam when no \cf was given.
+    int Color = NoParam;
     int Highlight = 0;
     QTextCharFormat::VerticalAlignment Script = QTextCharFormat::AlignNormal;
     int Raise = 0;  // half points
     QFont::Capitalization Caps = QFont::MixedCase;
     TWords Words;
+    // The script word (ScriptWords) read last in the group, which the
+    // associated-font words after it apply to.
+    std::string ScriptWord;
 };
 
 struct TGroupState {
@@ -279,19 +283,54 @@ QByteArray AsWritten(const std::string& word, bool hasParam, int param)
     return '\\' + QByteArray::fromStdString(word) + (hasParam ? QByteArray::number(param) : QByteArray());
 }
 
+// The words that choose the script (and the text's direction) that the
+// associated-font words after them apply to, as word processors read them:
+// \rtlch\af7 names the font of right-to-left scripts, \dbch\af7 that of
+// double-byte ones, and \af7 after none of them (or after \loch, \hich,
+// \ltrch) that of the others. A group starts with none chosen, as does
+// \plain.
+const std::set<std::string> ScriptWords = {"loch", "hich", "dbch", "ltrch", "rtlch"};
+const std::set<std::string> AssociatedWords = {"af", "afs", "ab", "ai", "alang"};
+
+// An associated-font word is kept under the script word read before it in
+// its group ("rtlch\\af"), and so written back after it.
+std::string AssociatedKey(const std::string& script, const std::string& word)
+{
+    return script.empty() ? word : script + '\\' + word;
+}
+
+// Kept words as written: the others sorted, then the associated-font words
+// after their script word ("\rtlch\af7\afs24"), then the script and
+// direction words in force, so that a reader applies each to what it did.
 QString WordsText(const TWords& words)
 {
     QString text;
-    for (const auto& [word, value] : words)
-        text += QString::fromLatin1(AsWritten(word, value != NoParam, value));
-    return text;
+    QString associated;
+    QString scripts;
+    std::string script;
+    for (const auto& [word, value] : words) {
+        const QString written = QString::fromLatin1(AsWritten(word, value != NoParam, value));
+        const size_t slash = word.find('\\');
+        if (slash != std::string::npos) {
+            // One script word before all of its own.
+            if (word.compare(0, slash, script) != 0) {
+                script = word.substr(0, slash);
+                associated += written;
+            } else {
+                associated += written.mid(static_cast<qsizetype>(slash) + 1);
+            }
+        } else if (ScriptWords.count(word)) {
+            scripts += written;
+        } else {
+            text += written;
+        }
+    }
+    return text + associated + scripts;
 }
 
 // Kept words of which one undoes the others: the text's direction, the
-// paragraph's direction, widow control and the script that \af applies to.
-// Only the last one set is kept, since the words are written back sorted.
-// \af keeps one value as well: with the last of \loch \hich \dbch it is
-// the pair in force for the text that follows.
+// paragraph's direction, widow control and the script that follows. Only
+// the last one set is kept, since the words are written back sorted.
 const std::vector<std::set<std::string>> ExclusiveWords = {
     {"ltrch", "rtlch"}, {"ltrpar", "rtlpar"}, {"widctlpar", "nowidctlpar"}, {"loch", "hich", "dbch"},
 };
@@ -360,8 +399,12 @@ QTextBlockFormat BlockFormatOf(const TParagraph& p, const std::vector<QColor>& c
                                              kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
         format.setTabPositions(tabs);
     }
+    // The numbering group before the words, as word processors write it:
+    // readers that take the last of {\*\pn} and \lsN would otherwise number
+    // the list by the group (LibreOffice then bullets AbiWord's numbered
+    // lists).
     if (!p.Words.empty() || !p.Numbering.isEmpty())
-        format.setProperty(RtfProperty::ParagraphWords, WordsText(p.Words) + QString::fromLatin1(p.Numbering));
+        format.setProperty(RtfProperty::ParagraphWords, QString::fromLatin1(p.Numbering) + WordsText(p.Words));
     return format;
 }
 
@@ -380,6 +423,8 @@ public:
         SetDefaultTab();
         // No undo steps for the reading: the user's first undo finds none.
         Doc.setUndoRedoEnabled(false);
+        // Without a colour table no text waits for one.
+        ColorTableRead = !Rtf.contains("\\colortbl");
         Cursor = QTextCursor(&Doc);
     }
 
@@ -400,6 +445,7 @@ public:
                 Flush();
                 NoDestination();
                 States.push_back(States.empty() ? TGroupState() : States.back());
+                State().Char.ScriptWord.clear();
                 State().Start = Pos;
                 State().Fresh = true;
                 ++Depth;
@@ -427,6 +473,7 @@ public:
         // The last "}" flushed the text; nothing may follow it. Groups after
         // the last text stay with the last paragraph.
         KeepPendingGroupsWithBlock();
+        ColorTextReadBeforeTheTable();
         SetRtfTables(Doc, Tables);
         SetDefaultTab();
         Doc.setUndoRedoEnabled(true);
@@ -505,6 +552,10 @@ private:
         --Depth;
         if (closing.Dest == TDest::FontTable && !States.empty() && States.back().Dest != TDest::FontTable)
             StoreFontName();
+        if (closing.Dest == TDest::ColorTable && !States.empty() && States.back().Dest != TDest::ColorTable)
+            ColorTableRead = true;
+        if (closing.Dest == TDest::Skip && !States.empty() && States.back().Dest == TDest::FontTable)
+            KeepFontGroup(Rtf.mid(closing.Start, Pos + 1 - closing.Start));
         if (closing.Verbatim && (States.empty() || !States.back().Verbatim)) {
             const QByteArray group = Rtf.mid(closing.Start, Pos + 1 - closing.Start);
             if (closing.ParagraphGroup && !States.empty())
@@ -759,6 +810,7 @@ private:
             StoreFontName();
             TableFont = param;
             FontWords.clear();
+            FontAfterName.clear();
             FontCodePage = 0;
             return;
         }
@@ -856,7 +908,11 @@ private:
             c.Caps = on ? QFont::SmallCaps : QFont::MixedCase;
         } else if (word == "caps") {
             c.Caps = on ? QFont::AllUppercase : QFont::MixedCase;
+        } else if (AssociatedWords.count(word)) {
+            SetWord(c.Words, AssociatedKey(c.ScriptWord, word), hasParam, param, CharacterToggles.count(word) > 0);
         } else if (CharacterWords.count(word)) {
+            if (ScriptWords.count(word))
+                c.ScriptWord = word;
             SetWord(c.Words, word, hasParam, param, CharacterToggles.count(word) > 0);
         } else {
             return false;
@@ -918,15 +974,31 @@ private:
         FontBytes.clear();
     }
 
+    // Ends the font entry being read; one that names no font is kept too
+    // (other words of the document, such as \af, may refer to it).
     void StoreFontName()
     {
         FlushFontBytes();
         const QString name = FontName.trimmed();
         FontName.clear();
-        if (TableFont >= 0 && !name.isEmpty()) {
-            Tables.Fonts[TableFont] = TRtfFont{name, FontWords};
+        if (TableFont >= 0) {
+            Tables.Fonts[TableFont] = TRtfFont{name, FontWords, FontAfterName};
             FontCodePages[TableFont] = FontCodePage;
         }
+        TableFont = -1;
+    }
+
+    // A group inside a font entry ({\*\falt Courier New}, {\*\panose ...}),
+    // kept as it stands before or after the font's name.
+    void KeepFontGroup(const QByteArray& group)
+    {
+        if (TableFont < 0)
+            return;
+        FlushFontBytes();
+        if (FontName.trimmed().isEmpty())
+            FontWords.append(group);
+        else
+            FontAfterName.append(group);
     }
 
     int CurrentFont() const { return States.back().Char.Font >= 0 ? States.back().Char.Font : Tables.DefaultFont; }
@@ -940,12 +1012,60 @@ private:
         Bytes.clear();
     }
 
-    // The text's colour: \cf0 and text without \cf take entry 0, which is
-    // black when the table says so (else the automatic colour).
-    QColor ForegroundAt(int index) const
+    // The text's colour: \cfN's entry of the colour table; \cf0 and text
+    // without \cf take entry 0, which is black when the table says so (else
+    // the automatic colour). A \cfN that names no colour (the automatic one,
+    // or a number past the table's end) is kept as written.
+    void SetForeground(QTextCharFormat& format, int color) const
     {
-        return index >= 0 && index < static_cast<int>(Tables.Colors.size()) ? Tables.Colors[static_cast<size_t>(index)]
-                                                                            : QColor();
+        const int index = color == NoParam ? 0 : color;
+        const QColor foreground = index >= 0 && index < static_cast<int>(Tables.Colors.size())
+                                      ? Tables.Colors[static_cast<size_t>(index)]
+                                      : QColor();
+        if (foreground.isValid())
+            format.setForeground(foreground);
+        else if (color != NoParam)
+            format.setProperty(RtfProperty::ColorReference, color);
+    }
+
+    // Text read before the colour table takes its colour from the table,
+    // which holds for the whole document wherever it stands: its \cf is
+    // written back as it stood, and read so again.
+    void ColorTextReadBeforeTheTable()
+    {
+        if (!ColorsPending)
+            return;
+        const auto colored = [this](QTextCharFormat format) {
+            const int color = format.property(RtfProperty::ColorBeforeTable).toInt();
+            format.clearProperty(RtfProperty::ColorBeforeTable);
+            SetForeground(format, color);
+            return format;
+        };
+        struct TRun {
+            int Start;
+            int End;
+            QTextCharFormat Format;
+        };
+        std::vector<TRun> runs;
+        std::vector<std::pair<int, QTextCharFormat>> blocks;
+        for (QTextBlock block = Doc.begin(); block.isValid(); block = block.next()) {
+            if (block.charFormat().hasProperty(RtfProperty::ColorBeforeTable))
+                blocks.emplace_back(block.position(), colored(block.charFormat()));
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().hasProperty(RtfProperty::ColorBeforeTable))
+                    runs.push_back(TRun{it.fragment().position(), it.fragment().position() + it.fragment().length(),
+                                        colored(it.fragment().charFormat())});
+        }
+        QTextCursor cursor(&Doc);
+        for (const auto& [position, format] : blocks) {
+            cursor.setPosition(position);
+            cursor.setBlockCharFormat(format);
+        }
+        for (const TRun& run : runs) {
+            cursor.setPosition(run.Start);
+            cursor.setPosition(run.End, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(run.Format);
+        }
     }
 
     QTextCharFormat CharFormat() const
@@ -954,7 +1074,7 @@ private:
         QTextCharFormat format;
         const int fontIndex = CurrentFont();
         const auto font = Tables.Fonts.find(fontIndex);
-        if (font != Tables.Fonts.end())
+        if (font != Tables.Fonts.end() && !font->second.Name.isEmpty())
             format.setFontFamilies(QStringList{font->second.Name});
         // Also a number the table lacks, which the writer writes back as it is.
         format.setProperty(RtfProperty::FontIndex, fontIndex);
@@ -972,8 +1092,12 @@ private:
             format.setProperty(RtfProperty::Underline, QString());
         }
         format.setFontStrikeOut(c.Strike);
-        if (ForegroundAt(c.Color).isValid())
-            format.setForeground(ForegroundAt(c.Color));
+        if (ColorTableRead) {
+            SetForeground(format, c.Color);
+        } else {
+            format.setProperty(RtfProperty::ColorBeforeTable, c.Color);
+            ColorsPending = true;
+        }
         // \highlight over shading (\chcbpat), over \cb; the kept words are
         // written back as they stand.
         QColor background = ColorAt(Tables.Colors, c.Highlight);
@@ -1023,12 +1147,15 @@ private:
         return format;
     }
 
-    // The document's first paragraph takes the format of what starts it, as
-    // each later one takes it from the \par that opens it.
+    // The document's first paragraph takes the format of what starts it (a
+    // list's marker aside), as each later one takes it from the \par that
+    // opens it.
     void StartDocument()
     {
-        if (Cursor.position() == 0)
-            Cursor.setBlockCharFormat(BlockCharFormat());
+        if (DocumentStarted)
+            return;
+        DocumentStarted = true;
+        Cursor.setBlockCharFormat(BlockCharFormat());
     }
 
     void Flush()
@@ -1038,7 +1165,6 @@ private:
             return;
         BodyStarted = true;
         ApplyBlockFormat();
-        StartDocument();
         // A list's marker is what a list group gives at the paragraph's
         // start, up to its first tab, as the writer writes it back.
         QTextCharFormat format = CharFormat();
@@ -1059,8 +1185,11 @@ private:
             ListTextOpen = false;
             format.clearProperty(RtfProperty::ListText);
         }
-        if (!Pending.isEmpty())
+        if (!Pending.isEmpty()) {
+            if (!format.hasProperty(RtfProperty::ListText))
+                StartDocument();
             Cursor.insertText(Pending, format);
+        }
         Pending.clear();
     }
 
@@ -1100,6 +1229,8 @@ private:
     bool TableSeen = false;  // a table word was met: \tr... and \cl... are its
     // A paragraph or text was met: ignorable groups stand in the body.
     bool BodyStarted = false;
+    // The first paragraph has the format typed text takes at its start.
+    bool DocumentStarted = false;
     // Ignorable groups waiting for the text after them.
     QByteArray PendingGroups;
     TRtfTables Tables;
@@ -1108,9 +1239,15 @@ private:
     QString FontName;
     QByteArray FontBytes;
     QByteArray FontWords;
+    QByteArray FontAfterName;
     int FontCodePage = 0;
     int Rgb[3] = {0, 0, 0};
     bool HasRgb = false;
+    // The colour table was read (or the document has none); text read before
+    // it waits for its colours.
+    bool ColorTableRead = false;
+    // (Set where a format is made.)
+    mutable bool ColorsPending = false;
     QByteArray Bytes;
     QString Pending;
     // No text but a list's marker without its tab is in the paragraph yet.

@@ -3,16 +3,20 @@
 //
 // Every control word falls in one of these lists:
 // - kept: the frame (\rtf \ansi \ansicpg \deff \uc \u, \'hh through the
-//   document's or the font's code page), the font table (names and the words
-//   before them) and the colour table; characters (\b \i \strike, underline
-//   kinds, \fsN \fN \cfN \highlightN, \super \sub \nosupersub \upN
-//   \dnN, \scaps \caps, \plain) as Qt's own formats, and \v, language and
-//   other character words Qt has no format for as written, \ulcN (underline
-//   colour), \chcbpatN and \cbN (shading) shown and kept as written; a
-//   colour table's entry 0 that gives a colour is the text's colour;
-//   paragraphs (\pard,
-//   alignment, \li \ri \fi \sb \sa \sl \slmult, tab stops with kind and
-//   leader, \keep) as Qt's block format, and \keepn, \outlinelevelN, \sN,
+//   document's or the font's code page), the font table (names, entries
+//   that name none, and the words and groups such as {\*\falt ...} around
+//   the names, as written) and the colour table, wherever it stands (text
+//   read before it takes its colours; a \cfN that names no colour, the
+//   automatic one or past the table's end, is kept as written); characters
+//   (\b \i \strike, underline kinds, \fsN \fN \cfN \highlightN, \super \sub
+//   \nosupersub \upN \dnN, \scaps \caps, \plain) as Qt's own formats, and
+//   \v, language and other character words Qt has no format for as written
+//   (the associated-font words \af \afs \ab \ai \alang each with the script
+//   word, \loch \hich \dbch \ltrch or \rtlch, read before it in its group),
+//   \ulcN (underline colour), \chcbpatN and \cbN (shading) shown and kept as
+//   written; a colour table's entry 0 that gives a colour is the text's
+//   colour; paragraphs (\pard, alignment, \li \ri \fi \sb \sa \sl \slmult,
+//   tab stops with kind and leader, \keep) as Qt's block format, and \keepn, \outlinelevelN, \sN,
 //   \lsN and the like as written, \cbpatN (shading) shown and kept as
 //   written; \par \line \tab and the special characters; document and
 //   section settings (\widowctrl \hyphauto \deftab, margins, paper size,

@@ -1,6 +1,7 @@
 #include "ui/viewparts/URtfWriter.h"
 
 #include "ui/viewparts/URtfFormat.h"
+#include "ui/viewparts/URtfListMarker.h"
 
 #include <QColor>
 #include <QTextBlock>
@@ -8,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -101,29 +103,39 @@ int FontIndexOf(std::map<int, TRtfFont>& fonts, const QString& family, const QVa
         const auto read = fonts.find(readIndex.toInt());
         if (read != fonts.end() && read->second.Name == family)
             return read->first;
-        // A number the table lacked when read stays as it was.
-        if (read == fonts.end() && !hasFamily)
+        // A number the table lacked when read, or whose entry names no font,
+        // stays as it was.
+        if (!hasFamily && (read == fonts.end() || read->second.Name.isEmpty()))
             return readIndex.toInt();
     }
     for (const auto& [index, font] : fonts)
         if (font.Name == family)
             return index;
     const int index = fonts.empty() ? 0 : fonts.rbegin()->first + 1;
-    fonts[index] = TRtfFont{family, QByteArrayLiteral("\\fnil\\fcharset0")};
+    fonts[index] = TRtfFont{family, QByteArrayLiteral("\\fnil\\fcharset0"), QByteArray()};
     return index;
 }
 
 // The colour table as read (entry 0 the automatic colour when it was
 // empty), with the colours the text adds after it.
-int ColorIndexOf(std::vector<QColor>& colors, const QColor& color, bool entryZero = false)
-{
-    // Entry 0 is the text's colour when the table gives it one.
-    for (size_t i = entryZero ? 0 : 1; i < colors.size(); ++i)
-        if (colors[i].isValid() && colors[i].rgb() == color.rgb())
-            return static_cast<int>(i);
-    colors.push_back(color);
-    return static_cast<int>(colors.size() - 1);
-}
+struct TColors {
+    std::vector<QColor> Entries;
+    // Colours the text adds go past this entry: numbers the table lacked
+    // when read, kept as written, still name no colour of their own.
+    int LastKept = 0;
+
+    int IndexOf(const QColor& color, bool entryZero = false)
+    {
+        // Entry 0 is the text's colour when the table gives it one.
+        for (size_t i = entryZero ? 0 : 1; i < Entries.size(); ++i)
+            if (Entries[i].isValid() && Entries[i].rgb() == color.rgb())
+                return static_cast<int>(i);
+        if (static_cast<int>(Entries.size()) <= LastKept)
+            Entries.resize(static_cast<size_t>(LastKept) + 1);
+        Entries.push_back(color);
+        return static_cast<int>(Entries.size() - 1);
+    }
+};
 
 QColor ColorOf(const QBrush& brush)
 {
@@ -190,7 +202,7 @@ QByteArray UnderlineWord(const QTextCharFormat& format)
 
 // The words of a run of equal format, from \plain on.
 QByteArray CharacterWords(const QTextCharFormat& format, const QString& words, const QTextDocument& document,
-                          std::map<int, TRtfFont>& fonts, std::vector<QColor>& colors)
+                          std::map<int, TRtfFont>& fonts, TColors& colors)
 {
     // Ignorable groups that stood before the text, then the words.
     QByteArray out = format.property(RtfProperty::Groups).toString().toLatin1();
@@ -207,10 +219,12 @@ QByteArray CharacterWords(const QTextCharFormat& format, const QString& words, c
         out.append("\\strike");
     const QColor foreground = ColorOf(format.foreground());
     if (foreground.isValid())
-        out.append(Number("\\cf", ColorIndexOf(colors, foreground, true)));
+        out.append(Number("\\cf", colors.IndexOf(foreground, true)));
+    else if (format.hasProperty(RtfProperty::ColorReference))
+        out.append(Number("\\cf", format.intProperty(RtfProperty::ColorReference)));
     const QColor background = ColorOf(format.background());
     if (background.isValid() && !format.boolProperty(RtfProperty::BackgroundKept))
-        out.append(Number("\\highlight", ColorIndexOf(colors, background)));
+        out.append(Number("\\highlight", colors.IndexOf(background)));
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         out.append("\\super");
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -233,16 +247,19 @@ QByteArray WriteRtf(const QTextDocument& document)
 {
     const TRtfTables read = RtfTablesOf(document);
     std::map<int, TRtfFont> fonts = read.Fonts;
-    std::vector<QColor> colors = read.Colors;
-    if (colors.empty())
-        colors.push_back(QColor());
+    TColors colors{read.Colors};
+    if (colors.Entries.empty())
+        colors.Entries.push_back(QColor());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().hasProperty(RtfProperty::ColorReference))
+                colors.LastKept = std::max(colors.LastKept,
+                                           it.fragment().charFormat().intProperty(RtfProperty::ColorReference));
     QByteArray body;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         body.append(ParagraphWords(block.blockFormat()));
-        // A list's number or bullet goes back into its group: the block's
-        // first characters read from one, up to its first tab. Text typed
-        // after them takes their format but is the paragraph's own.
-        bool inListText = true;
+        // A list's number or bullet goes back into its group.
+        const int markerEnd = ListMarkerEnd(block);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || fragment.text().isEmpty())
@@ -250,22 +267,27 @@ QByteArray WriteRtf(const QTextDocument& document)
             const QTextCharFormat format = fragment.charFormat();
             const QByteArray words = CharacterWords(format, format.property(RtfProperty::CharacterWords).toString(),
                                                     document, fonts, colors);
-            const QString listWord = format.property(RtfProperty::ListText).toString();
             QString text = fragment.text();
-            inListText = inListText && !listWord.isEmpty();
-            if (inListText) {
-                const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-                const QString marker = tab < 0 ? text : text.left(tab + 1);
-                body.append("{\\" + listWord.toLatin1() + words + ' ');
+            if (fragment.position() < markerEnd) {
+                const QString marker = text.left(markerEnd - fragment.position());
+                body.append("{\\" + format.property(RtfProperty::ListText).toString().toLatin1() + words + ' ');
                 AppendEscaped(body, marker);
                 body.append('}');
                 text = text.mid(marker.size());
-                inListText = tab < 0;
                 if (text.isEmpty())
                     continue;
             }
+            // A superscript run stands in a group of its own: some readers
+            // hold a superscript's text until its group closes (as for a
+            // footnote's mark), and \plain does not end it for them, so they
+            // would lose the rest of the paragraph.
+            const bool raised = format.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+            if (raised)
+                body.append('{');
             body.append(words + ' ');
             AppendEscaped(body, text);
+            if (raised)
+                body.append('}');
         }
         body.append(block.blockFormat().property(RtfProperty::EndGroups).toString().toLatin1());
         if (block.next().isValid())
@@ -278,14 +300,17 @@ QByteArray WriteRtf(const QTextDocument& document)
     QByteArray out = Number("{\\rtf1\\ansi\\ansicpg", read.CodePage) +
                      Number("\\deff", read.DefaultFont) + "{\\fonttbl";
     for (const auto& [index, font] : fonts) {
-        out.append(Number("{\\f", index) + font.Words + ' ');
+        out.append(Number("{\\f", index) + font.Words);
+        // (A space ends the last word; none follows a group.)
+        if (!font.Words.endsWith('}'))
+            out.append(' ');
         AppendFontName(out, font.Name);
-        out.append(";}");
+        out.append(font.AfterName + ";}");
     }
     out.append("}\r\n");
-    if (colors.size() > 1 || !read.Colors.empty()) {
+    if (colors.Entries.size() > 1 || !read.Colors.empty()) {
         out.append("{\\colortbl");
-        for (const QColor& color : colors) {
+        for (const QColor& color : colors.Entries) {
             if (color.isValid())
                 out.append(Number("\\red", color.red()) + Number("\\green", color.green()) +
                            Number("\\blue", color.blue()));

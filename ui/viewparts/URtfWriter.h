@@ -5,7 +5,8 @@
 // alignment, indents, spacing, line spacing, tab stops and kept words, and
 // per run of equal format \plain followed by font, size, bold, italic,
 // underline kind, strike-out, colours, super- and subscript, raising,
-// capitals and kept words; a list's number in its {\listtext} group.
+// capitals and kept words (a superscript run in a group of its own); a
+// list's number in its {\listtext} group (URtfListMarker.h).
 // Characters outside ASCII are written as \uN? (N the signed 16-bit UTF-16
 // unit), also in font names (where the semicolon and line breaks are too),
 // and control characters (DEL too) as \'hh; ignorable groups kept with the

@@ -1,11 +1,14 @@
 #include "ui/views/USimpleRichDBViewForm.h"
 
 #include "ui/views/UExactText.h"
+#include "ui/viewparts/URtfListMarker.h"
 #include "ui/viewparts/URtfReader.h"
 #include "ui/viewparts/URtfWriter.h"
 #include "ui/viewparts/UTabLeaders.h"
 #include "ui/views/UViewNote.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,12 +20,34 @@
 
 namespace {
 // The rich-text editor, with the tab leaders the layout leaves out drawn
-// over the text.
+// over the text. What the user types or pastes into a list's number or
+// bullet goes after it, in the paragraph's own format.
 class TRichMemoEdit : public QTextEdit {
 public:
     using QTextEdit::QTextEdit;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        if (!text.isEmpty() && (text.front().isPrint() || text.front().isSurrogate()))
+            KeepTextOutOfListMarker();
+        QTextEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (!event->commitString().isEmpty())
+            KeepTextOutOfListMarker();
+        QTextEdit::inputMethodEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        KeepTextOutOfListMarker();
+        QTextEdit::insertFromMimeData(source);
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         QTextEdit::paintEvent(event);
@@ -31,6 +56,16 @@ protected:
         painter.translate(-offset);
         painter.setPen(viewport()->palette().color(QPalette::Text));
         PaintTabLeaders(painter, *document(), QRectF(event->rect()).translated(offset));
+    }
+
+private:
+    void KeepTextOutOfListMarker()
+    {
+        if (isReadOnly())
+            return;
+        QTextCursor cursor = textCursor();
+        if (PlaceAfterListMarker(cursor))
+            setTextCursor(cursor);
     }
 };
 }

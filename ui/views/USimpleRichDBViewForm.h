@@ -10,7 +10,8 @@
 // above RichTextLimit is not laid out at all (a note names its size and the
 // views that show it). A document is read in steps of ReadStepSize bytes with
 // the event loop running (read-only, a note tells the progress) and shown
-// when complete. Read-only also when the link or the field is.
+// when complete. Read-only also when the link or the field is. Text typed
+// or pasted into a list's number or bullet goes after it (URtfListMarker.h).
 #include "ui/fieldeditor/UDBViewForm.h"
 
 #include <memory>

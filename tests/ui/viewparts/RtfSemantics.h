@@ -38,7 +38,7 @@ inline QString DescribeParagraph(const QTextBlockFormat& f)
 inline QString DescribeCharacter(const QTextCharFormat& f, const QTextDocument& doc)
 {
     return QStringLiteral("font %1 size %2 bold %3 italic %4 underline %5 %6 strike %7 colour %8 back %9 "
-                          "script %10 raise %11 caps %12 %13 list %14 underline colour %15 groups %16")
+                          "script %10 raise %11 caps %12 %13 list %14 underline colour %15 groups %16 colour kept %17")
         .arg(f.fontFamilies().toStringList().value(0, doc.defaultFont().family()))
         .arg(f.fontPointSize())
         .arg(f.fontWeight() >= QFont::DemiBold)
@@ -54,7 +54,8 @@ inline QString DescribeCharacter(const QTextCharFormat& f, const QTextDocument& 
         .arg(f.property(RtfProperty::CharacterWords).toString())
         .arg(f.property(RtfProperty::ListText).toString())
         .arg(f.underlineColor().isValid() ? f.underlineColor().name() : QString(),
-             f.property(RtfProperty::Groups).toString());
+             f.property(RtfProperty::Groups).toString())
+        .arg(f.property(RtfProperty::ColorReference).toString());
 }
 
 // One entry per document position.
@@ -88,7 +89,9 @@ inline QString DescribeTables(const QTextDocument& doc)
     const TRtfTables tables = RtfTablesOf(doc);
     QString out = QStringLiteral("deff %1 code page %2 ").arg(tables.DefaultFont).arg(tables.CodePage);
     for (const auto& [index, font] : tables.Fonts)
-        out += QStringLiteral("{f%1 %2 %3}").arg(index).arg(QString::fromLatin1(font.Words), font.Name);
+        out += QStringLiteral("{f%1 %2 %3 %4}")
+                   .arg(index)
+                   .arg(QString::fromLatin1(font.Words), font.Name, QString::fromLatin1(font.AfterName));
     for (const QColor& color : tables.Colors)
         out += QStringLiteral("{%1}").arg(color.isValid() ? color.name() : QStringLiteral("auto"));
     return out + QString::fromLatin1(tables.Preamble);

@@ -242,7 +242,7 @@ QByteArray RandomRtf(QRandomGenerator& random)
         "\\ulw ", "\\lang1033 ", "\\-", "{\\listtext \\bullet\\tab }", "\\widowctrl ", "\\deftab360 ",
         "{\\pntext 1.\\tab }", "{\\*\\pn\\pnlvlblt{\\pntxtb x}}", "{\\footer f\\par}",
         "\\ulc1 ", "\\chcbpat2 ", "\\cb1 ", "\\cbpat2 ", "\\cf0 ", "{\\*\\listtag0}", "{\\*\\rdf x}",
-        "\\aenddoc ", "\\f7 ",
+        "\\aenddoc ", "\\f7 ", "\\cf9 ",
     };
     QByteArray rtf("{\\rtf1\\ansi\\deff0{\\fonttbl");
     for (int f = 0; f < 3; ++f) {
@@ -392,12 +392,20 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
         {"\\uldash", "\\uldash", nullptr, [](auto& f) { return f.underlineStyle() == QTextCharFormat::DashUnderline; }},
         {"\\ulw", "\\ulw", nullptr, [](auto& f) { return f.fontUnderline(); }},
         // Of words that undo each other only the last counts.
-        {"\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0", "\\af0\\fcs0\\ltrch ", nullptr, nullptr, {"rtlch"}},
         {"\\ltrch\\rtlch", "\\rtlch ", nullptr, nullptr, {"ltrch"}},
         {"\\rtlpar\\ltrpar", "\\ltrpar", nullptr, nullptr, {"rtlpar"}},
         {"\\nowidctlpar\\widctlpar", "\\widctlpar", nullptr, nullptr, {"nowidctlpar"}},
-        {"\\loch\\af1\\hich\\af2\\dbch\\af3", "\\af3\\dbch ", nullptr, nullptr, {"loch", "hich", "af1", "af2"}},
-        {"\\dbch\\af3\\loch\\f0", "\\af3\\loch ", nullptr, nullptr, {"dbch"}},
+        // Associated-font words stay after the script word they followed,
+        // which says whose font, size or language they set; the script and
+        // direction in force come last.
+        {"\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0", "\\fcs0\\rtlch\\af0\\ltrch ", nullptr, nullptr, {"fcs1"}},
+        {"\\loch\\af1\\hich\\af2\\dbch\\af3", "\\dbch\\af3\\hich\\af2\\loch\\af1\\dbch ", nullptr, nullptr},
+        {"\\dbch\\af3\\loch\\f0", "\\dbch\\af3\\loch ", nullptr, nullptr},
+        {"\\loch\\af1\\loch\\af2", "\\loch\\af2\\loch ", nullptr, nullptr, {"af1"}},
+        // LibreOffice's: the right-to-left font, size and bold, the others'
+        // font, the double-byte font.
+        {"\\rtlch\\af7\\afs28\\ab \\ltrch\\hich\\af3\\loch\\dbch\\af7",
+         "\\dbch\\af7\\hich\\af3\\rtlch\\ab\\af7\\afs28\\dbch\\ltrch ", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Rtf);
@@ -414,6 +422,12 @@ TEST(Rtf, KeepsEachParagraphAndCharacterProperty)
             EXPECT_TRUE(c.Char(FormatAt(doc, QStringLiteral("x"))));
         }
     }
+    // A group, like \plain, starts with no script chosen: LibreOffice takes
+    // \af7 there for the font of most scripts.
+    QTextDocument grouped;
+    QByteArray groupedWritten;
+    ExpectKeptWhole("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\dbch{\\af7 x}\\par}", grouped, groupedWritten);
+    EXPECT_TRUE(groupedWritten.contains("\\af7\\dbch x")) << groupedWritten.toStdString();
     // Hidden text only shows a dotted line.
     QTextDocument hidden;
     ASSERT_TRUE(ReadRtf("{\\rtf1 \\v x}", hidden));
@@ -581,6 +595,14 @@ TEST(Rtf, KeepsAWordProcessorsList)
     EXPECT_TRUE(written.contains("\\deflang1033")) << written.toStdString();
     EXPECT_FALSE(doc.begin().next().next().blockFormat().property(RtfProperty::ParagraphWords).toString().contains(
         QStringLiteral("pn")));
+    // With a list of the list table too, the group stands before \ls, as
+    // word processors write it: LibreOffice takes the last of the two, and
+    // showed AbiWord's numbered lists with bullets when \ls came first.
+    QTextDocument both;
+    ExpectKeptWhole("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\ls19\\ilvl0 "
+                    "{\\listtext 1.\\tab}x\\par}",
+                    both, written);
+    EXPECT_TRUE(written.contains("\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\ilvl0\\ls19")) << written.toStdString();
 }
 
 // Colours as word processors set them: an underline's colour, character and
@@ -697,4 +719,114 @@ TEST(Rtf, FuzzedDocumentsReadAndWriteBackAsTheyAre)
     ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f5 x}", missing));
     EXPECT_TRUE(WriteRtf(missing).contains("\\plain\\f5\\fs24 x")) << WriteRtf(missing).toStdString();
     EXPECT_FALSE(WriteRtf(missing).contains("{\\f1")) << WriteRtf(missing).toStdString();
+}
+
+// A superscript is written in a group of its own, whatever ended it where it
+// was read: word processors that hold a superscript's text until its group
+// closes lose the rest of the paragraph when \plain ends it instead.
+TEST(Rtf, WritesASuperscriptInAGroupOfItsOwn)
+{
+    for (const char* body : {"Area in m{\\super 2} is given.\\par Next\\par",
+                             "Area in m\\super 2\\plain  is given.\\par Next\\par",
+                             "Area in m\\super 2\\nosupersub  is given.\\par Next\\par"}) {
+        SCOPED_TRACE(body);
+        QTextDocument doc;
+        QByteArray written;
+        ExpectKeptWhole(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 ") + body + "}", doc, written);
+        EXPECT_TRUE(written.contains("m{\\plain\\f0\\fs24\\super 2}\\plain\\f0\\fs24  is given.\\par"))
+            << written.toStdString();
+        EXPECT_EQ(BlockTexts(doc), (QStringList{"Area in m2 is given.", "Next", QString()}));
+    }
+}
+
+// The font table as written: groups of a font's entry ({\*\falt ...} after
+// its name as LibreOffice writes it, {\*\panose ...} before it as others do)
+// and an entry that names no font, to which \af and \f may still refer.
+TEST(Rtf, KeepsTheFontTableAsWritten)
+{
+    const auto fontTable = [](const QByteArray& rtf) {
+        const qsizetype start = rtf.indexOf("{\\fonttbl");
+        return rtf.mid(start, rtf.indexOf("}}", start) + 2 - start).toStdString();
+    };
+    // LibreOffice 7.4's, from a DOCX: Liberation Serif{\*\falt Times New
+    // Roman} and the unnamed {\f9\fnil\fprq2\fcharset0 ;} that \af9 names.
+    const QByteArray libreOffice = RtfFixture("libreoffice-survey-docx.rtf");
+    ASSERT_TRUE(libreOffice.contains("{\\f9\\fnil\\fprq2\\fcharset0 ;}"));
+    QTextDocument doc;
+    QByteArray written;
+    ExpectKeptWhole(libreOffice, doc, written);
+    EXPECT_EQ(fontTable(written), fontTable(libreOffice));
+    EXPECT_TRUE(written.contains("\\af9")) << written.toStdString();
+
+    const QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0\\froman{\\*\\panose 02020603050405020304}Times New Roman;}"
+                           "{\\f1\\fmodern\\fprq1 Liberation Mono{\\*\\falt Courier New};}"
+                           "{\\f12\\fnil\\fprq2\\fcharset0 ;}}\\f0 a \\f1 b \\f12\\af12 c\\par}";
+    QTextDocument own;
+    ExpectKeptWhole(rtf, own, written);
+    EXPECT_EQ(fontTable(written), fontTable(rtf));
+    EXPECT_EQ(FormatAt(own, QStringLiteral("b")).fontFamilies().toStringList().value(0), QStringLiteral("Liberation Mono"));
+    // Text in the unnamed font is shown in the document's font and stays in
+    // its entry.
+    EXPECT_TRUE(FormatAt(own, QStringLiteral("c")).fontFamilies().toStringList().isEmpty());
+    EXPECT_TRUE(written.contains("\\plain\\f12\\fs24\\af12 c")) << written.toStdString();
+}
+
+// A colour reference as written: text read before the colour table takes its
+// colour from the table (which holds for the whole document), and a \cf that
+// names no colour (past the table's end, or the automatic colour) shows none
+// and is written back as it stood. Saving what was saved gives the same
+// bytes.
+TEST(Rtf, KeepsColourReferencesAsWritten)
+{
+    const auto colourAt = [](const QTextDocument& doc, const char* word) {
+        const QTextCharFormat format = FormatAt(doc, QString::fromLatin1(word));
+        return format.foreground().style() == Qt::NoBrush ? QString() : format.foreground().color().name();
+    };
+    const struct {
+        const char* Rtf;
+        std::vector<std::pair<const char*, const char*>> Colours;  // word, colour ("" none)
+        QByteArrayList Written;
+    } cases[] = {
+        {"{\\colortbl;\\red255\\green0\\blue0;}a {\\cf7 b} {\\cf1 c}",
+         {{"a", ""}, {"b", ""}, {"c", "#ff0000"}},
+         {"\\plain\\f0\\fs24\\cf7 b", "\\cf1 c"}},
+        {"a {\\cf1 b}{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;}c {\\cf5 d}",
+         {{"a", "#000000"}, {"b", "#ff0000"}, {"c", "#000000"}, {"d", ""}},
+         {"\\cf0 a", "\\cf1 b", "\\cf0 c", "\\cf5 d"}},
+        {"a {\\cf1 b}{\\colortbl;\\red255\\green0\\blue0;}c", {{"a", ""}, {"b", "#ff0000"}, {"c", ""}}, {"\\cf1 b"}},
+        // The automatic colour named (LibreOffice's \cf0) is written back:
+        // without it LibreOffice makes the text of a paragraph whose style
+        // names a colour black.
+        {"{\\colortbl;\\red255\\green0\\blue0;}\\cf0 a {\\cf1 b} {\\plain c}", {{"a", ""}, {"b", "#ff0000"}, {"c", ""}},
+         {"\\plain\\f0\\fs24\\cf0 a", "\\cf1 b", "\\plain\\f0\\fs24 c"}},
+        // Without a colour table.
+        {"a {\\cf3 b}", {{"a", ""}, {"b", ""}}, {"\\plain\\f0\\fs24 a", "\\cf3 b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        QTextDocument doc;
+        QByteArray written;
+        ExpectKeptWhole(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}") + c.Rtf + "\\par}", doc, written);
+        for (const auto& [word, colour] : c.Colours)
+            EXPECT_EQ(colourAt(doc, word), QString::fromLatin1(colour)) << word;
+        for (const QByteArray& kept : c.Written)
+            EXPECT_TRUE(written.contains(kept)) << kept.toStdString() << "\n" << written.toStdString();
+    }
+
+    // A colour the text adds goes past a number kept as written, which so
+    // still names no colour.
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}{\\cf7 b}\\par}", doc));
+    QTextCursor cursor(&doc);
+    QTextCharFormat green;
+    green.setForeground(QColor(0, 128, 0));
+    cursor.insertText(QStringLiteral("g "), green);
+    const QByteArray written = WriteRtf(doc);
+    EXPECT_TRUE(written.contains("{\\colortbl;\\red255\\green0\\blue0;;;;;;;\\red0\\green128\\blue0;}"))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains("\\cf8 g")) << written.toStdString();
+    QTextDocument back;
+    ASSERT_TRUE(ReadRtf(written, back));
+    EXPECT_EQ(colourAt(back, "b"), QString());
+    EXPECT_EQ(colourAt(back, "g"), QStringLiteral("#008000"));
 }
