@@ -14,6 +14,15 @@ TEST(SqlText, ParametersBecomeNumbered)
         {"select 'it''s :a', :b", "select 'it''s :a', ?1"},
         {"select : x, :[unclosed", "select : x, :[unclosed"},
         {"select 'unclosed :a", "select 'unclosed :a"},
+        // A "$" inside a name or number belongs to it, as SQLite reads it.
+        {"select 1 as a$b", "select 1 as a$b"},
+        {"create table t(price$usd integer)", "create table t(price$usd integer)"},
+        {"select price$usd, $usd, x$ from t", "select price$usd, ?1, x$ from t"},
+        {"select 1$a, _$:a, \xc3\xa9$@b", "select 1$a, _$?1, \xc3\xa9$?2"},
+        // SQLite's own forms: "$" names with "::" and a "(...)" without blanks.
+        {"select $a::b(c), $a$b, :a::b, @x(1)", "select ?1, ?2, ?3, ?4"},
+        {"select $a(b c), $::x, $(a)", "select $a(b c), ?1, $(a)"},
+        {"select $a::b(c) = $A::B(c), ?2", "select ?1 = ?1, ?2"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> names;
@@ -77,4 +86,45 @@ TEST(SqlText, SecretsAreMaskedInErrorMessages)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MaskSecretsInMessage(c.Message, c.Sql), c.Masked) << c.Sql;
+}
+
+// Repeated values, values that are pieces of others and one-character values:
+// each piece of the message is masked once, in one pass over it, and the
+// words around a one-character value stay as they were.
+TEST(SqlText, MaskingNeverMasksAMaskAndKeepsNeighboursReadable)
+{
+    const struct {
+        const char* Sql;
+        const char* Message;
+        const char* Masked;
+    } cases[] = {
+        {"PRAGMA key=*;\nPRAGMA key=*;\nPRAGMA key=*;\nPRAGMA key=*;", "near \"*\": syntax error",
+         "near \"***\": syntax error"},
+        {"pragma key=a; pragma key=a; pragma key=a", "near \"a\": no such table: data", "near \"***\": no such table: data"},
+        {"pragma key=x", "x: near \"x\" (index x2, box)", "***: near \"***\" (index x2, box)"},
+        {"pragma key = 'ab'; pragma rekey = 'abc'; pragma key = 'b'", "unrecognized token: \"'abcd\"",
+         "unrecognized token: \"'***d\""},
+        {"pragma key = 'Top-Secret'; pragma key = Secret", "near \"Top-Secret-Secret\": x", "near \"***-***\": x"},
+        {"pragma key = '***'", "near \"'***'\": syntax error", "near \"***\": syntax error"},
+        {"pragma key = 'unused'", "no such table: main.t", "no such table: main.t"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaskSecretsInMessage(c.Message, c.Sql), c.Masked) << c.Sql;
+}
+
+// A script of many key lines, quoted back in its message: each value becomes
+// one "***", whatever the number of lines (the message grew threefold with
+// each line before).
+TEST(SqlText, MaskingIsLinearInTheText)
+{
+    for (const int lines : {8, 64, 4096}) {
+        std::string sql;
+        for (int i = 0; i < lines; ++i)
+            sql += i % 2 ? "PRAGMA key=*;\n" : "PRAGMA key='k" + std::to_string(i % 7) + "';\n";
+        const std::string message = "near \"" + sql + "\": syntax error";
+        const std::string masked = MaskSecretsInMessage(message, sql);
+        EXPECT_LE(masked.size(), message.size() + 2 * static_cast<size_t>(lines)) << lines;
+        EXPECT_EQ(masked.find("'k"), std::string::npos) << lines;
+        EXPECT_NE(masked.find("PRAGMA key=***;\nPRAGMA key=***;"), std::string::npos) << lines;
+    }
 }
