@@ -42,9 +42,10 @@ bool IsXmlContent(const QByteArray& head, const QByteArray& tailBytes)
         return true;
     const std::string tail = Head(tailBytes.right(100), 100);
     std::string lastLine = TrimText(tail);
-    const size_t cr = lastLine.rfind('\r');
-    if (cr != std::string::npos)
-        lastLine = lastLine.substr(cr + 1);
+    // The last line, whatever ends the lines before it (CR LF, LF or CR).
+    const size_t lineEnd = lastLine.find_last_of("\r\n");
+    if (lineEnd != std::string::npos)
+        lastLine = lastLine.substr(lineEnd + 1);
     lastLine = TrimText(lastLine);
     return lastLine.size() >= 3 && lastLine.compare(0, 2, "</") == 0 && lastLine.back() == '>';
 }

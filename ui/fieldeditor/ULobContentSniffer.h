@@ -10,8 +10,8 @@ bool IsRtfContent(const QByteArray& bytes);
 // bytes. No blank is skipped.
 bool IsJsonContent(const QByteArray& bytes);
 // At least 5 bytes; begins with "<?xml" in any letter case, or the last 100
-// bytes, trimmed (bytes 0-32), then cut after their last CR and trimmed
-// again, begin with "</" and end with ">".
+// bytes, trimmed (bytes 0-32), then cut after their last CR or LF and
+// trimmed again, begin with "</" and end with ">".
 bool IsXmlContent(const QByteArray& bytes);
 // The same on a sample: the value's first bytes and its last 100 (or fewer
 // when the value is shorter).
