@@ -13,6 +13,12 @@ std::string Head(const QByteArray& bytes, int count)
 {
     return std::string(bytes.constData(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), count)));
 }
+
+// A UTF-8 text may begin with a byte-order mark; what it holds follows.
+QByteArray AfterUtf8Bom(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+}
 }
 
 bool IsRtfContent(const QByteArray& bytes)
@@ -20,8 +26,9 @@ bool IsRtfContent(const QByteArray& bytes)
     return bytes.size() >= 10 && StrContains(Head(bytes, 10), "rtf");
 }
 
-bool IsJsonContent(const QByteArray& bytes)
+bool IsJsonContent(const QByteArray& value)
 {
+    const QByteArray bytes = AfterUtf8Bom(value);
     if (bytes.isEmpty())
         return false;
     if (bytes.front() == '[')
@@ -34,8 +41,9 @@ bool IsXmlContent(const QByteArray& bytes)
     return IsXmlContent(bytes, bytes.right(100));
 }
 
-bool IsXmlContent(const QByteArray& head, const QByteArray& tailBytes)
+bool IsXmlContent(const QByteArray& value, const QByteArray& tailBytes)
 {
+    const QByteArray head = AfterUtf8Bom(value);
     if (head.size() < 5)
         return false;
     if (LowerCaseAscii(Head(head, 5)) == "<?xml")
@@ -50,8 +58,9 @@ bool IsXmlContent(const QByteArray& head, const QByteArray& tailBytes)
     return lastLine.size() >= 3 && lastLine.compare(0, 2, "</") == 0 && lastLine.back() == '>';
 }
 
-bool IsHtmlContent(const QByteArray& bytes)
+bool IsHtmlContent(const QByteArray& value)
 {
+    const QByteArray bytes = AfterUtf8Bom(value);
     if (bytes.size() < 20)
         return false;
     const std::string lower = LowerCaseAscii(Head(bytes, 20));

@@ -2,6 +2,8 @@
 // Content tests of a large-object value, used to pick the view that shows it.
 // Each takes the value's bytes and answers; a NULL value is tested by the
 // caller (every test is false for it). Lengths and positions count bytes.
+// The JSON, XML and HTML tests look past a UTF-8 byte-order mark at the
+// start.
 #include <QByteArray>
 
 // At least 10 bytes, and "rtf" (lower case) within the first 10.

@@ -53,6 +53,9 @@ std::vector<TValueCase> ValueCases()
         {"CR LF", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
         {"UTF-8 with BOM", "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\nworld\n",
          "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\r\nworld\r\n"},
+        // Shown by their characters, read-only: saved as they are.
+        {"UTF-16LE with BOM", QByteArray("\xFF\xFE" "h\0\xE9\0\r\0\n\0", 10), {}},
+        {"UTF-32BE with BOM", QByteArray("\0\0\xFE\xFF" "\0\0\0h\0\x01\xF6\x00", 12), {}},
     };
 }
 
@@ -60,7 +63,7 @@ struct TViewCase {
     const char* Name;
     TFieldType Kind;
     std::function<TDBViewForm*()> Create;
-    // The view saves and loads pictures only.
+    // The view loads pictures only.
     bool PicturesOnly = false;
 };
 
@@ -103,16 +106,10 @@ TEST(ViewFiles, SaveAndLoadKeepEveryByte)
             services.Files = {saved};
             services.Messages.clear();
             view->SaveToFile();
-            if (viewCase.PicturesOnly) {
-                // No picture: nothing to save, and nothing said to be saved.
-                EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(saved)));
-                EXPECT_TRUE(services.Messages.empty());
-            } else {
-                const bool text = std::string(viewCase.Name) == "Text" && !value.TextViewSaves.isEmpty();
-                EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(saved))),
-                          Hex(text ? value.TextViewSaves : value.Value));
-                EXPECT_EQ(services.Messages, std::vector<std::string>{"File " + saved + " saved."});
-            }
+            // The Image view shows no picture here, and saves the bytes too.
+            const bool text = std::string(viewCase.Name) == "Text" && !value.TextViewSaves.isEmpty();
+            EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(saved))), Hex(text ? value.TextViewSaves : value.Value));
+            EXPECT_EQ(services.Messages, std::vector<std::string>{"File " + saved + " saved."});
 
             // Another record loads a file holding the value.
             const std::string loaded = dir.File("loaded" + std::to_string(fileNumber));
