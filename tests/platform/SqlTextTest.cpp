@@ -1,5 +1,7 @@
 #include "platform/sqlite/USqlText.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 TEST(SqlText, ParametersBecomeNumbered)
@@ -83,21 +85,9 @@ TEST(SqlText, SecretsAreMaskedInErrorMessages)
         {"attach 'o.db' as o key 'Side-Secret", "unrecognized token: \"'Side-Secret\"",
          "unrecognized token: \"***\""},
         {"select 'x", "unrecognized token: \"'x\"", "unrecognized token: \"'x\""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MaskSecretsInMessage(c.Message, c.Sql), c.Masked) << c.Sql;
-}
-
-// Repeated values, values that are pieces of others and one-character values:
-// each piece of the message is masked once, in one pass over it, and the
-// words around a one-character value stay as they were.
-TEST(SqlText, MaskingNeverMasksAMaskAndKeepsNeighboursReadable)
-{
-    const struct {
-        const char* Sql;
-        const char* Message;
-        const char* Masked;
-    } cases[] = {
+        // Repeated values, values that are pieces of others, one-character
+        // values: each piece is masked once, in one pass over the message,
+        // and the words around a one-character value stay as they were.
         {"PRAGMA key=*;\nPRAGMA key=*;\nPRAGMA key=*;\nPRAGMA key=*;", "near \"*\": syntax error",
          "near \"***\": syntax error"},
         {"pragma key=a; pragma key=a; pragma key=a", "near \"a\": no such table: data", "near \"***\": no such table: data"},
@@ -127,4 +117,16 @@ TEST(SqlText, MaskingIsLinearInTheText)
         EXPECT_EQ(masked.find("'k"), std::string::npos) << lines;
         EXPECT_NE(masked.find("PRAGMA key=***;\nPRAGMA key=***;"), std::string::npos) << lines;
     }
+    // 20,000 different keys in a message that quotes them all: all pieces
+    // are looked for at once, never one after another over the message
+    // (that took minutes).
+    std::string sql;
+    for (int i = 0; i < 20000; ++i)
+        sql += "PRAGMA key='secret" + std::to_string(i) + "';\n";
+    const std::string message = "unrecognized token: \"" + sql + "\"";
+    QElapsedTimer clock;
+    clock.start();
+    const std::string masked = MaskSecretsInMessage(message, sql);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(masked.find("secret"), std::string::npos);
 }

@@ -1,7 +1,6 @@
 // Values a stranger wrote, held against the bounds of the views: tables
-// nested deep, a GIF whose screen is far larger than its frame, texts whose
-// encoding their byte-order mark names, and pictures the Image view cannot
-// show but Save to file must still write.
+// nested deep, a GIF whose screen is far larger than its frame, and texts
+// whose encoding their byte-order mark names.
 #include "TestSupport.h"
 #include "ui/common/FakeUserServices.h"
 #include "ui/viewparts/HostilePictures.h"
@@ -212,37 +211,6 @@ TEST(PictureBounds, AGifCountsItsLogicalScreen)
 
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_LT(PeakMiB() - peakBefore, 100);
-}
-
-// The Image view shows no picture for these, and Save to file writes the
-// value's bytes all the same (it did nothing before: no dialog, no message).
-TEST(ImageView, SaveWithoutAPictureWritesTheValuesBytes)
-{
-    TFakeUserServices services{mbYes};
-    TTempDir dir;
-    const struct {
-        const char* Name;
-        QByteArray Value;
-    } cases[] = {
-        {"no picture", "just some text"},
-        {"empty", QByteArray("")},
-        {"a PNG declaring 60000 x 60000", PngBomb(60000, 60000)},
-        {"an SVG whose document type declares attributes", SvgWithAttributeDefault(8000, 2000)},
-    };
-    int number = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TLinkedCursor data(ftBlob, {c.Value});
-        TAlterImageDBViewForm view;
-        view.SetDataLink(&data.Link);
-        EXPECT_FALSE(view.IsImageLoaded());
-        const std::string file = dir.File("saved" + std::to_string(++number) + ".png");
-        services.Files = {file};
-        services.Messages.clear();
-        view.SaveToFile();
-        EXPECT_EQ(QByteArray::fromStdString(ReadWholeFile(file)), c.Value);
-        EXPECT_EQ(services.Messages, std::vector<std::string>{"File " + file + " saved."});
-    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "ui/common/FakeUserServices.h"
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
+#include "ui/viewparts/HostilePictures.h"
 
 #include "ui/fieldeditor/ULobContentSniffer.h"
 #include "ui/fieldeditor/UViewChoice.h"
@@ -283,10 +284,14 @@ TEST(ViewNotes, NameOnlyViewsThatEditTheValue)
     EXPECT_GE(notes, 10);
 }
 
-// The Image view says in one line why it shows nothing; the view choice
-// leaves a text that the SVG reader would take (any XML) to the other views.
+// The Image view says in one line why it shows nothing, and Save to file
+// writes the value's bytes all the same (it did nothing before: no dialog,
+// no message); the view choice leaves a text that the SVG reader would take
+// (any XML) to the other views.
 TEST(ImageNotes, ANonPictureSaysWhy)
 {
+    TFakeUserServices services{mbYes};
+    TTempDir dir;
     QByteArray xml("<?xml version=\"1.0\"?>\n<catalog>\n");
     while (xml.size() < 2 * ViewSampleHeadSize)
         xml += "  <book id=\"1\"><title>A title</title></book>\n";
@@ -307,7 +312,11 @@ TEST(ImageNotes, ANonPictureSaysWhy)
         {"random bytes", random, "The value is not a picture"},
         {"empty", QByteArray(), "The value is empty"},
         {"NULL", std::nullopt, "The value is NULL"},
+        {"a PNG declaring 60000 x 60000", PngBomb(60000, 60000), "The picture is too large to show"},
+        {"an SVG whose document type declares attributes", SvgWithAttributeDefault(8000, 2000),
+         "The picture is too large to show"},
     };
+    int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TLinkedCursor data(ftBlob, {c.Value});
@@ -316,6 +325,12 @@ TEST(ImageNotes, ANonPictureSaysWhy)
         EXPECT_FALSE(view.IsImageLoaded());
         EXPECT_TRUE(view.Note().startsWith(QLatin1String(c.Note))) << view.Note().toStdString();
         EXPECT_FALSE(view.Note().contains(QLatin1Char('\n')));
+        const std::string file = dir.File("saved" + std::to_string(++number) + ".png");
+        services.Files = {file};
+        services.Messages.clear();
+        view.SaveToFile();
+        EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(file))), Hex(c.Value.value_or(QByteArray())));
+        EXPECT_EQ(services.Messages, std::vector<std::string>{"File " + file + " saved."});
     }
     {
         // A picture's header with broken pixels: a PNG whose compressed rows
