@@ -66,8 +66,6 @@ void THtmlDBViewForm::ShowText(const QByteArray& bytes)
 
 void THtmlDBViewForm::ShowDecoded(const QString& text)
 {
-    Panel->clear();
-    Panel->HtmlDocument()->ResetResources();
     ShownAs = Panel->ShowHtml(text, ReadPictureMemoryLimit());
     UpdateNote();
 }
@@ -78,10 +76,10 @@ void THtmlDBViewForm::UpdateNote()
     if (!Choice.Note.isEmpty())
         notes << Choice.Note;
     if (ShownAs == THtmlShown::TextAlone)
-        notes << QStringLiteral("Its tables would take too long to lay out: the Html view shows its text alone;"
+        notes << QStringLiteral("The value's tables would take too long to lay out: the Html view shows its text alone;"
                                 " the Text view shows the markup.");
     else if (ShownAs == THtmlShown::Markup)
-        notes << QStringLiteral("Its elements nest too deep to read as HTML in a moment: the Html view shows"
+        notes << QStringLiteral("The value's elements nest too deep to read as HTML in a moment: the Html view shows"
                                 " the markup as text.");
     lblNote->setText(notes.join(QLatin1Char(' ')));
     btnShowAll->setVisible(Choice.Mode == THtmlShowMode::PartWithShowAll);

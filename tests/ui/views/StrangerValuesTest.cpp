@@ -93,11 +93,11 @@ TEST(HtmlView, NestedTablesAreLaidOutWithinABound)
         THtmlShown Shown;
         const char* Note;
     } cases[] = {
-        {"16 levels", NestedTables(16), THtmlShown::TextAlone, "Its tables would take too long to lay out"},
-        {"40 levels", NestedTables(40), THtmlShown::TextAlone, "Its tables would take too long to lay out"},
-        {"7,000 levels", NestedTables(7000), THtmlShown::Markup, "Its elements nest too deep"},
+        {"16 levels", NestedTables(16), THtmlShown::TextAlone, "The value's tables would take too long to lay out"},
+        {"40 levels", NestedTables(40), THtmlShown::TextAlone, "The value's tables would take too long to lay out"},
+        {"7,000 levels", NestedTables(7000), THtmlShown::Markup, "The value's elements nest too deep"},
         {"8,000 nested <div>", "<html><body>" + QByteArray("<div>x").repeated(8000) + "deep", THtmlShown::Markup,
-         "Its elements nest too deep"},
+         "The value's elements nest too deep"},
         {"5 levels", NestedTables(5), THtmlShown::Html, nullptr},
         {"a table of 2,000 rows", "<html><body><table>" + row.repeated(2000) + "</table></body></html>",
          THtmlShown::Html, nullptr},
