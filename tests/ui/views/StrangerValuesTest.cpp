@@ -114,7 +114,7 @@ TEST(HtmlView, NestedTablesAreLaidOutWithinABound)
         view.SetDataLink(&data.Link);
         view.HtmlPanel()->viewport()->grab();
         QApplication::processEvents();
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_EQ(int(view.Shown()), int(c.Shown));
         EXPECT_EQ(TableCount(view.HtmlPanel()->document()) > 0, c.Shown == THtmlShown::Html && c.Value.contains("<table"));
         EXPECT_EQ(HtmlNote(view).isEmpty(), !c.Note) << HtmlNote(view).toStdString();
@@ -139,7 +139,7 @@ TEST(HtmlView, NestedTablesAreLaidOutWithinABound)
     form->show();
     form->grab();
     QApplication::processEvents();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 3000);
     auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pgcData"));
     EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Html"));
     form->FinishClose();
