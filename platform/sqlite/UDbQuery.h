@@ -4,14 +4,15 @@
 //
 // Parameters: "?" is the next positional parameter, "?NNN" the parameter
 // number NNN; a named parameter is ":name" (also "@name" or "$name"), where
-// name is made of letters, digits, "_" and non-ASCII characters, or a quoted
+// name is made of letters, digits, "_", "$" and non-ASCII characters, with
+// SQLite's "::" pairs and a "(...)" without blanks at its end, or a quoted
 // name that may hold any character: ":[any name]" (ends at the first "]") or
 // ':"any name"' (a '"' inside written twice). So ":" + the quoted column name
 // of the dialect always works, whatever the column is called. Names are
 // compared without regard to ASCII letter case; a name used twice is one
 // parameter. Parameters are numbered from 1 by first appearance (SQLite's
 // own rule). Text inside string literals, quoted identifiers and comments is
-// never taken for a parameter.
+// never taken for a parameter, nor is a "$" inside a name ("price$usd").
 //
 // The text must hold one statement (blanks, comments and ";" may follow it).
 //

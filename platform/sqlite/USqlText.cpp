@@ -1,6 +1,7 @@
 #include "platform/sqlite/USqlText.h"
 
 #include "core/UNameValueList.h"
+#include "core/UPieceFinder.h"
 #include "platform/sqlite/UDbError.h"
 
 #include <algorithm>
@@ -10,6 +11,40 @@ bool IsIdChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            static_cast<unsigned char>(c) >= 0x80;
+}
+
+// A character that continues a name once it has begun: SQLite takes "$" too.
+bool IsNameChar(char c)
+{
+    return IsIdChar(c) || c == '$';
+}
+
+// End (one past) of the parameter ":name", "@name" or "$name" that starts at
+// start, as SQLite's tokenizer reads it: name characters ("$" included), "::"
+// pairs, and after at least one name character a "(...)" without blanks
+// ("$a::b(c)" is one parameter). start + 1 when no name follows or a "("
+// is left open: SQLite refuses that token, so it is left as written.
+size_t VariableEnd(std::string_view sql, size_t start)
+{
+    size_t i = start + 1;
+    size_t n = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (IsNameChar(c)) {
+            ++n;
+            ++i;
+        } else if (c == '(' && n > 0) {
+            size_t k = i + 1;
+            while (k < sql.size() && sql[k] != ')' && sql[k] != ' ' && (sql[k] < '\t' || sql[k] > '\r'))
+                ++k;
+            return k < sql.size() && sql[k] == ')' ? k + 1 : start + 1;
+        } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return n > 0 ? i : start + 1;
 }
 
 // End (one past) of a literal or identifier quoted with q that starts at
@@ -110,6 +145,16 @@ std::string TranslateParameters(std::string_view sql, std::vector<std::string>& 
             i = j;
             continue;
         }
+        if (IsIdChar(c)) {
+            // A name or a number: SQLite reads a "$" inside one as part of it
+            // ("a$b", "price$usd"); only a "$" that starts a token is a parameter.
+            size_t j = i + 1;
+            while (j < sql.size() && IsNameChar(sql[j]))
+                ++j;
+            out.append(sql.substr(i, j - i));
+            i = j;
+            continue;
+        }
         if (c == ':' || c == '@' || c == '$') {
             size_t j = i + 1;
             std::string name;
@@ -133,8 +178,7 @@ std::string TranslateParameters(std::string_view sql, std::vector<std::string>& 
                     found = true;
                 }
             } else {
-                while (j < sql.size() && IsIdChar(sql[j]))
-                    ++j;
+                j = VariableEnd(sql, i);
                 found = j > i + 1;
                 name = std::string(sql.substr(i + 1, j - i - 1));
             }
@@ -205,7 +249,7 @@ bool NextToken(std::string_view sql, size_t& pos, TToken& token)
         if (end == std::string_view::npos)
             end = sql.size();
     } else if (IsIdChar(c)) {
-        while (end < sql.size() && IsIdChar(sql[end]))
+        while (end < sql.size() && IsNameChar(sql[end]))
             ++end;
         token.Word = true;
     }
@@ -295,14 +339,6 @@ std::vector<std::pair<size_t, size_t>> SecretSpans(std::string_view text)
     }
     return spans;
 }
-
-void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
-{
-    if (what.empty())
-        return;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
 }
 
 std::string MaskSecretsInSql(const std::string& sql)
@@ -323,11 +359,16 @@ std::string MaskSecretsInMessage(const std::string& message, const std::string& 
 {
     const std::string_view text(sql);
     // Every piece of a secret value that a message could quote: the whole
-    // value, each of its tokens and the inside of a quoted one; longest first
-    // so that no part of a longer piece is left.
+    // value, each of its tokens and the inside of a quoted one. A value of
+    // one character is masked only where it stands alone, so that the words
+    // around it stay readable.
     std::vector<std::string> pieces;
+    bool single[256] = {};
     for (const auto& [first, last] : SecretSpans(text)) {
-        pieces.emplace_back(text.substr(first, last - first));
+        if (last - first == 1)
+            single[static_cast<unsigned char>(text[first])] = true;
+        else
+            pieces.emplace_back(text.substr(first, last - first));
         size_t pos = first;
         TToken token;
         while (pos < last && NextToken(text.substr(0, last), pos, token)) {
@@ -338,11 +379,22 @@ std::string MaskSecretsInMessage(const std::string& message, const std::string& 
                 pieces.emplace_back(word.substr(1, word.back() == word.front() ? word.size() - 2 : word.size() - 1));
         }
     }
-    std::sort(pieces.begin(), pieces.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    std::string result = message;
-    for (const std::string& piece : pieces)
-        ReplaceAll(result, piece, "***");
+    // One pass over the message as it came: each run of bytes inside any
+    // piece becomes one "***", and nothing is looked for in a mask.
+    std::vector<bool> covered = TPieceFinder(pieces).Covered(message);
+    const size_t n = message.size();
+    for (size_t i = 0; i < n; ++i)
+        if (single[static_cast<unsigned char>(message[i])] && (i == 0 || !IsNameChar(message[i - 1])) &&
+            (i + 1 == n || !IsNameChar(message[i + 1])))
+            covered[i] = true;
+    std::string result;
+    result.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!covered[i])
+            result += message[i];
+        else if (i == 0 || !covered[i - 1])
+            result += "***";
+    }
     return result;
 }
 

@@ -60,6 +60,36 @@ TEST_F(DbQueryTest, ParametersByNameAndPosition)
               std::string::npos);
 }
 
+// A "$" inside a name is part of the name, as SQLite reads it; SQLite's own
+// parameter forms with "::" and "(...)" are one parameter each.
+TEST_F(DbQueryTest, DollarInsideANameIsNoParameter)
+{
+    for (const char* sql : {"create table p(price$usd integer)", "insert into p values (7)"}) {
+        TDbQuery query(&Connection);
+        query.SetSql(sql);
+        EXPECT_EQ(query.GetParamCount(), 0) << sql;
+        query.Execute();
+    }
+    TDbQuery query(&Connection);
+    query.SetSql("select price$usd, 1 as a$b from p");
+    EXPECT_EQ(query.GetParamCount(), 0);
+    query.Open();
+    EXPECT_EQ(query.GetFieldName(0), "price$usd");
+    EXPECT_EQ(query.GetFieldName(1), "a$b");
+    EXPECT_EQ(query.GetString(0), "7");
+
+    query.SetSql("select $a::b(c) || :x$y || @z$ || $a::b(c)");
+    ASSERT_EQ(query.GetParamCount(), 3);
+    EXPECT_EQ(query.GetParamName(1), "a::b(c)");
+    EXPECT_EQ(query.GetParamName(2), "x$y");
+    EXPECT_EQ(query.GetParamName(3), "z$");
+    query.BindText("a::b(c)", "1");
+    query.BindText("x$y", "2");
+    query.BindText("z$", "3");
+    query.Open();
+    EXPECT_EQ(query.GetString(0), "1231");
+}
+
 // A parameter number beyond the connection's limit is refused before a
 // name is made for each number below it, with a message naming both.
 TEST_F(DbQueryTest, ParameterNumbersAboveTheConnectionsLimitAreRefused)

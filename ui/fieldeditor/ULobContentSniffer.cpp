@@ -13,6 +13,12 @@ std::string Head(const QByteArray& bytes, int count)
 {
     return std::string(bytes.constData(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), count)));
 }
+
+// A UTF-8 text may begin with a byte-order mark; what it holds follows.
+QByteArray AfterUtf8Bom(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+}
 }
 
 bool IsRtfContent(const QByteArray& bytes)
@@ -20,8 +26,9 @@ bool IsRtfContent(const QByteArray& bytes)
     return bytes.size() >= 10 && StrContains(Head(bytes, 10), "rtf");
 }
 
-bool IsJsonContent(const QByteArray& bytes)
+bool IsJsonContent(const QByteArray& value)
 {
+    const QByteArray bytes = AfterUtf8Bom(value);
     if (bytes.isEmpty())
         return false;
     if (bytes.front() == '[')
@@ -34,23 +41,26 @@ bool IsXmlContent(const QByteArray& bytes)
     return IsXmlContent(bytes, bytes.right(100));
 }
 
-bool IsXmlContent(const QByteArray& head, const QByteArray& tailBytes)
+bool IsXmlContent(const QByteArray& value, const QByteArray& tailBytes)
 {
+    const QByteArray head = AfterUtf8Bom(value);
     if (head.size() < 5)
         return false;
     if (LowerCaseAscii(Head(head, 5)) == "<?xml")
         return true;
     const std::string tail = Head(tailBytes.right(100), 100);
     std::string lastLine = TrimText(tail);
-    const size_t cr = lastLine.rfind('\r');
-    if (cr != std::string::npos)
-        lastLine = lastLine.substr(cr + 1);
+    // The last line, whatever ends the lines before it (CR LF, LF or CR).
+    const size_t lineEnd = lastLine.find_last_of("\r\n");
+    if (lineEnd != std::string::npos)
+        lastLine = lastLine.substr(lineEnd + 1);
     lastLine = TrimText(lastLine);
     return lastLine.size() >= 3 && lastLine.compare(0, 2, "</") == 0 && lastLine.back() == '>';
 }
 
-bool IsHtmlContent(const QByteArray& bytes)
+bool IsHtmlContent(const QByteArray& value)
 {
+    const QByteArray bytes = AfterUtf8Bom(value);
     if (bytes.size() < 20)
         return false;
     const std::string lower = LowerCaseAscii(Head(bytes, 20));

@@ -2,6 +2,8 @@
 // Content tests of a large-object value, used to pick the view that shows it.
 // Each takes the value's bytes and answers; a NULL value is tested by the
 // caller (every test is false for it). Lengths and positions count bytes.
+// The JSON, XML and HTML tests look past a UTF-8 byte-order mark at the
+// start.
 #include <QByteArray>
 
 // At least 10 bytes, and "rtf" (lower case) within the first 10.
@@ -10,8 +12,8 @@ bool IsRtfContent(const QByteArray& bytes);
 // bytes. No blank is skipped.
 bool IsJsonContent(const QByteArray& bytes);
 // At least 5 bytes; begins with "<?xml" in any letter case, or the last 100
-// bytes, trimmed (bytes 0-32), then cut after their last CR and trimmed
-// again, begin with "</" and end with ">".
+// bytes, trimmed (bytes 0-32), then cut after their last CR or LF and
+// trimmed again, begin with "</" and end with ">".
 bool IsXmlContent(const QByteArray& bytes);
 // The same on a sample: the value's first bytes and its last 100 (or fewer
 // when the value is shorter).

@@ -30,9 +30,9 @@ bool Picture(const TValueProbe& p) { return p.IsPicture && p.IsPicture(); }
 
 const TViewRule Rules[] = {
     {TViewKind::Rich, TextLob, Rtf},
+    {TViewKind::Html, TextLob, Html},
     {TViewKind::Xml, TextLob, Xml},
     {TViewKind::Json, TextLob, Json},
-    {TViewKind::Html, TextLob, Html},
     {TViewKind::Memo, TextLob, Always},
     {TViewKind::Rich, FormattedMemo, Text},
     {TViewKind::Image, Graphic, Always},

@@ -7,9 +7,9 @@
 // | view  | accepts the kind              | wants the value                |
 // |-------|-------------------------------|--------------------------------|
 // | rich  | memo, wide memo (text LOB)    | text and IsRtfContent          |
+// | HTML  | memo, wide memo               | text and IsHtmlContent         |
 // | XML   | memo, wide memo               | IsXmlContent                   |
 // | JSON  | memo, wide memo               | IsJsonContent                  |
-// | HTML  | memo, wide memo               | text and IsHtmlContent         |
 // | memo  | memo, wide memo               | always                         |
 // | rich  | formatted memo                | text                           |
 // | image | graphic                       | always                         |
@@ -17,6 +17,8 @@
 // | rich  | blob                          | text and IsRtfContent          |
 // | hex   | any                           | always                         |
 //
+// A text that begins as an HTML document goes to the HTML view before the
+// XML test looks at its last line, which in HTML is mostly "</html>".
 // "text" is LooksLikeText of the first bytes: the rich-text and HTML views
 // never get bytes that are no text. The choice looks only at a sample of
 // the value: its first bytes and its last 100 (for the XML test), never the

@@ -2,6 +2,7 @@
 
 #include "ui/common/UAccessibleReadOnlyText.h"
 #include "ui/viewparts/UHtmlDocument.h"
+#include "ui/viewparts/UHtmlNesting.h"
 
 #include <QAccessible>
 #include <QTextBlock>
@@ -82,6 +83,34 @@ QVariant THtmlBrowser::loadResource(int type, const QUrl&)
     if (type == QTextDocument::ImageResource)
         return THtmlDocument::Placeholder();
     return QVariant();
+}
+
+THtmlShown THtmlBrowser::ShowHtml(const QString& html, qint64 fullSizeLimit)
+{
+    auto* next = new THtmlDocument(this, Document->PixelBudget());
+    next->setDefaultFont(Document->defaultFont());
+    next->setUndoRedoEnabled(false);
+    next->SetFullSizeLimit(fullSizeLimit);
+    THtmlShown shown = THtmlShown::Html;
+    if (HtmlReadingWork(html) > MaxHtmlReadingWork) {
+        shown = THtmlShown::Markup;
+        next->setPlainText(html);
+    } else {
+        next->setHtml(html);
+        if (TableLayoutWork(*next) > MaxTableLayoutWork) {
+            shown = THtmlShown::TextAlone;
+            next->setPlainText(next->toPlainText());
+        }
+    }
+    // Markup is mostly long runs without a blank: broken anywhere, they lay
+    // out at once (a word of 100 KiB takes seconds).
+    setWordWrapMode(shown == THtmlShown::Markup ? QTextOption::WrapAnywhere
+                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    THtmlDocument* previous = Document;
+    Document = next;
+    setDocument(next);
+    delete previous;
+    return shown;
 }
 
 int THtmlBrowser::RefusedCount() const

@@ -3,8 +3,11 @@
 #include "ui/viewparts/UInlineImageUrl.h"
 
 #include <QPainter>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
+#include <vector>
 
 THtmlDocument::THtmlDocument(QObject* parent, qint64 pixelBudget) : QTextDocument(parent), Budget(pixelBudget)
 {
@@ -58,12 +61,15 @@ QImage THtmlDocument::InlinePicture(const QUrl& name)
         const TSvgBudget svgBudget{left * PictureBytesPerPixel, MaxInlinePicturePixels};
         const TDecodedPicture probe = ProbePicture(bytes, FullSizeLimit, svgBudget);
         if (probe.Status == TPictureStatus::Ok) {
+            // At most MaxInlinePicturePixels, also of what the reader makes
+            // on the way to it (a PNG or GIF is decoded whole first, at the
+            // size its decoder gives: a GIF's logical screen).
+            const QSize shown = SizeDecodedWithin(probe.Format, probe.FullSize, MaxInlinePicturePixels);
             // Pixels of 4 bytes: one of 16 bits a channel counts twice.
-            const QSize shown = PictureSizeWithin(probe.FullSize, MaxInlinePicturePixels);
             const auto counted = [&](QSize size) {
                 return qint64(size.width()) * size.height() * probe.BytesPerPixel / PictureBytesPerPixel;
             };
-            if (counted(shown) <= limit) {
+            if (!shown.isEmpty() && counted(shown) <= limit) {
                 const TDecodedPicture picture = DecodePicture(bytes, shown, FullSizeLimit, QRect(), svgBudget);
                 if (!picture.Image.isNull()) {
                     Decoded += counted(picture.Image.size());
@@ -74,4 +80,29 @@ QImage THtmlDocument::InlinePicture(const QUrl& name)
     }
     ++Refused;
     return Placeholder();
+}
+
+qint64 TableLayoutWork(const QTextDocument& document, qint64 limit)
+{
+    // The frames by hand, not by recursion: a value may nest thousands.
+    struct TPending {
+        QTextFrame* Frame;
+        int Tables;  // tables around the frame's blocks, the frame included
+    };
+    std::vector<TPending> pending{{document.rootFrame(), 0}};
+    qint64 work = 0;
+    while (!pending.empty() && work <= limit) {
+        const TPending next = pending.back();
+        pending.pop_back();
+        for (auto it = next.Frame->begin(); !it.atEnd() && work <= limit; ++it) {
+            if (QTextFrame* child = it.currentFrame()) {
+                pending.push_back({child, next.Tables + (qobject_cast<QTextTable*>(child) ? 1 : 0)});
+            } else if (next.Tables > 0) {
+                // Past 40 doublings any block passes every limit.
+                const qint64 cost = qint64(it.currentBlock().length()) + 8;
+                work += next.Tables > 40 ? limit + 1 : cost << next.Tables;
+            }
+        }
+    }
+    return work;
 }

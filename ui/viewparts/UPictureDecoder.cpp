@@ -2,6 +2,7 @@
 
 #include "core/UAppSettings.h"
 #include "core/UStringUtils.h"
+#include "ui/viewparts/UPictureSize.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -81,7 +82,7 @@ TDecodedPicture Decode(QByteArray bytes, QSize target, qint64 limitBytes, bool p
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, svg ? QByteArray("svg") : format);
     reader.setAutoTransform(true);
-    QSize full = reader.size();
+    QSize full = DecodedPictureSize(reader, bytes);
     if (!full.isValid() || full.isEmpty())
         return result;
     // Pictures turned by their orientation mark show with sides swapped.
@@ -203,6 +204,23 @@ QSize PictureSizeWithin(QSize size, qint64 maxPixels)
         return size;
     const double factor = std::sqrt(double(maxPixels) / double(pixels));
     return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
+}
+
+QSize SizeDecodedWithin(const QByteArray& format, QSize full, qint64 maxPixels)
+{
+    const auto pixels = [](QSize size) { return qint64(size.width()) * size.height(); };
+    if (IsDrawnFormat(format))
+        return PictureSizeWithin(full, maxPixels);
+    if (pixels(full) <= maxPixels)
+        return full;
+    // Asked for at most half its sides, the JPEG reader decodes at a half
+    // (or less); smaller steps would still read all of a larger file's data.
+    if (format == "jpeg" && full.width() >= 2 && full.height() >= 2) {
+        const QSize half(full.width() / 2, full.height() / 2);
+        if (pixels(half) <= maxPixels)
+            return half;
+    }
+    return QSize();
 }
 
 QString PictureTooLargeText(QSize size, qint64 limitBytes)

@@ -88,6 +88,14 @@ QSize FitPictureSize(QSize full, QSize target);
 // The size with at most maxPixels pixels that keeps the aspect of size.
 QSize PictureSizeWithin(QSize size, qint64 maxPixels);
 
+// A size to decode a picture of the format and full size at (FullSize of
+// a probe, the decoder's own) such that its reader makes at most maxPixels
+// pixels on the way: an SVG is drawn at the size asked, within maxPixels;
+// JPEG is read at half its size when that is needed and enough; every
+// other reader decodes the whole picture before it scales it, so only a
+// full size within maxPixels will do. Empty when there is no such size.
+QSize SizeDecodedWithin(const QByteArray& format, QSize full, qint64 maxPixels);
+
 // "too large to show: W x H pixels (more than the N MiB of
 // "ImageMemoryLimit" in conf.ini)", to follow a subject.
 QString PictureTooLargeText(QSize size, qint64 limitBytes);

@@ -1,5 +1,7 @@
 #include "ui/viewparts/USvgSanitizer.h"
 
+#include "ui/viewparts/UPictureSize.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QXmlStreamReader>
@@ -115,7 +117,7 @@ TInlinePicture InlinePicture(const QString& value)
     const QByteArray format = reader.format().toLower();
     if (format.isEmpty() || format.startsWith("svg"))
         return {};
-    const QSize size = reader.size();
+    const QSize size = DecodedPictureSize(reader, bytes);
     if (!size.isValid() || size.isEmpty())
         return {};
     return {size, DecodedBytesPerPixel(reader.imageFormat())};

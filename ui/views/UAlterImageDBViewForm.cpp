@@ -386,8 +386,11 @@ void TAlterImageDBViewForm::SaveToField()
 
 void TAlterImageDBViewForm::SaveToFile()
 {
-    if (!ImageLoaded)
+    if (!ImageLoaded) {
+        // No picture shown (no picture, too large, empty): the value's bytes.
+        SaveFieldToFile();
         return;
+    }
     std::string fileName;
     if (!ChooseSaveFile(fileName, PictureFilter()))
         return;

@@ -41,7 +41,8 @@ public:
     // format (or none), else encoded in the format of the extension on the
     // picture thread, the file written and announced when done; an
     // extension no picture writer knows gets a message naming those that
-    // can be written, and no file.
+    // can be written, and no file. Without a picture shown, the value's
+    // bytes as they are.
     void SaveToFile() override;
     void LoadFromFile() override;
 

@@ -46,6 +46,29 @@ bool DecodeUtf8(const QByteArray& bytes, QString& text)
     return !decoder.hasError() && text.toUtf8() == bytes;
 }
 
+std::optional<QStringConverter::Encoding> WideTextEncoding(const QByteArray& bytes)
+{
+    const std::optional<QStringConverter::Encoding> named = QStringConverter::encodingForData(bytes);
+    if (!named || *named == QStringConverter::Utf8)
+        return std::nullopt;
+    return named;
+}
+
+namespace {
+// Text in the encoding named (its byte-order mark dropped); a character cut
+// at the end of the bytes is left out.
+QString DecodeWide(const QByteArray& bytes, QStringConverter::Encoding encoding, bool oneLineEnd)
+{
+    QStringDecoder decoder(encoding);
+    QString text = decoder.decode(bytes);
+    if (oneLineEnd) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text;
+}
+}
+
 TExactText DecodeExactText(const QByteArray& bytes)
 {
     TExactText result;
@@ -114,15 +137,24 @@ TTextShowing PlanTextShowing(const QByteArray& bytes, bool showAll, const QStrin
 {
     TTextShowing showing;
     const qint64 size = valueSize < 0 ? bytes.size() : valueSize;
+    const std::optional<QStringConverter::Encoding> wide = WideTextEncoding(bytes);
     if (size > WholeTextLimit && !(showAll && size <= ShowAllLimit)) {
-        const QByteArray part = LeadingPart(bytes, PartTextSize);
-        showing.Text = QString::fromUtf8(part);
+        const QByteArray part = wide ? bytes.left(PartTextSize) : LeadingPart(bytes, PartTextSize);
+        showing.Text = wide ? DecodeWide(part, *wide, !keepsLineEnds) : QString::fromUtf8(part);
         showing.Part = true;
         showing.OfferShowAll = size <= ShowAllLimit;
         showing.Note = QStringLiteral("The %1 view shows the first %2 of %3, read-only; ")
                            .arg(viewName, SizeText(part.size()), SizeText(size)) +
                        (showing.OfferShowAll ? QStringLiteral("Show all loads the whole value.")
                                              : QStringLiteral("the Hex view shows all of it."));
+        return showing;
+    }
+    if (wide) {
+        // Its characters, read-only: written back they would be UTF-8.
+        showing.Text = DecodeWide(bytes, *wide, !keepsLineEnds);
+        showing.Note = ReadOnlyTextNote(QStringLiteral("The value is %1 text, as its byte-order mark says")
+                                            .arg(QLatin1String(QStringConverter::nameForEncoding(*wide))),
+                                        viewName, bytes);
         return showing;
     }
     TExactText exact = DecodeExactText(bytes);

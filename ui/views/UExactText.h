@@ -11,7 +11,10 @@
 // their first PartTextSize bytes (read-only) until the user asks for all.
 #include <QByteArray>
 #include <QString>
+#include <QStringConverter>
 #include <QStringList>
+
+#include <optional>
 
 struct TExactText {
     // The text with every line end as "\n".
@@ -29,6 +32,10 @@ struct TExactText {
 TExactText DecodeExactText(const QByteArray& bytes);
 // Strict UTF-8 (a byte-order mark kept); false when the bytes are not valid.
 bool DecodeUtf8(const QByteArray& bytes, QString& text);
+// The encoding the value's byte-order mark names when it is UTF-16 or
+// UTF-32, of either byte order. Such a text is shown by its characters
+// (PlanTextShowing), read-only: the editors write UTF-8.
+std::optional<QStringConverter::Encoding> WideTextEncoding(const QByteArray& bytes);
 // The bytes of a text whose line ends are "\n", each written as lineBreak.
 QByteArray EncodeExactText(const QString& text, const QByteArray& lineBreak);
 
@@ -51,7 +58,8 @@ QByteArray LeadingPart(const QByteArray& bytes, qsizetype maxBytes);
 QString SizeText(qint64 bytes);
 
 // How a text view shows one value: whole and editable, whole but read-only
-// (not exact), or its first part (read-only) with a note.
+// (not exact; UTF-16 and UTF-32 decoded by their byte-order mark), or its
+// first part (read-only) with a note.
 struct TTextShowing {
     // The text for the editor; with "\n" line ends unless the editor keeps
     // the value's own line ends.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QVBoxLayout>
 
 THtmlDBViewForm::THtmlDBViewForm(QWidget* parent) : TDBViewForm(parent)
@@ -65,11 +66,24 @@ void THtmlDBViewForm::ShowText(const QByteArray& bytes)
 
 void THtmlDBViewForm::ShowDecoded(const QString& text)
 {
-    THtmlDocument* document = Panel->HtmlDocument();
-    Panel->clear();
-    document->ResetResources();
-    document->SetFullSizeLimit(ReadPictureMemoryLimit());
-    Panel->setHtml(text);
+    ShownAs = Panel->ShowHtml(text, ReadPictureMemoryLimit());
+    UpdateNote();
+}
+
+void THtmlDBViewForm::UpdateNote()
+{
+    QStringList notes;
+    if (!Choice.Note.isEmpty())
+        notes << Choice.Note;
+    if (ShownAs == THtmlShown::TextAlone)
+        notes << QStringLiteral("The value's tables would take too long to lay out: the Html view shows its text alone;"
+                                " the Text view shows the markup.");
+    else if (ShownAs == THtmlShown::Markup)
+        notes << QStringLiteral("The value's elements nest too deep to read as HTML in a moment: the Html view shows"
+                                " the markup as text.");
+    lblNote->setText(notes.join(QLatin1Char(' ')));
+    btnShowAll->setVisible(Choice.Mode == THtmlShowMode::PartWithShowAll);
+    lblNote->parentWidget()->setVisible(!notes.isEmpty());
 }
 
 void THtmlDBViewForm::ShowHtml()
@@ -83,9 +97,6 @@ void THtmlDBViewForm::ShowHtml()
         Choice = ChooseHtmlShow(size, HtmlNoTextPartBytes, HtmlNoTextPartBytes);
         text = DecodeHtml(HtmlPartToShow(bytes, Choice));
     }
-    lblNote->setText(Choice.Note);
-    btnShowAll->setVisible(Choice.Mode == THtmlShowMode::PartWithShowAll);
-    lblNote->parentWidget()->setVisible(Choice.Mode != THtmlShowMode::Whole);
     ShowDecoded(text);
     // Kept for "Show all" (a few MiB at most), so the field is read once.
     Whole = Choice.Mode == THtmlShowMode::PartWithShowAll ? bytes : QByteArray();
@@ -97,7 +108,6 @@ void THtmlDBViewForm::ShowAll()
     if (Choice.Mode != THtmlShowMode::PartWithShowAll)
         return;
     Choice = THtmlShowChoice{THtmlShowMode::Whole, Whole.size(), QString()};
-    lblNote->parentWidget()->hide();
     ShowText(Whole);
     Whole = QByteArray();
 }
@@ -121,6 +131,7 @@ void THtmlDBViewForm::ClearView()
     Panel->clear();
     Panel->HtmlDocument()->ResetResources();
     Choice = THtmlShowChoice();
+    ShownAs = THtmlShown::Html;
     Whole = QByteArray();
     lblNote->parentWidget()->hide();
 }

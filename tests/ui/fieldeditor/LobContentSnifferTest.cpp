@@ -3,12 +3,24 @@
 #include "ui/viewparts/HostilePictures.h"
 #include "ui/views/ViewTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 QByteArray B(const char* text)
 {
     return QByteArray(text);
+}
+
+// The tail test of XML as it stood before lines were cut at LF: the whole
+// tail, trimmed, begins with a closing tag.
+bool TrimmedStartsWithClosingTag(const QByteArray& tail)
+{
+    return tail.trimmed().startsWith("</");
 }
 }
 
@@ -29,7 +41,9 @@ TEST(LobContentSniffer, ContentTests)
         {B("{\"a\":1}"), false, true, false, false},
         {B("<?XML version=\"1.0\"?><a/>"), false, false, true, false},
         {B("<a>\r\n<b/>\r\n</a>"), false, false, true, false},
-        {B("<a>\n<b/>\n</a>"), false, false, false, false},     // no CR: the whole tail begins with "<a>"
+        {B("<a>\n<b/>\n</a>"), false, false, true, false},      // the last line after LF
+        {B("<a>\r<b/>\r</a>"), false, false, true, false},      // ... or after CR
+        {B("<a>\n<b/>\n</a>x"), false, false, false, false},
         {B("<a/>"), false, false, false, false},                // fewer than 5 bytes
         {B("text\r\n  </a>  \r\n\t"), false, false, true, false}, // trimmed tail, then after the last CR
         {B("<html><body>x</body>"), false, false, false, true},
@@ -68,11 +82,16 @@ TEST(LobContentSniffer, ViewChoice)
         {ftMemo, false, B("{\\rtf}"), false, TViewKind::Memo},
         {ftWideMemo, false, B("<?xml version=\"1.0\"?><a/>"), false, TViewKind::Xml},
         {ftMemo, false, xmlCrLf, false, TViewKind::Xml},
-        {ftMemo, false, B("<a>\n<b/>\n</a>"), false, TViewKind::Memo},
+        {ftMemo, false, B("<a>\n<b/>\n</a>"), false, TViewKind::Xml},
         {ftMemo, false, B("[1,2]"), false, TViewKind::Json},
         {ftMemo, false, B(" [1,2]"), false, TViewKind::Memo},
         {ftMemo, false, B("<html><body>x</body>"), false, TViewKind::Html},
-        {ftMemo, false, B("<html><body>x</body>\r\n</html>"), false, TViewKind::Xml},
+        // An HTML document goes to the HTML view whatever its last line.
+        {ftMemo, false, B("<html><body>x</body>\r\n</html>"), false, TViewKind::Html},
+        {ftMemo, false, B("<html><body>x</body>\n</html>\n"), false, TViewKind::Html},
+        {ftMemo, false, B("<!DOCTYPE html>\n<html>\n<body>x</body>\n</html>"), false, TViewKind::Html},
+        {ftMemo, false, B("<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"/>"), false,
+         TViewKind::Xml},
         {ftMemo, false, B("plain text"), false, TViewKind::Memo},
         {ftMemo, false, QByteArray(""), false, TViewKind::Memo},
         {ftFmtMemo, false, B("anything"), false, TViewKind::Rich},
@@ -171,6 +190,47 @@ TEST(LobContentSniffer, TheChoiceLooksAtTheFirstBytesAndTheLastOnly)
     EXPECT_FALSE(LooksLikeText(B("\xed\xa0\x80 surrogate"), false));
     EXPECT_TRUE(LooksLikeText(B("tab\t cr\r lf\n esc\x1b"), true));
     EXPECT_FALSE(LooksLikeText(B("bell\x07"), true));
+}
+
+// An HTML page goes to the HTML view whether or not its last 100 bytes
+// happen to begin with a closing tag: one trailing byte decided it before.
+TEST(LobContentSniffer, HtmlPagesGoToTheHtmlViewWhateverTheirTail)
+{
+    // 275 bytes whose last 100 begin with "</p>".
+    const QByteArray closers = "\n</body>\n</html>";
+    QByteArray tail = "</p>";
+    while (tail.size() + closers.size() + 7 <= 100)
+        tail += "\n</div>";
+    tail += QByteArray(100 - tail.size() - closers.size(), ' ') + closers;
+    QByteArray page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>t</title></head>\n"
+                      "<body>\n<div><div><div><div><div><div><div><div><div><div><div><p>";
+    page += QByteArray(175 - page.size(), 'w') + tail;
+    ASSERT_EQ(page.size(), 275);
+    ASSERT_TRUE(TrimmedStartsWithClosingTag(page.right(100)));
+    for (const QByteArray& value : {page, page + "\n", page + "\r\n", page + "\n\n"})
+        EXPECT_EQ(ChooseBlobView(ftMemo, false, value, nullptr), TViewKind::Html) << value.size();
+}
+
+// Debian's own HTML: the API pages of nodejs's documentation (all.html
+// among them, which begins "<!DOCTYPE html>" and ends in closing tags on
+// LF-ended lines) all open in the HTML view, sampled as the field editor
+// samples a value.
+TEST(LobContentSniffer, DebianHtmlPagesGoToTheHtmlView)
+{
+    const QDir folder(QStringLiteral("/usr/share/doc/nodejs/api"));
+    const QStringList pages = folder.entryList({QStringLiteral("*.html")}, QDir::Files);
+    if (pages.isEmpty())
+        GTEST_SKIP() << "nodejs's documentation is not installed";
+    for (const QString& name : pages) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        TValueSample sample;
+        sample.Size = file.size();
+        sample.Head = file.read(ViewSampleHeadSize);
+        file.seek(std::max<qint64>(0, sample.Size - ViewSampleTailSize));
+        sample.Tail = file.read(ViewSampleTailSize);
+        EXPECT_EQ(ViewKindName(ChooseBlobView(ftMemo, false, sample, nullptr)), std::string("Html")) << name.toStdString();
+    }
 }
 
 TEST(LobContentSniffer, PictureHeader)

@@ -155,6 +155,29 @@ TEST_F(SqlFormTest, QueriesAndScriptsFollowTheRunRule)
     EXPECT_TRUE(Form->GetStatusText().isEmpty());
 }
 
+// Names with a "$" inside run as written, one statement at a time and in a
+// script; they are no parameters.
+TEST_F(SqlFormTest, DollarNamesRunAsWritten)
+{
+    for (const char* text : {"create table p(price$usd integer)", "insert into p values (7)",
+                             "insert into p values (8); insert into p select price$usd + 1 from p where price$usd = 8"}) {
+        SCOPED_TRACE(text);
+        RunText(text);
+        EXPECT_FALSE(InfoIsRed()) << Info().toStdString();
+    }
+    for (const char* text : {"select price$usd from p order by 1", "select 1 as a$b; select price$usd from p order by 1"}) {
+        SCOPED_TRACE(text);
+        RunText(text);
+        ASSERT_TRUE(GridShown()) << Info().toStdString();
+        EXPECT_EQ(Form->GetDataSet()->GetRecordCount(), 3);
+        EXPECT_EQ(Grid()->model()->headerData(0, Qt::Horizontal).toString(), "price$usd");
+        EXPECT_EQ(Grid()->model()->index(2, 0).data().toString(), "9");
+    }
+    RunText("select 1 as a$b");
+    ASSERT_TRUE(GridShown()) << Info().toStdString();
+    EXPECT_EQ(Grid()->model()->headerData(0, Qt::Horizontal).toString(), "a$b");
+}
+
 TEST_F(SqlFormTest, ScriptStopsAtTheFirstErrorAndRunsRowsOnce)
 {
     RunText("insert into c values(1); bad sql; insert into c values(3);");

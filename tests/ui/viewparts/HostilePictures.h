@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QLatin1String>
 #include <QString>
 
 #include <zlib.h>
@@ -122,4 +123,24 @@ inline QByteArray SvgWithInlinePictures(int count, const QByteArray& picture)
         svg += "<image x='0' y='0' width='10' height='10' xlink:href='data:image/png;base64," +
                picture.toBase64() + "'/>";
     return svg + "</svg>";
+}
+
+// A GIF of 35 bytes with a logical screen of width x height pixels around
+// one frame of 1 x 1 at its corner: Qt's reader tells 1 x 1 for a screen
+// this much larger than the frame, and decodes the whole screen.
+inline QByteArray GifScreenBomb(quint16 width, quint16 height)
+{
+    QByteArray gif = "GIF89a";
+    for (const quint16 value : {width, height})
+        gif.append(char(value & 0xff)).append(char(value >> 8));
+    gif += QByteArray::fromHex("800000" "000000ffffff");            // two colours, black and white
+    gif += QByteArray::fromHex("2c" "00000000" "01000100" "00");    // the frame: 1 x 1 at 0, 0
+    gif += QByteArray::fromHex("02" "024401" "00" "3b");            // its one pixel, then the end
+    return gif;
+}
+
+// The bytes as an inline picture of the type: a data: URL in base64.
+inline QString DataUrl(const char* type, const QByteArray& bytes)
+{
+    return QStringLiteral("data:%1;base64,").arg(QLatin1String(type)) + QString::fromLatin1(bytes.toBase64());
 }

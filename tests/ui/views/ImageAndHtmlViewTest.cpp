@@ -538,10 +538,6 @@ private:
     int Watch;
 };
 
-QString DataUrl(const char* type, const QByteArray& bytes)
-{
-    return QStringLiteral("data:%1;base64,").arg(QLatin1String(type)) + QString::fromLatin1(bytes.toBase64());
-}
 }
 
 TEST(HtmlView, OpensNothingAValueNames)

@@ -6,6 +6,7 @@
 #include "ui/common/FakeUserServices.h"
 #include "TestSupport.h"
 #include "ui/views/ViewTestSupport.h"
+#include "ui/viewparts/HostilePictures.h"
 
 #include "ui/fieldeditor/ULobContentSniffer.h"
 #include "ui/fieldeditor/UViewChoice.h"
@@ -53,6 +54,9 @@ std::vector<TValueCase> ValueCases()
         {"CR LF", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
         {"UTF-8 with BOM", "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\nworld\n",
          "\xEF\xBB\xBF" "h\xC3\xA9llo\xC2\xA0w\r\nworld\r\n"},
+        // Shown by their characters, read-only: saved as they are.
+        {"UTF-16LE with BOM", QByteArray("\xFF\xFE" "h\0\xE9\0\r\0\n\0", 10), {}},
+        {"UTF-32BE with BOM", QByteArray("\0\0\xFE\xFF" "\0\0\0h\0\x01\xF6\x00", 12), {}},
     };
 }
 
@@ -60,7 +64,7 @@ struct TViewCase {
     const char* Name;
     TFieldType Kind;
     std::function<TDBViewForm*()> Create;
-    // The view saves and loads pictures only.
+    // The view loads pictures only.
     bool PicturesOnly = false;
 };
 
@@ -103,16 +107,10 @@ TEST(ViewFiles, SaveAndLoadKeepEveryByte)
             services.Files = {saved};
             services.Messages.clear();
             view->SaveToFile();
-            if (viewCase.PicturesOnly) {
-                // No picture: nothing to save, and nothing said to be saved.
-                EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(saved)));
-                EXPECT_TRUE(services.Messages.empty());
-            } else {
-                const bool text = std::string(viewCase.Name) == "Text" && !value.TextViewSaves.isEmpty();
-                EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(saved))),
-                          Hex(text ? value.TextViewSaves : value.Value));
-                EXPECT_EQ(services.Messages, std::vector<std::string>{"File " + saved + " saved."});
-            }
+            // The Image view shows no picture here, and saves the bytes too.
+            const bool text = std::string(viewCase.Name) == "Text" && !value.TextViewSaves.isEmpty();
+            EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(saved))), Hex(text ? value.TextViewSaves : value.Value));
+            EXPECT_EQ(services.Messages, std::vector<std::string>{"File " + saved + " saved."});
 
             // Another record loads a file holding the value.
             const std::string loaded = dir.File("loaded" + std::to_string(fileNumber));
@@ -286,10 +284,14 @@ TEST(ViewNotes, NameOnlyViewsThatEditTheValue)
     EXPECT_GE(notes, 10);
 }
 
-// The Image view says in one line why it shows nothing; the view choice
-// leaves a text that the SVG reader would take (any XML) to the other views.
+// The Image view says in one line why it shows nothing, and Save to file
+// writes the value's bytes all the same (it did nothing before: no dialog,
+// no message); the view choice leaves a text that the SVG reader would take
+// (any XML) to the other views.
 TEST(ImageNotes, ANonPictureSaysWhy)
 {
+    TFakeUserServices services{mbYes};
+    TTempDir dir;
     QByteArray xml("<?xml version=\"1.0\"?>\n<catalog>\n");
     while (xml.size() < 2 * ViewSampleHeadSize)
         xml += "  <book id=\"1\"><title>A title</title></book>\n";
@@ -310,7 +312,11 @@ TEST(ImageNotes, ANonPictureSaysWhy)
         {"random bytes", random, "The value is not a picture"},
         {"empty", QByteArray(), "The value is empty"},
         {"NULL", std::nullopt, "The value is NULL"},
+        {"a PNG declaring 60000 x 60000", PngBomb(60000, 60000), "The picture is too large to show"},
+        {"an SVG whose document type declares attributes", SvgWithAttributeDefault(8000, 2000),
+         "The picture is too large to show"},
     };
+    int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TLinkedCursor data(ftBlob, {c.Value});
@@ -319,6 +325,12 @@ TEST(ImageNotes, ANonPictureSaysWhy)
         EXPECT_FALSE(view.IsImageLoaded());
         EXPECT_TRUE(view.Note().startsWith(QLatin1String(c.Note))) << view.Note().toStdString();
         EXPECT_FALSE(view.Note().contains(QLatin1Char('\n')));
+        const std::string file = dir.File("saved" + std::to_string(++number) + ".png");
+        services.Files = {file};
+        services.Messages.clear();
+        view.SaveToFile();
+        EXPECT_EQ(Hex(QByteArray::fromStdString(ReadWholeFile(file))), Hex(c.Value.value_or(QByteArray())));
+        EXPECT_EQ(services.Messages, std::vector<std::string>{"File " + file + " saved."});
     }
     {
         // A picture's header with broken pixels: a PNG whose compressed rows
