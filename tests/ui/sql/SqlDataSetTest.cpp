@@ -83,4 +83,38 @@ TEST_F(SqlDataSetTest, RowsAndCountChangesReachTheView)
     DataSet.RemoveListener(id);
 }
 
+// The texts the grid shows: numbers in their display formats, large
+// objects as buttons.
+TEST_F(SqlDataSetTest, NumericDisplayFormats)
+{
+    Run("CREATE TABLE m(id INTEGER PRIMARY KEY, price REAL, amount DECIMAL(10,2), data BLOB, note TEXT);"
+        "INSERT INTO m VALUES(1, 1.5, 3.14159, x'00', NULL)");
+    DataSet.Open("select id, price, amount, data, note from m where id = 1");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 3).toStdString(), "(BLOB)");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 4).toStdString(), "(memo)");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "3.14159");
+    DataSet.SetNumericDisplayFormats();
+    EXPECT_EQ(DataSet.GetDisplayFormat(0), "");  // a large integer is left as it is
+    EXPECT_EQ(DataSet.GetDisplayFormat(1), "#0.###############");
+    EXPECT_EQ(DataSet.GetDisplayFormat(2), "#0.##");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 1).toStdString(), "1.5");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "3.14");
+}
+
+TEST(SqlDataSetFormat, FormatNumber)
+{
+    struct TCase {
+        double Value;
+        const char* Format;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {2.5, "#0", "3"},         {-2.5, "#0", "-3"},       {0.2, "#0", "0"},     {-0.2, "#0", "0"},
+        {3.14159, "#0.##", "3.14"}, {3.1, "#0.##", "3.1"}, {3.0, "#0.##", "3"},  {1e15, "#0.#", "1000000000000000"},
+        {0.1, "#0.###############", "0.1"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatNumber(c.Value, c.Format), c.Text) << c.Value << " " << c.Format;
+}
+
 }  // namespace
