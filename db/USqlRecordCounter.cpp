@@ -75,14 +75,8 @@ TSqlRecordCounter::TSqlRecordCounter(const TDbConnection& source, const std::str
                                       std::function<void(std::int64_t)> done)
     : Shared(std::make_shared<TShared>())
 {
-    auto connection = std::make_shared<TDbConnection>(source.GetProviderName());
-    connection->SetDatabase(source.GetDatabase());
-    connection->SetPassword(source.GetPassword());
-    connection->SpecificOptions() = source.SpecificOptions();
-    connection->SetSpecificOption("ForceCreateDatabase", "False");
-    // The scheme the logon found: no trial of each scheme in turn.
-    if (!source.GetOpenedCipher().empty())
-        connection->SetSpecificOption("EncryptionAlgorithm", source.GetOpenedCipher());
+    auto connection = std::make_shared<TDbConnection>();
+    ConfigureLike(source, *connection);
     Reaper();  // made before any worker can need it
     Worker = std::thread([shared = Shared, connection, sql, context, done] {
         std::int64_t count = -1;
@@ -124,6 +118,18 @@ TSqlRecordCounter::~TSqlRecordCounter()
             TDbConnection::Interrupt(Shared->Handle);
     }
     Reaper().Adopt(std::move(Worker), [shared = Shared] { return shared->Ended.load(); });
+}
+
+void TSqlRecordCounter::ConfigureLike(const TDbConnection& source, TDbConnection& target)
+{
+    target.SetProviderName(source.GetProviderName());
+    target.SetDatabase(source.GetDatabase());
+    target.SetPassword(source.GetPassword());
+    target.SpecificOptions() = source.SpecificOptions();
+    target.SetSpecificOption("ForceCreateDatabase", "False");
+    // The scheme the logon found: no trial of each scheme in turn.
+    if (!source.GetOpenedCipher().empty())
+        target.SetSpecificOption("EncryptionAlgorithm", source.GetOpenedCipher());
 }
 
 int TSqlRecordCounter::UnfinishedWorkers()

@@ -26,6 +26,9 @@ public:
     TSqlRecordCounter(const TSqlRecordCounter&) = delete;
     TSqlRecordCounter& operator=(const TSqlRecordCounter&) = delete;
 
+    // Sets target up to open the file of source as source has it open: its
+    // password, options and the cipher that opened it, never creating it.
+    static void ConfigureLike(const TDbConnection& source, TDbConnection& target);
     // Workers of counters already gone that have not ended yet (tests).
     static int UnfinishedWorkers();
 
