@@ -2,7 +2,11 @@
 // edits through it, and the notices it turns into the model's signals.
 #include "DbTestSupport.h"
 
+#include "ui/fieldeditor/UBlobFieldEditor.h"
+#include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/sql/USqlDataSet.h"
+
+#include <QStatusBar>
 
 #include <QSignalSpy>
 
@@ -81,6 +85,34 @@ TEST_F(SqlDataSetTest, RowsAndCountChangesReachTheView)
     EXPECT_EQ(counted.count(), 1);
     EXPECT_GE(told, 3);
     DataSet.RemoveListener(id);
+}
+
+// The field editor on a result that cannot be written says why.
+TEST_F(SqlDataSetTest, TheFieldEditorSaysWhyAResultIsReadOnly)
+{
+    const struct {
+        const char* Sql;
+        const char* Status;
+    } cases[] = {
+        {"select id, data from t union all select id, data from t", "Read-only: the result is a compound of selects"},
+        {"select * from t", ""},
+    };
+    TBlobFieldEditor editor;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        DataSet.Open(c.Sql);
+        ASSERT_TRUE(DataSet.MoveTo(0));
+        editor.SetDataField("data");
+        editor.SetCursor(&DataSet);
+        editor.SetReadOnly(DataSet.IsFieldReadOnly(DataSet.FindField("data")));
+        editor.GetEditForm()->PrepareShow();
+        const std::string status =
+            editor.GetEditForm()->findChild<QStatusBar*>("StatusBar1")->currentMessage().toStdString();
+        EXPECT_EQ(status.rfind(c.Status, 0), 0u) << status;
+        EXPECT_EQ(status.empty(), !*c.Status);
+        editor.GetEditForm()->FinishClose();
+        editor.SetCursor(nullptr);
+    }
 }
 
 // The texts the grid shows: numbers in their display formats, large
