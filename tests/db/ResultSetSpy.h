@@ -3,9 +3,9 @@
 // tests.
 #include "db/USqlResultSet.h"
 
-#include <QLocale>
-
+#include <algorithm>
 #include <string>
+#include <vector>
 
 struct TResultSetSpy : TResultSetObserver {
     void OnEndInsertRows() override { ++Inserts; }
@@ -19,22 +19,25 @@ struct TResultSetSpy : TResultSetObserver {
     QString Outdated;
 };
 
-// A cell's value as text: a number, a text or blob's bytes, "" for NULL; a
-// large object as "<text>" or "<blob>".
+// A cell's value as text: "" for NULL, a large object as "<text>" or
+// "<blob>", any other value as messages give it.
 inline std::string Shown(const TSqlResultSet& set, int row, int field)
 {
     const TSqlCell cell = set.GetCell(row, field);
-    const bool lob = IsLobFieldType(set.GetFieldKind(field)) && cell.Bytes.isNull();
-    switch (cell.Class) {
-    case SQLITE_INTEGER:
-        return std::to_string(cell.Int);
-    case SQLITE_FLOAT:
-        return QString::number(cell.Real, 'g', QLocale::FloatingPointShortest).toStdString();
-    case SQLITE_TEXT:
-        return lob ? "<text>" : cell.Bytes.toStdString();
-    case SQLITE_BLOB:
-        return lob ? "<blob>" : cell.Bytes.toStdString();
-    default:
+    if (cell.Class == SQLITE_NULL)
         return std::string();
-    }
+    if (IsLobFieldType(set.GetFieldKind(field)) && cell.Bytes.isNull())
+        return cell.Class == SQLITE_TEXT ? "<text>" : cell.Class == SQLITE_BLOB ? "<blob>" : CellMessageText(cell);
+    return CellMessageText(cell);
+}
+
+// The rows of the grid as "first field|second field", sorted (rows inserted
+// through the grid stay where they were made).
+inline std::vector<std::string> GridRows(const TSqlResultSet& set)
+{
+    std::vector<std::string> rows;
+    for (int row = 0; row < set.RowCount(); ++row)
+        rows.push_back(Shown(set, row, 0) + "|" + Shown(set, row, 1));
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }

@@ -46,15 +46,7 @@ protected:
             QCoreApplication::processEvents();
     }
     std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
-    // Rows of the grid and of the file, as "id|name", sorted.
-    std::vector<std::string> GridRows()
-    {
-        std::vector<std::string> rows;
-        for (int row = 0; row < DataSet.RowCount(); ++row)
-            rows.push_back(Shown(DataSet, row, 0) + "|" + Shown(DataSet, row, 1));
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    // The rows of the file, as "id|name", sorted.
     std::vector<std::string> FileRows(const std::string& sql)
     {
         std::vector<std::string> rows;
@@ -269,7 +261,7 @@ TEST_F(SqlResultSetRowGuardTest, AnIdleGridLetsAnotherProgramWrite)
         DataSet.FetchAll();
         QCoreApplication::processEvents();
         if (c.ReadsOn) {
-            EXPECT_EQ(GridRows(), FileRows("select id, name from t"));
+            EXPECT_EQ(GridRows(DataSet), FileRows("select id, name from t"));
             EXPECT_FALSE(DataSet.IsOutdated());
         } else {
             // The rows read are the grid's; it says the rest are not shown.
@@ -327,7 +319,7 @@ TEST_F(SqlResultSetRowGuardTest, ReadingOnAfterOwnWritesShowsEachRowOnce)
     Idle(200);
     ASSERT_FALSE(DataSet.HoldsRead());
     DataSet.FetchAll();
-    EXPECT_EQ(GridRows(), FileRows("select id, name from t"));
+    EXPECT_EQ(GridRows(DataSet), FileRows("select id, name from t"));
     EXPECT_FALSE(DataSet.IsOutdated());
 }
 

@@ -317,16 +317,7 @@ protected:
             values.push_back(all.GetString(column));
         return values;
     }
-    // The rows of the grid and of the statement run now, as key and name,
-    // sorted (an insert through the grid stays where it was made).
-    std::vector<std::string> GridRows()
-    {
-        std::vector<std::string> rows;
-        for (int row = 0; row < DataSet.RowCount(); ++row)
-            rows.push_back(Shown(DataSet, row, 0) + "|" + Shown(DataSet, row, 1));
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    // The rows of the statement run now, as key and name, sorted.
     std::vector<std::string> FileRows()
     {
         std::vector<std::string> rows;
@@ -451,7 +442,7 @@ TEST_P(SqlResultSetByPositionTest, AChangeReadsTheRestFirstAndPositionsHold)
     EXPECT_EQ(DataSet.GetRecordCount(), Rows);
     // The grid's rows are the file's, each with its own values.
     Names = Column(1);
-    EXPECT_EQ(GridRows(), FileRows());
+    EXPECT_EQ(GridRows(DataSet), FileRows());
 }
 
 TEST_P(SqlResultSetByPositionTest, RowsLeftUnreadAtLogOffShowEmpty)
