@@ -143,6 +143,10 @@ void TSqlResultSet::ConnectionDestroyed()
 {
     Connection = nullptr;
     FetchedAll = true;
+    // Places not read stay empty; nothing reaches the connection any more.
+    Loader.reset();
+    if (Guard)
+        Guard->SetConnection(nullptr);
 }
 
 void TSqlResultSet::Close()

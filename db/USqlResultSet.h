@@ -73,6 +73,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,8 +115,8 @@ public:
     // Reading more rows failed (the rows read so far stay); told from the
     // event loop.
     virtual void OnFetchFailed(const QString& message) { (void)message; }
-    // The file changed under rows not read yet: they show empty; told from
-    // the event loop.
+    // The file changed under rows not read yet: they show empty, or are
+    // not read; told from the event loop.
     virtual void OnResultOutdated(const QString& message) { (void)message; }
 };
 
@@ -296,8 +297,9 @@ private:
     TSqlRow CachedRow(int row) const;
     TSqlCell CurrentCell(int field) const;
     QByteArray ReadLob(int row, int field) const;
-    // The set's own write of changes rows: the state it knows moves with it.
-    void CountOwnChanges(std::int64_t changes, bool moves, bool inserts);
+    // Runs a write of the set's own (moves: it may move the rows after it
+    // back; inserts: on), counting the rows it changed as the set's.
+    void WriteRow(const std::function<void()>& write, bool moves, bool inserts);
     void EnsureEdit();
     void SetState(TRecordState state);
     void Notify() { Observer->OnRecordChanged(); }

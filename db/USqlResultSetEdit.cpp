@@ -100,10 +100,20 @@ void TSqlResultSet::SetNull(int field)
     Notify();
 }
 
-void TSqlResultSet::CountOwnChanges(std::int64_t changes, bool moves, bool inserts)
+void TSqlResultSet::WriteRow(const std::function<void()>& write, bool moves, bool inserts)
 {
+    // The connection's count of changed rows moves with the set's own
+    // write, also with one taken back: the file's state known moves too.
+    const std::int64_t before = Connection->GetTotalChanges();
+    try {
+        write();
+    } catch (...) {
+        if (Loader && Connection)
+            Loader->CountOwnChanges(Connection->GetTotalChanges() - before);
+        throw;
+    }
     if (Loader)
-        Loader->CountOwnChanges(changes);
+        Loader->CountOwnChanges(Connection->GetTotalChanges() - before);
     // The row may have moved in the result, or left it: the rows not read
     // yet are no longer where a position would find them.
     RowsChanged = true;
@@ -129,7 +139,7 @@ void TSqlResultSet::Post()
         if (!changed.empty()) {
             const TSqlRow old = CachedRow(CurrentRow);
             TSqlRow fresh;
-            CountOwnChanges(Guard->Update(CurrentRow, old, Buffer.Cells, changed, fresh), true, false);
+            WriteRow([&] { Guard->Update(CurrentRow, old, Buffer.Cells, changed, fresh); }, true, false);
             for (size_t i = 0; i < Fields.size(); ++i)
                 if (!Fields[i].Writable)
                     fresh[i] = old[i];  // expressions keep their value until the next run
@@ -143,7 +153,7 @@ void TSqlResultSet::Post()
         SetState(TRecordState::Browse);
     } else {
         TSqlRow fresh;
-        CountOwnChanges(Guard->Insert(InsertRow, Buffer.Cells, changed, fresh), false, true);
+        WriteRow([&] { Guard->Insert(InsertRow, Buffer.Cells, changed, fresh); }, false, true);
         Rows->Insert(InsertRow, EncodeRow(lob, fresh));
         // The statement may give the new row as well when it reads on.
         if (!FetchedAll && Guard->HasKey(fresh))
@@ -225,7 +235,7 @@ void TSqlResultSet::Delete()
         throw std::runtime_error("Row " + std::to_string(CurrentRow + 1) +
                                  " cannot be deleted: it was not read before the database changed. Refresh runs the "
                                  "statement again.");
-    CountOwnChanges(Guard->Delete(CurrentRow, CachedRow(CurrentRow)), true, false);
+    WriteRow([&] { Guard->Delete(CurrentRow, CachedRow(CurrentRow)); }, true, false);
     const int row = CurrentRow;
     Observer->OnBeginRemoveRows(row, row);
     Rows->Erase(row);

@@ -268,7 +268,7 @@ bool TSqlRowGuard::ReRead(const TFound& found, TSqlRow& fresh) const
     return true;
 }
 
-std::int64_t TSqlRowGuard::RunWrite(TDbQuery& query, const std::string& head) const
+void TSqlRowGuard::RunWrite(TDbQuery& query, const std::string& head) const
 {
     const std::int64_t changes = query.Execute();
     if (changes == 0)
@@ -277,7 +277,6 @@ std::int64_t TSqlRowGuard::RunWrite(TDbQuery& query, const std::string& head) co
     if (changes > 1)
         throw std::runtime_error(head + "its key matches " + std::to_string(changes) + " rows of " +
                                  QuotedForMessage(Key.Table) + WriteTail);
-    return changes;
 }
 
 TSqlCell TSqlRowGuard::ReadValue(int row, const TSqlRow& shown, int field,
@@ -384,13 +383,12 @@ bool TSqlRowGuard::OpenParts(TDbBlob& reader, int row, const TSqlRow& shown, int
     return true;
 }
 
-std::int64_t TSqlRowGuard::Update(int row, const TSqlRow& read, const TSqlRow& edited, const std::vector<int>& changed,
-                                  TSqlRow& fresh) const
+void TSqlRowGuard::Update(int row, const TSqlRow& read, const TSqlRow& edited, const std::vector<int>& changed,
+                          TSqlRow& fresh) const
 {
     const std::string head = "Cannot post " + RowText(row, read) + ": ";
     if (!Connection)
         RaiseDataAccessError("not connected");
-    const std::int64_t before = Connection->GetTotalChanges();
     TDbSavepoint savepoint(Connection, "quillary_grid_post");
     const TFound found = Find(read, true, head, WriteTail);
     std::string set;
@@ -430,15 +428,13 @@ std::int64_t TSqlRowGuard::Update(int row, const TSqlRow& read, const TSqlRow& e
         fresh = edited;
     }
     savepoint.Commit();
-    return Connection->GetTotalChanges() - before;
 }
 
-std::int64_t TSqlRowGuard::Delete(int row, const TSqlRow& read) const
+void TSqlRowGuard::Delete(int row, const TSqlRow& read) const
 {
     const std::string head = "Cannot delete " + RowText(row, read) + ": ";
     if (!Connection)
         RaiseDataAccessError("not connected");
-    const std::int64_t before = Connection->GetTotalChanges();
     TDbSavepoint savepoint(Connection, "quillary_grid_post");
     const TFound found = Find(read, true, head, WriteTail);
     TDbQuery query(Connection);
@@ -446,15 +442,13 @@ std::int64_t TSqlRowGuard::Delete(int row, const TSqlRow& read) const
     BindFound(query, found, 1);
     RunWrite(query, head);
     savepoint.Commit();
-    return Connection->GetTotalChanges() - before;
 }
 
-std::int64_t TSqlRowGuard::Insert(int row, const TSqlRow& edited, const std::vector<int>& changed, TSqlRow& fresh) const
+void TSqlRowGuard::Insert(int row, const TSqlRow& edited, const std::vector<int>& changed, TSqlRow& fresh) const
 {
     const std::string head = "Cannot insert " + RowText(row, edited) + ": ";
     if (!Connection)
         RaiseDataAccessError("not connected");
-    const std::int64_t before = Connection->GetTotalChanges();
     TDbSavepoint savepoint(Connection, "quillary_grid_post");
     std::string columns, values;
     for (size_t i = 0; i < changed.size(); ++i) {
@@ -476,5 +470,4 @@ std::int64_t TSqlRowGuard::Insert(int row, const TSqlRow& edited, const std::vec
     if (!((at.ByRowid || HasKey(edited)) && ReRead(at, fresh)))
         fresh = edited;
     savepoint.Commit();
-    return Connection->GetTotalChanges() - before;
 }

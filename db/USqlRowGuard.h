@@ -69,13 +69,12 @@ public:
     // Raises as ReadValue.
     bool OpenParts(TDbBlob& reader, int row, const TSqlRow& shown, int field, bool again, TSqlCell& value) const;
 
-    // The writes. Each returns the rows the connection changed (triggers
-    // included), and fresh the row as the table holds it afterwards (the
-    // cells of columns not from the table NULL).
-    std::int64_t Update(int row, const TSqlRow& read, const TSqlRow& edited, const std::vector<int>& changed,
-                        TSqlRow& fresh) const;
-    std::int64_t Delete(int row, const TSqlRow& read) const;
-    std::int64_t Insert(int row, const TSqlRow& edited, const std::vector<int>& changed, TSqlRow& fresh) const;
+    // The writes; Update and Insert give fresh, the row as the table holds
+    // it afterwards (the cells of columns not from the table NULL).
+    void Update(int row, const TSqlRow& read, const TSqlRow& edited, const std::vector<int>& changed,
+                TSqlRow& fresh) const;
+    void Delete(int row, const TSqlRow& read) const;
+    void Insert(int row, const TSqlRow& edited, const std::vector<int>& changed, TSqlRow& fresh) const;
 
 private:
     // Where the row found is: by its rowid when the table has a name for
@@ -96,7 +95,7 @@ private:
     // The digest of the value of field in the file now.
     std::uint64_t DigestNow(const TFound& found, int field, std::int64_t size) const;
     bool ReRead(const TFound& found, TSqlRow& fresh) const;
-    std::int64_t RunWrite(TDbQuery& query, const std::string& head) const;
+    void RunWrite(TDbQuery& query, const std::string& head) const;
     TSqlCell ReadByPosition(int row, const TSqlRow& shown, int field, const std::function<bool()>& positionsHold) const;
     std::string Table() const;
     std::string Select(const std::string& where) const;
