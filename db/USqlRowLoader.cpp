@@ -35,13 +35,14 @@ TSqlRowLoader::TFingerprint TSqlRowLoader::ReadFingerprint() const
     print.Version = 0;
     print.Schema = 0;
     for (const std::string& name : names) {
-        if (name != "temp") {
-            TDbQuery version(connection);
-            version.SetSql("PRAGMA " + QuoteIdentifier(name) + ".data_version");
-            version.Open();
-            print.Version = print.Version * 1000003 + version.GetInt64(0);
-        }
-        // A VACUUM through this connection moves neither of the others.
+        if (name == "temp")
+            continue;
+        TDbQuery version(connection);
+        version.SetSql("PRAGMA " + QuoteIdentifier(name) + ".data_version");
+        version.Open();
+        print.Version = print.Version * 1000003 + version.GetInt64(0);
+        // A VACUUM through this connection moves neither the data version
+        // nor the count of changed rows.
         TDbQuery schema(connection);
         schema.SetSql("PRAGMA " + QuoteIdentifier(name) + ".schema_version");
         schema.Open();
