@@ -1,6 +1,7 @@
 #include "db/USqlResultKey.h"
 
 #include "core/UStringUtils.h"
+#include "db/USqlResultShape.h"
 #include "platform/sqlite/UDbError.h"
 #include "platform/sqlite/UDbQuery.h"
 #include "platform/sqlite/USqlText.h"
@@ -9,7 +10,31 @@
 #include <stdexcept>
 #include <utility>
 
-TSqlResultKey FindResultKey(TDbConnection& connection, const std::vector<TSqlResultOrigin>& fields)
+namespace {
+
+struct TColumn {
+    std::string Name, Type;
+    int Pk = 0;
+};
+
+// The collation of each column of the table's primary-key index, by name.
+std::vector<std::pair<std::string, std::string>> KeyIndexCollations(TDbConnection& connection, const std::string& db,
+                                                                    const std::string& table)
+{
+    std::vector<std::pair<std::string, std::string>> collations;
+    TDbQuery index(&connection);
+    index.SetSql("SELECT x.name, x.coll FROM pragma_index_list(?1, ?2) AS l, pragma_index_xinfo(l.name, ?2) AS x "
+                 "WHERE l.origin = 'pk' AND x.key = 1 AND x.cid >= 0");
+    index.BindText(1, table);
+    index.BindText(2, db);
+    for (index.Open(); !index.Eof(); index.Next())
+        collations.emplace_back(index.GetString(0), index.GetString(1));
+    return collations;
+}
+
+}  // namespace
+
+TSqlResultKey FindResultKey(TDbConnection& connection, const std::string& sql, const std::vector<TSqlResultOrigin>& fields)
 {
     TSqlResultKey key;
     std::vector<std::pair<std::string, std::string>> tables;
@@ -27,13 +52,12 @@ TSqlResultKey FindResultKey(TDbConnection& connection, const std::vector<TSqlRes
         key.ReadOnlyReason = "the result comes from more than one table";
         return key;
     }
+    key.ReadOnlyReason = ResultShapeProblem(connection, sql);
+    if (!key.ReadOnlyReason.empty())
+        return key;
     const std::string db = tables[0].first;
     const std::string table = tables[0].second;
 
-    struct TColumn {
-        std::string Name, Type;
-        int Pk = 0;
-    };
     std::vector<TColumn> columns;
     {
         TDbQuery info(&connection);
@@ -66,20 +90,16 @@ TSqlResultKey FindResultKey(TDbConnection& connection, const std::vector<TSqlRes
     // is the rowid, unless declared "INTEGER PRIMARY KEY DESC" in the
     // column; such a key gets an index of its own, which tells the two
     // apart.
+    const std::vector<std::pair<std::string, std::string>> collations = KeyIndexCollations(connection, db, table);
     std::string ipk;
-    if (hasRowid && pk.size() == 1 && SameText(TrimText(pk[0].Type), "INTEGER")) {
-        TDbQuery index(&connection);
-        index.SetSql("SELECT count(*) FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'");
-        index.BindText(1, table);
-        index.BindText(2, db);
-        index.Open();
-        if (index.GetInt64(0) == 0)
-            ipk = pk[0].Name;
-    }
+    if (hasRowid && pk.size() == 1 && SameText(TrimText(pk[0].Type), "INTEGER") && collations.empty())
+        ipk = pk[0].Name;
     key.HasRowid = hasRowid;
     for (const char* name : {"rowid", "_rowid_", "oid"})
         if (hasRowid && key.TableRowid.empty() && !hasColumn(name))
             key.TableRowid = name;
+    if (key.TableRowid.empty() && !ipk.empty())
+        key.TableRowid = QuoteIdentifier(ipk);
 
     key.Db = db;
     key.Table = table;
@@ -94,6 +114,7 @@ TSqlResultKey FindResultKey(TDbConnection& connection, const std::vector<TSqlRes
             } else if (SameText(field.Column, "rowid") && !hasColumn("rowid")) {
                 key.RowidField = static_cast<int>(i);
                 key.RowidName = "rowid";
+                key.BareRowid = true;
             }
         }
     }
@@ -108,8 +129,14 @@ TSqlResultKey FindResultKey(TDbConnection& connection, const std::vector<TSqlRes
         }
         if (keyFields.size() == pk.size()) {
             key.KeyFields = keyFields;
-            for (const TColumn& column : pk)
+            for (const TColumn& column : pk) {
                 key.KeyColumns.push_back(column.Name);
+                std::string collation = "BINARY";
+                for (const auto& [name, coll] : collations)
+                    if (SameText(name, column.Name) && !coll.empty())
+                        collation = coll;
+                key.KeyCollations.push_back(collation);
+            }
         }
     }
     if (key.RowidField < 0 && key.KeyFields.empty())

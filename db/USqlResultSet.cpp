@@ -2,6 +2,7 @@
 #include "db/USqlResultSetParts.h"
 #include "db/USqlRecordCounter.h"
 #include "db/USqlResultKey.h"
+#include "db/USqlRowGuard.h"
 
 #include "core/UStringUtils.h"
 #include "core/UTextConv.h"
@@ -13,14 +14,13 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>  // the column-type constants only
 
 #include <algorithm>
 #include <limits>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 using namespace SqlResultSetParts;
@@ -46,48 +46,15 @@ std::string FirstValue(TDbConnection* connection, const std::string& sql)
     return query.Eof() ? std::string() : query.GetString(0);
 }
 
-int StorageClassOfTypeName(std::string_view name)
-{
-    if (name == "integer")
-        return SQLITE_INTEGER;
-    if (name == "real")
-        return SQLITE_FLOAT;
-    if (name == "text")
-        return SQLITE_TEXT;
-    if (name == "blob")
-        return SQLITE_BLOB;
-    return SQLITE_NULL;
-}
-
 }  // namespace
-
-std::string FormatNumber(double value, const std::string& format)
-{
-    const size_t point = format.find('.');
-    const int decimals =
-        point == std::string::npos ? 0 : static_cast<int>(std::count(format.begin() + point, format.end(), '#'));
-    std::string text;
-    if (decimals == 0) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.0f", std::round(value));
-        text = buffer;
-    } else {
-        char buffer[512];
-        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-        text = buffer;
-        while (!text.empty() && text.back() == '0')
-            text.pop_back();
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-    }
-    if (text == "-0")
-        text = "0";
-    return text;
-}
 
 TSqlResultSet::TSqlResultSet(TDbConnection* connection)
     : Connection(connection), Rows(std::make_unique<TSqlRowStore>()), Context(std::make_unique<QObject>())
 {
+    IdleRelease = new QTimer(Context.get());
+    IdleRelease->setSingleShot(true);
+    IdleRelease->setInterval(IdleReleaseMs);
+    QObject::connect(IdleRelease, &QTimer::timeout, Context.get(), [this] { ReleaseReads(); });
     if (Connection)
         Connection->AddClient(this);
 }
@@ -95,23 +62,60 @@ TSqlResultSet::TSqlResultSet(TDbConnection* connection)
 void TSqlResultSet::SetIdleReleaseMs(int milliseconds)
 {
     IdleReleaseMs = std::max(0, milliseconds);
+    IdleRelease->setInterval(IdleReleaseMs);
     if (Loader)
         Loader->SetIdleReleaseMs(IdleReleaseMs);
+}
+
+void TSqlResultSet::Touch() const
+{
+    // From the set's own thread; a read from another one is timed from the
+    // event loop.
+    QTimer* timer = IdleRelease;
+    if (QThread::currentThread() == timer->thread())
+        timer->start();
+    else
+        QMetaObject::invokeMethod(timer, [timer] { timer->start(); }, Qt::QueuedConnection);
+}
+
+void TSqlResultSet::ReleaseReads()
+{
+    if (Connection && Connection->IsBusy()) {
+        Touch();  // a statement of the connection runs: later
+        return;
+    }
+    // The statement that reads on starts again where it stood when more
+    // rows are wanted.
+    FetchQuery.reset();
+    PartReader.reset();  // opened again for the same value when read on
+    if (Loader)
+        Loader->Release();
+}
+
+bool TSqlResultSet::HoldsRead() const
+{
+    return (FetchQuery && FetchQuery->IsActive()) || (PartReader && PartReader->IsOpen()) ||
+           (Loader && Loader->HoldsRead());
+}
+
+std::vector<bool> TSqlResultSet::LobFlags() const
+{
+    std::vector<bool> lob(Fields.size());
+    for (size_t i = 0; i < Fields.size(); ++i)
+        lob[i] = Fields[i].Lob;
+    return lob;
+}
+
+int TSqlResultSet::StoredRow(int row) const
+{
+    if (State == TRecordState::Insert && row >= InsertRow)
+        return row == InsertRow ? -1 : row - 1;
+    return row;
 }
 
 bool TSqlResultSet::IsGone(int stored) const
 {
     return stored >= 0 && stored < Rows->Count() && Rows->IsGone(stored);
-}
-
-std::string TSqlResultSet::KeyOf(const TRow& row) const
-{
-    std::string key;
-    if (Key.RowidField >= 0)
-        EncodeCell(key, row[static_cast<size_t>(Key.RowidField)], false);
-    for (int field : Key.KeyFields)
-        EncodeCell(key, row[static_cast<size_t>(field)], false);
-    return key;
 }
 
 TSqlResultSet::~TSqlResultSet()
@@ -139,6 +143,10 @@ void TSqlResultSet::ConnectionDestroyed()
 {
     Connection = nullptr;
     FetchedAll = true;
+    // Places not read stay empty; nothing reaches the connection any more.
+    Loader.reset();
+    if (Guard)
+        Guard->SetConnection(nullptr);
 }
 
 void TSqlResultSet::Close()
@@ -150,8 +158,12 @@ void TSqlResultSet::Close()
     Loader.reset();
     RowsChanged = false;
     PostedKeys.clear();
+    FetchPosition = 0;
+    HasLastFetchedRowid = false;
+    OwnMoves = OwnInserts = 0;
     CountFromWorker = false;
     FetchQuery.reset();
+    Guard.reset();
     Rows = std::make_unique<TSqlRowStore>();
     Fields.clear();
     Sql.clear();
@@ -195,6 +207,11 @@ void TSqlResultSet::Open(const std::string& sql)
             Key.ReadOnlyReason = "the statement changes data";
         else
             FindKey();
+        std::vector<TSqlRowGuard::TColumn> columns;
+        for (const TField& field : Fields)
+            columns.push_back({field.Name, field.Writable ? field.OriginColumn : std::string(), field.Lob});
+        Guard = std::make_unique<TSqlRowGuard>(Connection, Sql, Key, std::move(columns),
+                                               [this] { return Loader && Loader->RowidsHold(); });
         FetchQuery = std::move(raw);
         Wrapped = false;
         FetchedAll = false;
@@ -210,12 +227,15 @@ void TSqlResultSet::Open(const std::string& sql)
         }
         Active = true;
         FetchRows(BlockSize);
-        if (Writes || (CountedRecords < 0 && !Counter))
+        // A statement that writes, or that cannot be read on from where it
+        // stood, is read whole now; so is one whose count failed.
+        if (Writes || !Wrapped || (CountedRecords < 0 && !Counter))
             FetchRows(-1);
         CurrentRow = Rows->Count() > 0 ? 0 : -1;
     } catch (...) {
         Loader.reset();
         FetchQuery.reset();
+        Guard.reset();
         Rows = std::make_unique<TSqlRowStore>();
         Fields.clear();
         Active = false;
@@ -322,7 +342,7 @@ void TSqlResultSet::FindKey()
     std::vector<TSqlResultOrigin> origins;
     for (const TField& field : Fields)
         origins.push_back({field.OriginDb, field.OriginTable, field.OriginColumn});
-    Key = FindResultKey(*Connection, origins);
+    Key = FindResultKey(*Connection, Sql, origins);
     if (!Key.ReadOnlyReason.empty())
         return;
     for (size_t i = 0; i < Fields.size(); ++i)
@@ -337,21 +357,20 @@ void TSqlResultSet::FindKey()
 void TSqlResultSet::OpenFetchQuery()
 {
     // Columns renamed c0, c1, ... so that equal names do not clash; large
-    // objects asked only for their type, which SQLite answers without
-    // loading them once the wrapper is flattened into the statement.
-    std::string names, columns;
+    // objects asked only for their type and size (and the bytes of a small
+    // one), which SQLite answers without loading a large one once the
+    // wrapper is flattened into the statement.
+    std::string names;
+    std::vector<std::string> columns;
     for (size_t i = 0; i < Fields.size(); ++i) {
         std::string name = std::to_string(i);
         name.insert(name.begin(), 'c');
-        if (i) {
-            names += ',';
-            columns += ", ";
-        }
-        names += name;
-        columns += Fields[i].Lob ? "typeof(" + name + ")" : name;
+        names += (i ? "," : "") + name;
+        columns.push_back(name);
     }
     auto wrapped = std::make_unique<TDbQuery>(Connection);
-    const std::string sql = "WITH q(" + names + ") AS NOT MATERIALIZED (\n" + Sql + "\n) SELECT " + columns + " FROM q";
+    const std::string sql =
+        "WITH q(" + names + ") AS NOT MATERIALIZED (\n" + Sql + "\n) SELECT " + CellColumns(columns, LobFlags()) + " FROM q";
     try {
         wrapped->SetSql(sql);
         wrapped->Open();
@@ -363,91 +382,30 @@ void TSqlResultSet::OpenFetchQuery()
     WrappedSql = sql;
 }
 
-TSqlResultSet::TRow TSqlResultSet::ReadRow(TDbQuery& query, bool wrapped) const
-{
-    TRow row(Fields.size());
-    for (size_t i = 0; i < Fields.size(); ++i) {
-        const int column = static_cast<int>(i);
-        TCell& cell = row[i];
-        if (Fields[i].Lob) {
-            cell.Class = wrapped ? StorageClassOfTypeName(query.GetText(column)) : query.GetStorageClass(column);
-            continue;
-        }
-        cell.Class = query.GetStorageClass(column);
-        switch (cell.Class) {
-        case SQLITE_INTEGER:
-            cell.Int = query.GetInt64(column);
-            break;
-        case SQLITE_FLOAT:
-            cell.Real = query.GetDouble(column);
-            break;
-        case SQLITE_TEXT: {
-            const std::string_view text = query.GetText(column);
-            cell.Bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-            break;
-        }
-        case SQLITE_BLOB: {
-            const TDbBlobView blob = query.GetBlob(column);
-            cell.Bytes = QByteArray(static_cast<const char*>(blob.Data), static_cast<qsizetype>(blob.Size));
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return row;
-}
-
-void TSqlResultSet::EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& record) const
-{
-    // The cells go from the statement into the encoding, with no cell
-    // objects between.
-    record.clear();
-    for (size_t i = 0; i < Fields.size(); ++i) {
-        const int column = static_cast<int>(i);
-        if (Fields[i].Lob) {
-            const int storage =
-                wrapped ? StorageClassOfTypeName(query.GetText(column)) : query.GetStorageClass(column);
-            EncodeCellValue(record, storage, true, 0, 0, {});
-            continue;
-        }
-        const int storage = query.GetStorageClass(column);
-        std::int64_t integer = 0;
-        double real = 0;
-        std::string_view bytes;
-        if (storage == SQLITE_INTEGER) {
-            integer = query.GetInt64(column);
-        } else if (storage == SQLITE_FLOAT) {
-            real = query.GetDouble(column);
-        } else if (storage == SQLITE_TEXT) {
-            bytes = query.GetText(column);
-        } else if (storage == SQLITE_BLOB) {
-            const TDbBlobView blob = query.GetBlob(column);
-            bytes = std::string_view(static_cast<const char*>(blob.Data), blob.Size);
-        }
-        EncodeCellValue(record, storage, false, integer, real, bytes);
-    }
-}
-
 bool TSqlResultSet::FetchRows(int count)
 {
-    if (FetchedAll || !FetchQuery)
+    if (FetchedAll || (!FetchQuery && !ResumeFetch()))
         return false;
     bool any = false;
     std::string record;
+    const std::vector<bool> lob = LobFlags();
     try {
         while ((count < 0 || count-- > 0) && !FetchQuery->Eof()) {
+            ++FetchPosition;
             if (!PostedKeys.empty()) {
-                const auto posted = std::find(PostedKeys.begin(), PostedKeys.end(), KeyOf(ReadRow(*FetchQuery, Wrapped)));
+                const auto posted =
+                    std::find(PostedKeys.begin(), PostedKeys.end(), Guard->KeyOf(ReadCells(*FetchQuery, lob, Wrapped)));
                 if (posted != PostedKeys.end()) {
-                    // Inserted through the grid, which shows it already.
+                    // In the grid already (inserted or written through it).
                     PostedKeys.erase(posted);
                     FetchQuery->Next();
                     continue;
                 }
             }
-            EncodeQueryRow(*FetchQuery, Wrapped, record);
+            EncodeCells(*FetchQuery, lob, Wrapped, record);
             Rows->Append(record);
+            if (Key.RowidField >= 0)
+                HasLastFetchedRowid = FieldInteger(record, Key.RowidField, LastFetchedRowid);
             any = true;
             FetchQuery->Next();
         }
@@ -459,8 +417,50 @@ bool TSqlResultSet::FetchRows(int count)
     if (FetchQuery->Eof()) {
         FetchedAll = true;
         FetchQuery.reset();  // ends the read and its lock
+    } else {
+        Touch();
     }
     return any;
+}
+
+bool TSqlResultSet::ResumeFetch()
+{
+    if (!Connection || !Connection->IsConnected() || !Wrapped || !Loader) {
+        FetchedAll = true;
+        return false;
+    }
+    if (Connection->IsBusy())
+        return false;  // read on after the statement running elsewhere
+    // A plain scan by rowid goes on after the last rowid read; any other
+    // statement from its position, less the rows the set's own writes may
+    // have moved back, leaving out the rows the grid holds.
+    const bool byRowid = HasLastFetchedRowid && Loader->IsKeyOrdered();
+    const int offset = byRowid ? FetchPosition : std::max(0, FetchPosition - OwnMoves);
+    auto query = std::make_unique<TDbQuery>(Connection);
+    query->SetSql(byRowid ? Loader->AfterRowidSql() : WrappedSql + "\nLIMIT -1 OFFSET ?1");
+    query->BindInt64(1, byRowid ? LastFetchedRowid : offset);
+    query->Open();
+    // Inside the new read's snapshot: rowids hold unless the table was
+    // rebuilt; positions only while the file is as it was.
+    if (!(byRowid ? Loader->RowidsHold() : Loader->IsCurrent())) {
+        FetchedAll = true;
+        Loader->TellOutdated("The database changed since the statement ran: rows after the " +
+                             QString::number(GetFetchedCount()) +
+                             " read are not shown. Refresh runs the statement again.");
+        return false;
+    }
+    if (!byRowid && OwnMoves + OwnInserts > 0) {
+        const int again = FetchPosition - offset + OwnInserts;
+        for (int stored = Rows->Count() - 1; stored >= 0 && stored >= Rows->Count() - again; --stored) {
+            const std::string key = Guard->KeyOf(DecodeRow(Rows->Get(stored), Fields.size()));
+            if (!key.empty())
+                PostedKeys.push_back(key);
+        }
+    }
+    FetchPosition = offset;
+    OwnMoves = OwnInserts = 0;
+    FetchQuery = std::move(query);
+    return true;
 }
 
 int TSqlResultSet::GetFetchedCount() const
@@ -470,12 +470,12 @@ int TSqlResultSet::GetFetchedCount() const
 
 bool TSqlResultSet::ReadLastRows()
 {
-    if (!Active || FetchedAll || !FetchQuery || !Wrapped || Writes || RowsChanged || !Connection ||
-        State != TRecordState::Browse || CountedRecords < 0 || CountedRecords > std::numeric_limits<int>::max())
+    if (!Active || FetchedAll || !Wrapped || Writes || RowsChanged || !Connection || State != TRecordState::Browse ||
+        CountedRecords < 0 || CountedRecords > std::numeric_limits<int>::max())
         return false;
     const int total = static_cast<int>(CountedRecords);
     const int stored = Rows->Count();
-    if (total - stored < std::max(PositionalRows, TSqlRowLoader::Block))
+    if (total - stored < std::max(PositionalRows, TSqlRowLoader::Block) || FetchPosition != stored)
         return false;
     try {
         // A count made on another connection may come from another state of
@@ -485,9 +485,10 @@ bool TSqlResultSet::ReadLastRows()
     } catch (const std::exception&) {
         return false;
     }
-    // Read while the fetch statement still holds its snapshot, so that the
-    // positions and the count are those of the rows read so far; a count
-    // from before rows were added or removed: read on instead.
+    // The positions and the count are those of the rows read so far while
+    // the file is as it was when the statement ran (the tail read asks that
+    // inside its own snapshot); a count from before rows were added or
+    // removed: read on instead.
     const int first = total - TSqlRowLoader::Block;
     std::vector<std::string> tail;
     if (!Loader || !Loader->ReadTail(total, tail))
@@ -516,7 +517,9 @@ void TSqlResultSet::MakeLoader()
     source.Sql = Sql;
     source.WrappedSql = Wrapped ? WrappedSql : std::string();
     source.RowidField = Key.RowidField;
-    source.Encode = [this](TDbQuery& query, std::string& record) { EncodeQueryRow(query, true, record); };
+    source.Encode = [this, lob = LobFlags()](TDbQuery& query, std::string& record) {
+        EncodeCells(query, lob, true, record);
+    };
     source.Outdated = [this](const QString& message) {
         Observer->OnResultOutdated(message);
         if (RowCount() > 0 && GetFieldCount() > 0)
@@ -588,47 +591,20 @@ int TSqlResultSet::ShowFetched(int before, int storedBefore, const QString& erro
     return added;
 }
 
-TSqlResultSet::TRow TSqlResultSet::CachedRow(int row) const
+TSqlRow TSqlResultSet::CachedRow(int row) const
 {
-    int stored = row;
-    if (State == TRecordState::Insert) {
-        if (row == InsertRow)
-            return Buffer.Cells;
-        if (row > InsertRow)
-            --stored;
-    }
-    TRow cells(Fields.size());
+    if (State == TRecordState::Insert && row == InsertRow)
+        return Buffer.Cells;
+    const int stored = StoredRow(row);
     if (stored < 0 || stored >= Rows->Count())
-        return cells;
+        return TSqlRow(Fields.size());
     if (!Rows->IsRead(stored)) {
         if (Loader && Active)
             Loader->Read(stored);
         if (!Rows->IsRead(stored))
-            return cells;
+            return TSqlRow(Fields.size());
     }
-    const std::string_view record = Rows->Get(stored);
-    size_t at = 0;
-    for (size_t i = 0; i < Fields.size() && at < record.size(); ++i) {
-        TCell& cell = cells[i];
-        const unsigned char tag = static_cast<unsigned char>(record[at++]);
-        cell.Class = tag & 0x7f;
-        if (tag & 0x80)
-            continue;
-        if (cell.Class == SQLITE_INTEGER) {
-            std::memcpy(&cell.Int, record.data() + at, sizeof cell.Int);
-            at += sizeof cell.Int;
-        } else if (cell.Class == SQLITE_FLOAT) {
-            std::memcpy(&cell.Real, record.data() + at, sizeof cell.Real);
-            at += sizeof cell.Real;
-        } else if (cell.Class == SQLITE_TEXT || cell.Class == SQLITE_BLOB) {
-            std::uint32_t size;
-            std::memcpy(&size, record.data() + at, sizeof size);
-            at += sizeof size;
-            cell.Bytes = QByteArray(record.data() + at, static_cast<qsizetype>(size));
-            at += size;
-        }
-    }
-    return cells;
+    return DecodeRow(Rows->Get(stored), Fields.size());
 }
 
 // ---- rows as shown -----------------------------------------------------------
@@ -654,46 +630,12 @@ bool TSqlResultSet::IsNumericField(int field) const
     return IsIntegerKind(kind) || IsRealKind(kind);
 }
 
-QString TSqlResultSet::CellText(const TCell& cell, int field) const
-{
-    const TField& info = Fields[static_cast<size_t>(field)];
-    if (IsButtonField(field)) {
-        QString name = IsBytesFieldType(info.Kind) ? "BYTES" : IsTextLobFieldType(info.Kind) ? "MEMO" : "BLOB";
-        return "(" + (cell.Class == SQLITE_NULL ? name.toLower() : name) + ")";
-    }
-    switch (cell.Class) {
-    case SQLITE_INTEGER:
-        return QString::number(cell.Int);
-    case SQLITE_FLOAT:
-        if (!info.DisplayFormat.empty())
-            return ToQ(FormatNumber(cell.Real, info.DisplayFormat));
-        return QString::number(cell.Real, 'g', QLocale::FloatingPointShortest);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(cell.Bytes);
-    case SQLITE_BLOB:
-        return QString::fromLatin1(cell.Bytes.toHex(' '));
-    default:
-        return QString();
-    }
-}
-
-QString TSqlResultSet::GetDisplayText(int row, int field) const
+TSqlCell TSqlResultSet::GetCell(int row, int field) const
 {
     if (row < 0 || row >= RowCount() || field < 0 || field >= GetFieldCount())
-        return QString();
-    const TRow cells = (State == TRecordState::Edit && row == CurrentRow) ? Buffer.Cells : CachedRow(row);
-    return CellText(cells[static_cast<size_t>(field)], field);
-}
-
-QString TSqlResultSet::GetEditText(int row, int field) const
-{
-    if (row < 0 || row >= RowCount() || field < 0 || field >= GetFieldCount())
-        return QString();
-    const TRow cells = (State == TRecordState::Edit && row == CurrentRow) ? Buffer.Cells : CachedRow(row);
-    const TCell& cell = cells[static_cast<size_t>(field)];
-    if (cell.Class == SQLITE_FLOAT)
-        return QString::number(cell.Real, 'g', QLocale::FloatingPointShortest);
-    return CellText(cell, field);
+        return TSqlCell();
+    const TSqlRow cells = (State == TRecordState::Edit && row == CurrentRow) ? Buffer.Cells : CachedRow(row);
+    return cells[static_cast<size_t>(field)];
 }
 
 // ---- cursor ---------------------------------------------------------------
@@ -746,17 +688,22 @@ TFieldType TSqlResultSet::GetFieldKind(int field) const
     return field >= 0 && field < GetFieldCount() ? Fields[static_cast<size_t>(field)].Kind : ftUnknown;
 }
 
+std::string TSqlResultSet::GetDeclaredType(int field) const
+{
+    return field >= 0 && field < GetFieldCount() ? Fields[static_cast<size_t>(field)].DeclaredType : std::string();
+}
+
 bool TSqlResultSet::IsFieldReadOnly(int field) const
 {
     return !CanModify() || field < 0 || field >= GetFieldCount() || !Fields[static_cast<size_t>(field)].Writable;
 }
 
-TSqlResultSet::TCell TSqlResultSet::CurrentCell(int field) const
+TSqlCell TSqlResultSet::CurrentCell(int field) const
 {
     if (field < 0 || field >= GetFieldCount())
         throw std::runtime_error("no field number " + std::to_string(field));
     if (CurrentRow < 0)
-        return TCell();
+        return TSqlCell();
     if (State != TRecordState::Browse)
         return Buffer.Cells[static_cast<size_t>(field)];
     return CachedRow(CurrentRow)[static_cast<size_t>(field)];
@@ -769,12 +716,9 @@ bool TSqlResultSet::IsNull(int field) const
 
 QByteArray TSqlResultSet::GetValue(int field) const
 {
-    const TCell cell = CurrentCell(field);
-    const bool fromBuffer = State != TRecordState::Browse && (State == TRecordState::Insert || Buffer.Changed[static_cast<size_t>(field)]);
-    // The row cache holds only the storage class of a large object (a
-    // number in a large-object column included).
-    if (cell.Class != SQLITE_NULL && Fields[static_cast<size_t>(field)].Lob && !fromBuffer)
-        return ReadLob(CurrentRow, field);
+    const TSqlCell cell = CurrentCell(field);
+    const bool fromBuffer =
+        State != TRecordState::Browse && (State == TRecordState::Insert || Buffer.Changed[static_cast<size_t>(field)]);
     switch (cell.Class) {
     case SQLITE_NULL:
         return QByteArray();
@@ -783,109 +727,10 @@ QByteArray TSqlResultSet::GetValue(int field) const
     case SQLITE_FLOAT:
         return QByteArray::number(cell.Real, 'g', QLocale::FloatingPointShortest);
     default:
+        // The row cache holds no bytes of a large object.
         if (Fields[static_cast<size_t>(field)].Lob && !fromBuffer)
             return ReadLob(CurrentRow, field);
         return cell.Bytes;
-    }
-}
-
-std::string TSqlResultSet::QualifiedTable() const
-{
-    return Quote(Key.Db) + "." + Quote(Key.Table);
-}
-
-std::string TSqlResultSet::KeyWhere(int firstParam) const
-{
-    if (Key.RowidField >= 0)
-        return Key.RowidName + " IS ?" + std::to_string(firstParam);
-    std::string where;
-    for (size_t i = 0; i < Key.KeyColumns.size(); ++i)
-        where += (i ? " AND " : "") + Quote(Key.KeyColumns[i]) + " IS ?" + std::to_string(firstParam + static_cast<int>(i));
-    return where;
-}
-
-void TSqlResultSet::BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType) const
-{
-    switch (cell.Class) {
-    case SQLITE_INTEGER:
-        query.BindInt64(param, cell.Int);
-        break;
-    case SQLITE_FLOAT:
-        query.BindDouble(param, cell.Real);
-        break;
-    case SQLITE_TEXT:
-        query.BindText(param, std::string_view(cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size())));
-        break;
-    case SQLITE_BLOB:
-        query.BindBlob(param, cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size()));
-        break;
-    default:
-        query.BindNull(param);
-        break;
-    }
-}
-
-void TSqlResultSet::BindKey(TDbQuery& query, const TRow& row, int firstParam) const
-{
-    if (Key.RowidField >= 0) {
-        BindCell(query, firstParam, row[static_cast<size_t>(Key.RowidField)], ftLargeint);
-        return;
-    }
-    for (size_t i = 0; i < Key.KeyFields.size(); ++i)
-        BindCell(query, firstParam + static_cast<int>(i), row[static_cast<size_t>(Key.KeyFields[i])], ftUnknown);
-}
-
-bool TSqlResultSet::IsSameRow(const TRow& cells) const
-{
-    // Only a bare rowid can pass to another row (VACUUM renumbers the rows
-    // of a table without INTEGER PRIMARY KEY); a key of the table's own
-    // stays with its row.
-    if (Key.RowidField < 0 || Key.RowidName != "rowid")
-        return true;
-    std::string where = KeyWhere(1);
-    std::vector<TCell> values;
-    AppendReadValues(cells, 2, where, values);
-    if (values.empty())
-        return true;
-    TDbQuery query(Connection);
-    query.SetSql("SELECT 1 FROM " + QualifiedTable() + " WHERE " + where);
-    BindKey(query, cells, 1);
-    for (size_t i = 0; i < values.size(); ++i)
-        BindCell(query, 2 + static_cast<int>(i), values[i], ftUnknown);
-    query.Open();
-    return !query.Eof();
-}
-
-bool TSqlResultSet::LobRowid(int row, int field, std::int64_t& rowid) const
-{
-    const TField& info = Fields[static_cast<size_t>(field)];
-    if (!Connection || !info.Writable || info.OriginColumn.empty() || row < 0)
-        return false;
-    const TRow cells = CachedRow(row);
-    if (Key.RowidField >= 0) {
-        if (!IsSameRow(cells))
-            return false;
-        const TCell& cell = cells[static_cast<size_t>(Key.RowidField)];
-        if (cell.Class != SQLITE_INTEGER)
-            return false;
-        rowid = cell.Int;
-        return true;
-    }
-    if (Key.KeyFields.empty())
-        return false;
-    try {
-        if (Key.TableRowid.empty())
-            return false;  // a table WITHOUT ROWID
-        TDbQuery query(Connection);
-        query.SetSql("SELECT " + Key.TableRowid + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
-        BindKey(query, cells, 1);
-        query.Open();
-        if (query.Eof() || query.GetStorageClass(0) != SQLITE_INTEGER)
-            return false;
-        rowid = query.GetInt64(0);
-        return true;
-    } catch (const std::exception&) {
-        return false;
     }
 }
 
@@ -894,118 +739,77 @@ QByteArray TSqlResultSet::ReadLob(int row, int field) const
     if (!Connection)
         RaiseDataAccessError("not connected");
     ++*WholeReads;
-    const TField& info = Fields[static_cast<size_t>(field)];
-    std::int64_t rowid = 0;
-    if (LobRowid(row, field, rowid)) {
-        // Straight into the buffer handed out: SQLite's own copy of a value
-        // on overflow pages would double the memory for a moment and stay
-        // behind in the allocator's kept block.
-        TDbBlob reader(Connection);
-        try {
-            reader.Open(Key.Db, Key.Table, info.OriginColumn, rowid);
-        } catch (const std::exception&) {
-            reader.Close();  // a NULL or a number: read by the query below
-        }
-        if (reader.IsOpen()) {
-            QByteArray bytes(static_cast<qsizetype>(reader.Size()), Qt::Uninitialized);
-            reader.Read(0, bytes.data(), bytes.size());
-            return bytes;
-        }
-    }
-    TDbQuery query(Connection);
-    int column = 0;
-    if (info.Writable && !info.OriginColumn.empty() && (Key.RowidField >= 0 || !Key.KeyFields.empty())) {
-        const TRow cells = CachedRow(row);
-        if (IsGone(row) || !IsSameRow(cells))
-            throw std::runtime_error("The value of " + QuotedForMessage(info.Name) + " in " + RowText(row, cells) +
-                                     " cannot be read: the row of " + QuotedForMessage(Key.Table) +
-                                     " with its key holds other values than were read (its rowid went to another "
-                                     "row, or another window or program changed it). Refresh runs the statement "
-                                     "again.");
-        query.SetSql("SELECT " + Quote(info.OriginColumn) + " FROM " + QualifiedTable() + " WHERE " + KeyWhere(1));
-        BindKey(query, CachedRow(row), 1);
-    } else {
-        // No key: the row by its position in the result, handed out only
-        // when the file is as it was when the rows were read and the row
-        // there is the one the grid shows.
-        query.SetSql("SELECT * FROM (\n" + Sql + "\n) LIMIT 1 OFFSET ?1");
-        query.BindInt64(1, row);
-        column = field;
-        query.Open();
-        const TRow shown = CachedRow(row);
-        bool same = !query.Eof() && IsCurrent() && !RowsChanged && !IsGone(row);
-        if (same) {
-            const TRow found = ReadRow(query, false);
-            for (size_t i = 0; i < Fields.size() && same; ++i) {
-                const TCell& a = shown[i];
-                const TCell& b = found[i];
-                same = a.Class == b.Class &&
-                       (Fields[i].Lob || (a.Int == b.Int && (a.Real == b.Real || (std::isnan(a.Real) && std::isnan(b.Real))) &&
-                                          a.Bytes == b.Bytes));
-            }
-        }
-        if (!same)
-            throw std::runtime_error("The value of " + QuotedForMessage(info.Name) + " in row " +
-                                     std::to_string(row + 1) +
-                                     " cannot be read: the result has no key, and the database changed since the "
-                                     "statement ran (the row at that place is another now). Refresh runs the "
-                                     "statement again.");
-    }
-    if (!query.IsActive())
-        query.Open();
-    QByteArray bytes;
-    if (!query.Eof() && !query.IsNull(column)) {
-        if (query.GetStorageClass(column) == SQLITE_TEXT) {
-            const std::string_view text = query.GetText(column);
-            bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-        } else {
-            const TDbBlobView blob = query.GetBlob(column);
-            bytes = QByteArray(static_cast<const char*>(blob.Data), static_cast<qsizetype>(blob.Size));
-        }
-    }
-    query.Close();
+    const int stored = StoredRow(row);
+    if (IsGone(stored))
+        throw std::runtime_error("The value of " + QuotedForMessage(Fields[static_cast<size_t>(field)].Name) +
+                                 " in row " + std::to_string(row + 1) +
+                                 " cannot be read: the row was not read before the database changed. Refresh runs "
+                                 "the statement again.");
+    TSqlRow cells = CachedRow(row);
+    TSqlCell value = Guard->ReadValue(row, cells, field, [this] { return PositionsHold(); });
+    QByteArray bytes = value.Bytes;
+    // What the row shows of it from now on: the value read.
+    value.Bytes = QByteArray();
+    cells[static_cast<size_t>(field)] = value;
+    Rows->Replace(stored, EncodeRow(LobFlags(), cells));
     return bytes;
 }
 
 qint64 TSqlResultSet::OpenValueParts(int field)
 {
-    if (field < 0 || field >= GetFieldCount() || CurrentRow < 0 || !Fields[static_cast<size_t>(field)].Lob)
+    if (field < 0 || field >= GetFieldCount() || CurrentRow < 0 || !Fields[static_cast<size_t>(field)].Lob || !Connection)
         return -1;
     if (State == TRecordState::Insert || (State == TRecordState::Edit && Buffer.Changed[static_cast<size_t>(field)]))
         return -1;  // the value is the edit buffer's
-    if (CurrentCell(field).Class == SQLITE_NULL)
-        return -1;
-    std::int64_t rowid = 0;
-    if (!LobRowid(CurrentRow, field, rowid))
+    const int stored = StoredRow(CurrentRow);
+    if (IsGone(stored) || CurrentCell(field).Class == SQLITE_NULL)
         return -1;
     if (!PartReader)
         PartReader = std::make_unique<TDbBlob>(Connection);
+    TSqlRow cells = CachedRow(CurrentRow);
+    // Opened again for the same value (after an idle time or a write):
+    // only while it is the value shown.
+    const bool again = PartRow == CurrentRow && PartField == field;
+    TSqlCell value;
+    bool open = false;
+    PartError.clear();
     try {
-        PartReader->Open(Key.Db, Key.Table, Fields[static_cast<size_t>(field)].OriginColumn, rowid);
-    } catch (const std::exception&) {
+        open = Guard->OpenParts(*PartReader, CurrentRow, cells, field, again, value);
+    } catch (const std::exception& e) {
+        PartError = e.what();  // GetValue says so too
+    }
+    if (!open) {
         PartReader->Close();
         PartRow = PartField = -1;
         return -1;
     }
+    if (!again) {
+        cells[static_cast<size_t>(field)] = value;
+        Rows->Replace(stored, EncodeRow(LobFlags(), cells));
+    }
     PartRow = CurrentRow;
     PartField = field;
+    Touch();
     return PartReader->Size();
 }
 
 QByteArray TSqlResultSet::ReadValuePart(int field, qint64 offset, qint64 length)
 {
-    // A row written since (the reader has expired) or another value: open
-    // it again.
+    // A row written since (the reader has expired), a reader let go after
+    // an idle time, or another value: open it again.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if ((!PartReader || !PartReader->IsOpen() || PartRow != CurrentRow || PartField != field) &&
             OpenValueParts(field) < 0)
-            throw std::runtime_error("The value of field '" + GetFieldName(field) + "' cannot be read by parts.");
+            throw std::runtime_error(!PartError.empty() ? PartError
+                                                        : "The value of field '" + GetFieldName(field) +
+                                                              "' cannot be read by parts.");
         const qint64 size = PartReader->Size();
         offset = std::clamp<qint64>(offset, 0, size);
         QByteArray bytes(static_cast<qsizetype>(std::clamp<qint64>(length, 0, size - offset)), Qt::Uninitialized);
         try {
             PartReader->Read(offset, bytes.data(), bytes.size());
             ++PartReads;
+            Touch();
             return bytes;
         } catch (const std::exception&) {
             PartReader->Close();
@@ -1021,23 +825,4 @@ void TSqlResultSet::ReleaseValues()
     PartReader.reset();
     PartRow = PartField = -1;
     GiveBackFreedMemory(Connection ? Connection->GetHandle() : nullptr);
-}
-
-void TSqlResultSet::SetNumericDisplayFormats()
-{
-    for (TField& field : Fields) {
-        const TDeclaredType declared = ParseDeclaredType(field.DeclaredType);
-        // Without a declared size a float shows 15 digits and a decimal 4,
-        // the usual defaults of such fields.
-        const int precision = declared.ArgCount >= 1 ? declared.Precision : 15;
-        const int size = declared.ArgCount >= 2 ? declared.Scale : 4;
-        field.DisplayFormat = GetNumericDisplayFormat(field.Kind, precision, size);
-    }
-    if (RowCount() > 0 && GetFieldCount() > 0)
-        Observer->OnCellsChanged(0, RowCount() - 1, 0, GetFieldCount() - 1);
-}
-
-std::string TSqlResultSet::GetDisplayFormat(int field) const
-{
-    return field >= 0 && field < GetFieldCount() ? Fields[static_cast<size_t>(field)].DisplayFormat : std::string();
 }

@@ -3,9 +3,9 @@
 // not read yet, the key and whether the result can be written, writing a
 // row back, noticing changes of the file, the record count, and reading
 // large objects. It needs Qt Core only; the SQL window's table model
-// (ui/sql/USqlDataSet.h) shows it in a grid and hands it to the field
-// editor as a record cursor, and hears of its changes through
-// TResultSetObserver.
+// (ui/sql/USqlDataSet.h) shows it in a grid (and formats its values) and
+// hands it to the field editor as a record cursor, and hears of its
+// changes through TResultSetObserver.
 //
 // Rows are read on demand in blocks (CanFetchMore/FetchMore, or MoveTo a row
 // not read yet) through a forward-only statement into a packed row store
@@ -15,38 +15,40 @@
 // row loader (db/USqlRowLoader.h) reads a block at a time when one of them
 // is first shown or used. The key comes from db/USqlResultKey.h.
 //
-// Large-object columns (memo, blob) are never kept: the row cache holds
-// whether the value is NULL, and GetValue reads the value from its table by
-// the row's key when asked. Where the row's rowid is
-// known (the result holds it, or the key finds it), a large object is read by
-// parts (OpenValueParts/ReadValuePart) through SQLite's incremental reading,
-// and GetValue reads it straight into the returned buffer (no second copy in
-// SQLite's memory). For a plain select the
-// rows are read through a wrapper that asks only typeof() of the large
-// objects, so SQLite does not even load them while the rows are fetched.
+// No read lock waits for the user: the statement that reads on, the
+// loader's statement and an open part reader are let go when nothing was
+// read for a while (SetIdleReleaseMs). Reading on then starts a statement
+// again after the last row read: by the rowid where the statement scans one
+// table by its rowid (while the table's rowids hold), otherwise by position
+// while the file is as it was (rows the set itself wrote allowed for, their
+// rows not shown twice). When the file changed, reading stops there and
+// OnResultOutdated tells the window.
 //
-// Writing back: the result is writable when its columns come from exactly
-// one table and the result holds that table's rowid (or the column that
-// SQLite makes its alias: INTEGER PRIMARY KEY, not DESC, in a rowid table)
-// or all of its primary-key columns. Post writes the changed fields of the
-// edited row with bound values by that key, and only while the row's other
-// columns still hold the values read (so that a row renumbered or changed
-// meanwhile is never written), inside a savepoint; an update or delete that
-// would change no row or more than one is undone and refused with the row
-// and the cause, and the row stays modified. Columns that are expressions
-// are read-only. An edit keeps a value's storage class (a TEXT value stays
-// TEXT in a BLOB column).
+// Large-object columns (memo, blob) are never kept: the row cache holds
+// their storage class, size and, for small ones, a digest (db/USqlCell.h);
+// GetValue reads the value from its table when asked, and a large object
+// of a row whose rowid is known is read by parts (OpenValueParts/
+// ReadValuePart) through SQLite's incremental reading. For a plain select
+// the rows are read through a wrapper that asks only the type and size of
+// a large object that is not small, so SQLite does not even load it.
+//
+// Finding a row again, reading its large objects and writing it back go
+// through db/USqlRowGuard.h, which holds the rule: exactly the row the grid
+// shows, or refused with the row and the cause. The result is writable when
+// its rows are rows of exactly one table and it holds that table's rowid
+// (or the column that aliases it) or all of its primary-key columns.
+// Columns that are expressions are read-only. An edit keeps a value's
+// storage class (a TEXT value stays TEXT in a BLOB column).
 //
 // Change detection: the row loader notes the file's state when the
-// statement runs (PRAGMA data_version for other connections, the
-// connection's total of changed rows for the other windows on it). Rows held
-// a place for are read only while that state holds (checked inside the
-// read's own snapshot); once the file changed they are shown empty and
-// OnResultOutdated tells the window, which offers to run the statement
-// again. A large object of a result without a key, read by its position, is
-// compared with the row read before it is handed out. A row the set inserts
-// or writes while the statement still gives rows is not shown twice when
-// the statement comes to it.
+// statement runs (PRAGMA data_version and schema_version of every file for
+// other connections, VACUUM and changes of definition, the connection's
+// total of changed rows for the other windows on it). Rows held a place for
+// are read only while that state holds (checked inside the read's own
+// snapshot); once the file changed they are shown empty and
+// OnResultOutdated tells the window. A row the set inserts or writes while
+// the statement still gives rows is not shown twice when the statement
+// comes to it.
 //
 // The count query gets a short time on the connection; when it needs more
 // (a large table not in the cache), it goes on in a worker thread on a
@@ -59,6 +61,7 @@
 // the statement is finished and the rows read so far stay readable (large
 // objects no longer).
 #include "db/URecordState.h"
+#include "db/USqlCell.h"
 #include "db/USqlResultKey.h"
 #include "db/USqlRowLoader.h"
 #include "db/USqlRowStore.h"
@@ -70,19 +73,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QTimer;
 class TDbBlob;
 class TSqlRecordCounter;
+class TSqlRowGuard;
 class TDbQuery;
-
-// The value of "#0" and "#0.###" style formats (no grouping): "#0" rounds to
-// a whole number, each "#" after the point allows one more decimal, written
-// only when it is not a trailing zero.
-std::string FormatNumber(double value, const std::string& format);
 
 // What a result set tells its view, in the order a table model needs: each
 // Begin before the change, its End after it. Rows are numbered as the view
@@ -114,8 +115,8 @@ public:
     // Reading more rows failed (the rows read so far stay); told from the
     // event loop.
     virtual void OnFetchFailed(const QString& message) { (void)message; }
-    // The file changed under rows not read yet: they show empty; told from
-    // the event loop.
+    // The file changed under rows not read yet: they show empty, or are
+    // not read; told from the event loop.
     virtual void OnResultOutdated(const QString& message) { (void)message; }
 };
 
@@ -155,9 +156,11 @@ public:
     // True once the file changed under rows held a place for (they show
     // empty; the statement must run again to read them).
     bool IsOutdated() const { return Loader && Loader->IsOutdated(); }
-    // Milliseconds without a read after which the statement that reads by
-    // position is let go (with the read lock it holds).
+    // Milliseconds without a read after which the statements that read on
+    // and an open part reader are let go (with the read lock they hold).
     void SetIdleReleaseMs(int milliseconds);
+    // True while a statement or part reader of the set is open (tests).
+    bool HoldsRead() const;
     // Statements opened at a position so far (tests).
     int PositionOpenCount() const { return Loader ? Loader->PositionOpenCount() : 0; }
     // True when the statement gives its rows by rising rowid (a plain scan
@@ -187,13 +190,9 @@ public:
     // Why the result cannot be modified (empty when it can).
     const std::string& GetReadOnlyReason() const { return Key.ReadOnlyReason; }
 
-    // Display formats of the numeric fields ("#0", "#0.##"); empty: the
-    // value as SQLite gives it.
-    void SetNumericDisplayFormats();
-    std::string GetDisplayFormat(int field) const;
-    // The text a cell shows, and the text it is edited as.
-    QString GetDisplayText(int row, int field) const;
-    QString GetEditText(int row, int field) const;
+    // The value a row shows in a field (the edit buffer's for the row being
+    // edited or inserted); a NULL cell outside the rows.
+    TSqlCell GetCell(int row, int field) const;
 
     // True when the edit buffer holds a changed field.
     bool IsModified() const;
@@ -216,6 +215,7 @@ public:
     int FindField(const std::string& name) const;
     std::string GetFieldName(int field) const;
     TFieldType GetFieldKind(int field) const;
+    std::string GetDeclaredType(int field) const;
     bool CanModify() const { return Active && Key.ReadOnlyReason.empty(); }
     bool IsFieldReadOnly(int field) const;
     bool IsNull(int field) const;
@@ -252,31 +252,21 @@ private:
         std::string OriginDb, OriginTable, OriginColumn;
         bool Lob = false;       // not kept in the row cache
         bool Writable = false;  // comes from the update table
-        std::string DisplayFormat;
     };
-    // One cell as the cache and the edit buffer hold it.
-    struct TCell {
-        int Class = 5;  // SQLite storage class (SQLITE_NULL = 5)
-        std::int64_t Int = 0;
-        double Real = 0;
-        QByteArray Bytes;  // text or blob; empty for a large object
-    };
-    using TRow = std::vector<TCell>;
     struct TEditBuffer {
         std::vector<bool> Changed;
-        TRow Cells;
+        TSqlRow Cells;
     };
     // True when the file is as it was when the statement ran (asked while a
     // read statement is active, about that read's snapshot).
     bool IsCurrent() const { return Loader && Loader->IsCurrent(); }
-    // The key cells of a row, packed (to know a row again).
-    std::string KeyOf(const TRow& row) const;
-    // "row 3 (id = 7)": a row and its key for messages.
-    std::string RowText(int row, const TRow& cells) const;
-    // The columns of a row as read, for the WHERE that writes only while
-    // they hold: appends " AND ..." and the cells to bind.
-    void AppendReadValues(const TRow& row, int firstParam, std::string& where, std::vector<TCell>& values) const;
+    // True while the positions of the rows read hold: the file as it was,
+    // no row of the result written by the set.
+    bool PositionsHold() const { return IsCurrent() && !RowsChanged; }
     bool IsGone(int stored) const;
+    std::vector<bool> LobFlags() const;
+    // The stored index of a shown row (-1 for the new row).
+    int StoredRow(int row) const;
 
     void ReleaseStatements() override;
     void StartCount();
@@ -290,34 +280,29 @@ private:
     void FindKey();
     void OpenFetchQuery();
     bool FetchRows(int count);
+    // Starts the statement that reads on again after it was let go; false
+    // when the file changed so that it cannot (reading ends there).
+    bool ResumeFetch();
+    // Notes that a read happened: the statements are let go after the idle
+    // time from now.
+    void Touch() const;
+    // Lets go of the statements and the part reader (the idle time passed).
+    void ReleaseReads();
     // Tells the view of the rows FetchRows stored since storedBefore (shown
     // rows then: before), and of an error it met; returns the rows added.
     int ShowFetched(int before, int storedBefore, const QString& error);
-    // Encodes a query's current row as it comes (no cell objects).
-    void EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& record) const;
     // Reads every row not read yet: a change of rows moves the positions.
     void ReadAllUnread();
     void MakeLoader();
-    TRow ReadRow(TDbQuery& query, bool wrapped) const;
-    TRow CachedRow(int row) const;
-    TCell CurrentCell(int field) const;
+    TSqlRow CachedRow(int row) const;
+    TSqlCell CurrentCell(int field) const;
     QByteArray ReadLob(int row, int field) const;
-    // The rowid of a row's large object in the update table; false when
-    // there is none (no key, a table without rowid, a field from elsewhere).
-    bool LobRowid(int row, int field, std::int64_t& rowid) const;
-    // False when the row that a bare rowid finds now holds other values
-    // than the row read (its rowid went to another row).
-    bool IsSameRow(const TRow& cells) const;
-    std::string KeyWhere(int firstParam) const;
-    void BindKey(TDbQuery& query, const TRow& row, int firstParam) const;
-    void BindCell(TDbQuery& query, int param, const TCell& cell, TFieldType kind) const;
-    bool ReReadRow(const TRow& keyRow, std::int64_t rowid, TRow& result) const;
-    std::int64_t RunChecked(TDbQuery& query, const char* what, int row, const TRow& read);
-    std::string QualifiedTable() const;
+    // Runs a write of the set's own (moves: it may move the rows after it
+    // back; inserts: on), counting the rows it changed as the set's.
+    void WriteRow(const std::function<void()>& write, bool moves, bool inserts);
     void EnsureEdit();
     void SetState(TRecordState state);
     void Notify() { Observer->OnRecordChanged(); }
-    QString CellText(const TCell& cell, int field) const;
 
     TDbConnection* Connection = nullptr;
     std::string Sql;
@@ -327,9 +312,19 @@ private:
     std::unique_ptr<TDbQuery> FetchQuery;
     bool Wrapped = false;
     std::string WrappedSql;  // of the fetch query, when Wrapped
+    // Where the statement that reads on stands: the rows it gave (those
+    // shown and those left out as shown already), the rowid of the last row
+    // it gave, and the set's own writes since it started (each may move the
+    // rows after it back by one; an insert may move them on).
+    int FetchPosition = 0;
+    std::int64_t LastFetchedRowid = 0;
+    bool HasLastFetchedRowid = false;
+    int OwnMoves = 0;
+    int OwnInserts = 0;
     bool RowsChanged = false;  // a row of the result written since it ran
-    // Keys of the rows inserted while the statement still gives rows: it
-    // may give them too, and they are in the grid already.
+    // Keys of the rows in the grid that the statement may give again (rows
+    // inserted or edited while it still gives rows, and the rows before a
+    // statement started again after the set's own writes).
     std::vector<std::string> PostedKeys;
     bool CountFromWorker = false;
     int PositionalRows = 50000;
@@ -347,6 +342,8 @@ private:
     // Where the rows are written, and by which key; the reason they cannot
     // be when the result is read-only.
     TSqlResultKey Key;
+    // Finds a row again to read or write it.
+    std::unique_ptr<TSqlRowGuard> Guard;
 
     TRecordState State = TRecordState::Browse;
     int CurrentRow = -1;
@@ -357,12 +354,15 @@ private:
     std::unique_ptr<TDbBlob> PartReader;
     int PartRow = -1;
     int PartField = -1;
+    std::string PartError;  // why it could not be opened again
     std::unique_ptr<int> WholeReads = std::make_unique<int>(0);  // counted by const reads
     int PartReads = 0;
 
     TResultSetObserver NoObserver;
     TResultSetObserver* Observer = &NoObserver;
-    // Receives what the count worker hands to the event loop; gone with the
-    // set, so that nothing queued reaches a set that is gone.
+    // Receives what the count worker hands to the event loop and the idle
+    // timer; gone with the set, so that nothing queued reaches a set that is
+    // gone.
     std::unique_ptr<QObject> Context;
+    QTimer* IdleRelease = nullptr;
 };

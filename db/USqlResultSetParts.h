@@ -1,11 +1,10 @@
 #pragma once
-// What the two halves of the result set share: the small SQL helpers.
-// Included only by USqlResultSet.cpp (the
-// rows, fetching and counting) and USqlResultSetEdit.cpp (the edit
-// buffer and writing a row back by its key).
+// What the two halves of the result set share: the kinds of numeric
+// fields. Included only by USqlResultSet.cpp (the rows, fetching and
+// counting) and USqlResultSetEdit.cpp (the edit buffer and writing a row
+// back).
 #include "db/USqlResultSet.h"
 #include "db/USqlRowStore.h"
-#include "platform/sqlite/USqlText.h"
 
 #include <sqlite3.h>  // the column-type constants only
 
@@ -18,11 +17,6 @@
 #include <vector>
 
 namespace SqlResultSetParts {
-
-inline std::string Quote(const std::string& name)
-{
-    return QuoteIdentifier(name);
-}
 
 inline bool IsIntegerKind(TFieldType kind)
 {

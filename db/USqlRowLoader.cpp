@@ -33,6 +33,7 @@ TSqlRowLoader::TFingerprint TSqlRowLoader::ReadFingerprint() const
             names.push_back(list.GetString(0));
     }
     print.Version = 0;
+    print.Schema = 0;
     for (const std::string& name : names) {
         if (name == "temp")
             continue;
@@ -40,6 +41,12 @@ TSqlRowLoader::TFingerprint TSqlRowLoader::ReadFingerprint() const
         version.SetSql("PRAGMA " + QuoteIdentifier(name) + ".data_version");
         version.Open();
         print.Version = print.Version * 1000003 + version.GetInt64(0);
+        // A VACUUM through this connection moves neither the data version
+        // nor the count of changed rows.
+        TDbQuery schema(connection);
+        schema.SetSql("PRAGMA " + QuoteIdentifier(name) + ".schema_version");
+        schema.Open();
+        print.Schema = print.Schema * 1000003 + schema.GetInt64(0);
     }
     print.Changes = connection->GetTotalChanges();
     return print;
@@ -54,6 +61,15 @@ bool TSqlRowLoader::IsCurrent() const
 {
     try {
         return Baseline.Version >= 0 && ReadFingerprint() == Baseline;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TSqlRowLoader::RowidsHold() const
+{
+    try {
+        return Baseline.Schema >= 0 && ReadFingerprint().Schema == Baseline.Schema;
     } catch (const std::exception&) {
         return false;
     }
@@ -78,16 +94,21 @@ void TSqlRowLoader::MarkOutdated()
 {
     MarkGone(0, Rows.Count());
     PositionQuery.reset();
+    TellOutdated("The database changed since the statement ran: rows not read yet are shown empty. Refresh runs the "
+                 "statement again.");
+}
+
+void TSqlRowLoader::TellOutdated(const QString& message)
+{
     if (Outdated)
         return;
     Outdated = true;
     // Told after the paint that found it.
     QMetaObject::invokeMethod(
         &Context,
-        [this] {
+        [this, message] {
             if (Source.Outdated)
-                Source.Outdated("The database changed since the statement ran: rows not read yet are shown empty. "
-                                "Refresh runs the statement again.");
+                Source.Outdated(message);
         },
         Qt::QueuedConnection);
 }
@@ -139,14 +160,23 @@ bool TSqlRowLoader::IsKeyOrdered()
     return KeyOrder == 1;
 }
 
-std::string TSqlRowLoader::KeySql(bool down) const
+std::string TSqlRowLoader::KeySql(bool down, bool bounded) const
 {
     std::string key = "c";
     key += std::to_string(Source.RowidField);
     std::string sql = Source.WrappedSql;
-    sql.append("\nWHERE ").append(key).append(down ? " < ?1 ORDER BY " : " > ?1 ORDER BY ").append(key);
-    sql.append(down ? " DESC LIMIT ?2" : " LIMIT ?2");
+    sql.append("\nWHERE ").append(key).append(down ? " < ?1" : " > ?1");
+    if (bounded)
+        sql.append(" AND ").append(key).append(down ? " > ?3" : " < ?3");
+    sql.append(" ORDER BY ").append(key).append(down ? " DESC LIMIT ?2" : " LIMIT ?2");
     return sql;
+}
+
+std::string TSqlRowLoader::AfterRowidSql() const
+{
+    std::string key = "c";
+    key += std::to_string(Source.RowidField);
+    return Source.WrappedSql + "\nWHERE " + key + " > ?1 ORDER BY " + key;
 }
 
 bool TSqlRowLoader::ReadTail(int total, std::vector<std::string>& tail)
@@ -157,7 +187,7 @@ bool TSqlRowLoader::ReadTail(int total, std::vector<std::string>& tail)
         if (IsKeyOrdered()) {
             // The last rows by the rowid, from the end.
             TDbQuery query(Source.Connection);
-            query.SetSql(KeySql(true));
+            query.SetSql(KeySql(true, false));
             query.BindInt64(1, std::numeric_limits<std::int64_t>::max());
             query.BindInt64(2, Block);
             for (query.Open(); !query.Eof(); query.Next()) {
@@ -193,16 +223,22 @@ bool TSqlRowLoader::ReadByKey(int begin, int end)
                SqlRowEncoding::FieldInteger(Rows.Get(stored), Source.RowidField, rowid);
     };
     std::int64_t rowid = 0;
+    std::int64_t bound = 0;
     bool down = false;
-    if (!rowidOf(begin - 1, rowid)) {
+    bool bounded = false;
+    if (rowidOf(begin - 1, rowid)) {
+        bounded = rowidOf(end, bound);
+    } else {
         if (!rowidOf(end, rowid))
             return false;
         down = true;
     }
     TDbQuery query(Source.Connection);
-    query.SetSql(KeySql(down));
+    query.SetSql(KeySql(down, bounded));
     query.BindInt64(1, rowid);
     query.BindInt64(2, end - begin);
+    if (bounded)
+        query.BindInt64(3, bound);
     query.Open();
     // Inside this read's snapshot: rows others removed or added would
     // shift the rows from their places.

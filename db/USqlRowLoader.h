@@ -6,10 +6,13 @@
 //
 // Positions and rowid neighbours hold only in the state of the file the
 // result was read in. The loader notes that state (PRAGMA data_version of
-// every database file for other connections, the connection's total of
+// every database file for other connections, PRAGMA schema_version for
+// VACUUM and changes of definition from anywhere, the connection's total of
 // changed rows for the other windows on it) and asks for it again inside
 // every read's own snapshot: once it changed, the places left are made
-// empty and the set is told, never filled with rows from elsewhere.
+// empty and the set is told, never filled with rows from elsewhere. A block
+// read by rowid is also bounded by the rowids of the rows read on both
+// sides of it.
 //
 // The statement that reads by position is kept while blocks follow one
 // another down, and let go (with SQLite's read lock) when the loader has
@@ -59,9 +62,17 @@ public:
     // True when the file is as it was; asked while a read statement is
     // active, it tells about that read's snapshot.
     bool IsCurrent() const;
+    // True while the rowids of the file's tables are those it had (no
+    // VACUUM nor change of definition since; asked as IsCurrent).
+    bool RowidsHold() const;
     // Rows the set itself wrote: the state moves with them.
     void CountOwnChanges(std::int64_t changes);
     bool IsOutdated() const { return Outdated; }
+    // Marks the result out of date and tells the set (once) with message.
+    void TellOutdated(const QString& message);
+    // The fetch statement's rows after the rowid ?1, by rising rowid (for a
+    // statement that IsKeyOrdered).
+    std::string AfterRowidSql() const;
 
     // True when the statement gives its rows by rising rowid (a plain
     // forward scan of one table whose rowid the result holds).
@@ -76,6 +87,8 @@ public:
     void ReadAll();
     // Lets go of the statement that reads by position.
     void Release();
+    // True while that statement is open.
+    bool HoldsRead() const { return PositionQuery != nullptr; }
 
     void SetIdleReleaseMs(int milliseconds) { IdleRelease->setInterval(milliseconds < 0 ? 0 : milliseconds); }
     // Statements opened at a position so far (tests).
@@ -84,6 +97,7 @@ public:
 private:
     struct TFingerprint {
         std::int64_t Version = -1;
+        std::int64_t Schema = -1;
         std::int64_t Changes = -1;
         bool operator==(const TFingerprint&) const = default;
     };
@@ -91,7 +105,9 @@ private:
     void MarkOutdated();
     void MarkGone(int begin, int end);
     std::string PositionSql() const { return Source.WrappedSql + "\nLIMIT -1 OFFSET ?1"; }
-    std::string KeySql(bool down) const;
+    // The rows after the rowid ?1 (down: before it, going down), at most ?2,
+    // and with a bound ?3 on the other side when bounded.
+    std::string KeySql(bool down, bool bounded) const;
     bool ReadByKey(int begin, int end);
 
     TSource Source;

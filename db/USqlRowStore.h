@@ -1,5 +1,9 @@
 #pragma once
 // The rows of a result packed for keeping, and their encoding.
+#include "db/USqlCell.h"
+
+#include <QByteArray>
+
 #include <sqlite3.h>  // the column-type constants only
 
 #include <algorithm>
@@ -12,17 +16,13 @@
 
 namespace SqlRowEncoding {
 
-// Cell encoding: one byte (storage class; 0x80 when the bytes of a large
-// object are left out), then 8 bytes of a number or a 4-byte length and the
-// bytes of a text or blob.
-// The one writer of that encoding: of integer, real and bytes only the one
-// of storageClass is used.
-inline void EncodeCellValue(std::string& out, int storageClass, bool lob, std::int64_t integer, double real,
-                            std::string_view bytes)
+// Cell encoding: one byte, the storage class (0x80 for a large object, 0x40
+// when a digest follows), then a number's 8 bytes, or a text or blob as a
+// 4-byte length and its bytes; of a large object a text or blob is a 4-byte
+// size and, when there is one, the 8-byte digest of its bytes.
+inline void EncodeValue(std::string& out, int storageClass, std::int64_t integer, double real, std::string_view bytes)
 {
-    out += static_cast<char>(storageClass | (lob ? 0x80 : 0));
-    if (lob)
-        return;
+    out += static_cast<char>(storageClass);
     if (storageClass == SQLITE_INTEGER)
         out.append(reinterpret_cast<const char*>(&integer), sizeof integer);
     else if (storageClass == SQLITE_FLOAT)
@@ -34,19 +34,84 @@ inline void EncodeCellValue(std::string& out, int storageClass, bool lob, std::i
     }
 }
 
-template <typename TCellT>
-inline void EncodeCell(std::string& out, const TCellT& cell, bool lob)
+inline void EncodeLob(std::string& out, int storageClass, std::int64_t integer, double real, std::int64_t size,
+                      const std::uint64_t* digest)
 {
-    EncodeCellValue(out, cell.Class, lob, cell.Int, cell.Real,
+    const bool bytes = storageClass == SQLITE_TEXT || storageClass == SQLITE_BLOB;
+    out += static_cast<char>(storageClass | 0x80 | (bytes && digest ? 0x40 : 0));
+    if (storageClass == SQLITE_INTEGER)
+        out.append(reinterpret_cast<const char*>(&integer), sizeof integer);
+    else if (storageClass == SQLITE_FLOAT)
+        out.append(reinterpret_cast<const char*>(&real), sizeof real);
+    else if (bytes) {
+        const std::uint32_t size32 = static_cast<std::uint32_t>(std::max<std::int64_t>(size, 0));
+        out.append(reinterpret_cast<const char*>(&size32), sizeof size32);
+        if (digest)
+            out.append(reinterpret_cast<const char*>(digest), sizeof *digest);
+    }
+}
+
+inline void EncodeCell(std::string& out, const TSqlCell& cell, bool lob)
+{
+    if (lob)
+        EncodeLob(out, cell.Class, cell.Int, cell.Real, cell.Size, cell.HasDigest ? &cell.Digest : nullptr);
+    else
+        EncodeValue(out, cell.Class, cell.Int, cell.Real,
                     std::string_view(cell.Bytes.constData(), static_cast<size_t>(cell.Bytes.size())));
 }
 
-inline std::string EncodeRow(const std::vector<bool>& lob, const auto& row)
+inline std::string EncodeRow(const std::vector<bool>& lob, const TSqlRow& row)
 {
     std::string record;
     for (size_t i = 0; i < row.size(); ++i)
         EncodeCell(record, row[i], lob[i]);
     return record;
+}
+
+// Reads the cell at at and moves at past it; cell may be null (skipped).
+inline void DecodeCell(std::string_view record, size_t& at, TSqlCell* cell)
+{
+    const unsigned char tag = static_cast<unsigned char>(record[at++]);
+    const int storage = tag & 0x07;
+    if (cell)
+        cell->Class = storage;
+    if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        if (cell && storage == SQLITE_INTEGER)
+            std::memcpy(&cell->Int, record.data() + at, sizeof cell->Int);
+        else if (cell)
+            std::memcpy(&cell->Real, record.data() + at, sizeof cell->Real);
+        at += 8;
+    } else if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+        std::uint32_t size;
+        std::memcpy(&size, record.data() + at, sizeof size);
+        at += sizeof size;
+        if (tag & 0x80) {
+            if (cell)
+                cell->Size = size;
+            if (tag & 0x40) {
+                if (cell) {
+                    cell->HasDigest = true;
+                    std::memcpy(&cell->Digest, record.data() + at, sizeof cell->Digest);
+                }
+                at += sizeof(std::uint64_t);
+            }
+        } else {
+            if (cell)
+                cell->Bytes = QByteArray(record.data() + at, static_cast<qsizetype>(size));
+            at += size;
+        }
+    }
+}
+
+// The cells of a packed record of fields fields (an empty record, a row
+// that could not be read: all NULL).
+inline TSqlRow DecodeRow(std::string_view record, size_t fields)
+{
+    TSqlRow row(fields);
+    size_t at = 0;
+    for (size_t i = 0; i < fields && at < record.size(); ++i)
+        DecodeCell(record, at, &row[i]);
+    return row;
 }
 
 // The integer of a field of a packed record; false when it holds no
@@ -55,23 +120,14 @@ inline bool FieldInteger(std::string_view record, int field, std::int64_t& value
 {
     size_t at = 0;
     for (int i = 0; at < record.size(); ++i) {
-        const unsigned char tag = static_cast<unsigned char>(record[at++]);
-        const int storage = tag & 0x7f;
         if (i == field) {
-            if (storage != SQLITE_INTEGER || (tag & 0x80) || at + sizeof value > record.size())
+            const unsigned char tag = static_cast<unsigned char>(record[at]);
+            if ((tag & 0x07) != SQLITE_INTEGER || at + 1 + sizeof value > record.size())
                 return false;
-            std::memcpy(&value, record.data() + at, sizeof value);
+            std::memcpy(&value, record.data() + at + 1, sizeof value);
             return true;
         }
-        if (tag & 0x80)
-            continue;
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-            at += 8;
-        } else if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
-            std::uint32_t size;
-            std::memcpy(&size, record.data() + at, sizeof size);
-            at += sizeof size + size;
-        }
+        DecodeCell(record, at, nullptr);
     }
     return false;
 }

@@ -408,3 +408,13 @@ std::string QuoteIdentifier(const std::string& name)
     }
     return quoted + "\"";
 }
+
+std::vector<TSqlToken> SqlTokens(std::string_view sql)
+{
+    std::vector<TSqlToken> tokens;
+    size_t pos = 0;
+    TToken token;
+    while (NextToken(sql, pos, token))
+        tokens.push_back({sql.substr(token.Start, token.End - token.Start), token.Word});
+    return tokens;
+}

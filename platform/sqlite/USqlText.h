@@ -15,6 +15,14 @@ std::string TranslateParameters(std::string_view sql, std::vector<std::string>& 
 // The name as a quoted identifier: "name", inner double quotes doubled, so
 // that no name can change the statement it stands in.
 std::string QuoteIdentifier(const std::string& name);
+// The tokens of the text, blanks and comments left out: a bare word
+// (letters, digits, "_"; a number too), a quoted literal or identifier
+// whole, or one character of any other kind.
+struct TSqlToken {
+    std::string_view Text;
+    bool Word = false;
+};
+std::vector<TSqlToken> SqlTokens(std::string_view sql);
 // The text after its leading blanks and comments.
 std::string_view SkipBlanksAndComments(std::string_view text);
 // True when the text holds nothing but blanks, ";" and comments (a zero

@@ -39,12 +39,12 @@ protected:
         script.Execute();
     }
     std::string Text(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<size_t>(bytes.size())); }
-    std::string Name(int row) { return DataSet.GetDisplayText(row, 1).toStdString(); }
+    std::string Name(int row) { return Shown(DataSet, row, 1); }
     // Every row of the grid shows the row of its key in the file, or nothing.
     void ExpectOwnValuesOrEmpty()
     {
         for (int row = 0; row < DataSet.RowCount(); ++row) {
-            const std::string id = DataSet.GetDisplayText(row, 0).toStdString();
+            const std::string id = Shown(DataSet, row, 0);
             const std::string name = Name(row);
             if (id.empty() && name.empty())
                 continue;
@@ -127,31 +127,51 @@ TEST_F(SqlResultSetChangeTest, IdleGridHoldsNoReadLock)
     EXPECT_EQ(ErrorOf([this] { RunOther("UPDATE t SET name = name WHERE id = 1"); }), "");
 }
 
+// A bare rowid may pass to another row: by VACUUM (a table without INTEGER
+// PRIMARY KEY), or to a new row after a delete. Texts declared TEXT are
+// large objects in the grid: they are compared by their bytes all the same.
 TEST_F(SqlResultSetChangeTest, AnEditIsRefusedWhenTheRowidWentToAnotherRow)
 {
-    Run("CREATE TABLE n(name VARCHAR(10), note VARCHAR(10), data BLOB);"
-        "INSERT INTO n VALUES('a', 'first', x'0a'), ('b', 'second', x'0b'), ('c', 'third', x'0c')");
-    DataSet.Open("select rowid, name, note, data from n");
-    ASSERT_TRUE(DataSet.CanModify());
-    ASSERT_TRUE(DataSet.MoveTo(1));  // 'b', rowid 2
-    // Another program deletes 'a' and vacuums: 'c' now has rowid 2.
-    RunOther("DELETE FROM n WHERE name = 'a'; VACUUM;");
-    ASSERT_EQ(Scalar("select name from n where rowid = 2"), "c");
-    // Nor is the large object of the row with that rowid now handed out.
-    EXPECT_EQ(DataSet.OpenValueParts(3), -1);
-    const std::string readError = ErrorOf([this] { DataSet.GetValue(3); });
-    EXPECT_NE(readError.find("row 2 (rowid = 2) cannot be read"), std::string::npos) << readError;
-    DataSet.SetValue(2, "mine");
-    const std::string error = ErrorOf([this] { DataSet.Post(); });
-    EXPECT_NE(error.find("row 2 (rowid = 2)"), std::string::npos) << error;
-    EXPECT_NE(error.find("other values than were read"), std::string::npos) << error;
-    EXPECT_EQ(Scalar("select group_concat(note) from n"), "second,third");
-    EXPECT_EQ(DataSet.GetState(), TRecordState::Edit);
-    DataSet.Cancel();
-    // A delete likewise.
-    const std::string deleteError = ErrorOf([this] { DataSet.Delete(); });
-    EXPECT_NE(deleteError.find("other values than were read"), std::string::npos) << deleteError;
-    EXPECT_EQ(Scalar("select count(*) from n"), "2");
+    const struct {
+        const char* Type;
+        const char* Change;
+        const char* Cause;
+    } cases[] = {
+        {"VARCHAR(10)", "DELETE FROM n WHERE name = 'a'; VACUUM;", "was rebuilt (VACUUM)"},
+        {"TEXT", "DELETE FROM n WHERE name = 'a'; VACUUM;", "was rebuilt (VACUUM)"},
+        {"VARCHAR(10)", "DELETE FROM n WHERE name = 'b'; INSERT INTO n(rowid, name, note, data) VALUES(2, 'x', 'second', x'0b')",
+         "other values than were read (\"name\" differs"},
+        {"TEXT", "DELETE FROM n WHERE name = 'b'; INSERT INTO n(rowid, name, note, data) VALUES(2, 'x', 'second', x'0b')",
+         "other values than were read (\"name\" differs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + ": " + c.Change);
+        DataSet.Close();
+        Run(std::string("DROP TABLE IF EXISTS n; CREATE TABLE n(name ") + c.Type + ", note " + c.Type +
+            ", data BLOB); INSERT INTO n VALUES('a', 'first', x'0a'), ('b', 'second', x'0b'), ('c', 'third', x'0c')");
+        DataSet.Open("select rowid, name, note, data from n");
+        ASSERT_TRUE(DataSet.CanModify());
+        ASSERT_TRUE(DataSet.MoveTo(1));  // 'b', rowid 2
+        RunOther(c.Change);
+        // The large object of the row with that rowid now is not handed out.
+        EXPECT_EQ(DataSet.OpenValueParts(3), -1);
+        const std::string readError = ErrorOf([this] { DataSet.GetValue(3); });
+        EXPECT_NE(readError.find("row 2 (rowid = 2) cannot be read: "), std::string::npos) << readError;
+        EXPECT_NE(readError.find(c.Cause), std::string::npos) << readError;
+        // Nor is the edit written to it.
+        const std::string before = Scalar("select group_concat(name || note) from n");
+        DataSet.SetValue(2, "mine");
+        const std::string error = ErrorOf([this] { DataSet.Post(); });
+        EXPECT_NE(error.find("Cannot post row 2 (rowid = 2): "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.Cause), std::string::npos) << error;
+        EXPECT_EQ(Scalar("select group_concat(name || note) from n"), before);
+        EXPECT_EQ(DataSet.GetState(), TRecordState::Edit);
+        DataSet.Cancel();
+        // A delete likewise.
+        const std::string deleteError = ErrorOf([this] { DataSet.Delete(); });
+        EXPECT_NE(deleteError.find(c.Cause), std::string::npos) << deleteError;
+        EXPECT_EQ(Scalar("select group_concat(name || note) from n"), before);
+    }
 }
 
 TEST_F(SqlResultSetChangeTest, AKeylessLargeObjectIsNeverAnotherRows)
@@ -196,7 +216,7 @@ TEST_F(SqlResultSetChangeTest, ARowWhoseKeyIsEditedBeforeTheEndIsShownOnce)
     DataSet.FetchAll();
     int shown = 0;
     for (int row = 0; row < DataSet.RowCount(); ++row)
-        shown += DataSet.GetDisplayText(row, 0) == "900000";
+        shown += Shown(DataSet, row, 0) == "900000";
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(DataSet.RowCount(), Rows);
 }
@@ -266,8 +286,8 @@ TEST_F(SqlResultSetChangeTest, OnlySqlitesRowidAliasIsTakenForTheRowid)
         DataSet.SetValue(0, "300");
         DataSet.SetValue(1, "new");
         DataSet.Post();
-        EXPECT_EQ(DataSet.GetDisplayText(0, 0).toStdString(), "300");
-        EXPECT_EQ(DataSet.GetDisplayText(0, 1).toStdString(), "new");
+        EXPECT_EQ(Shown(DataSet, 0, 0), "300");
+        EXPECT_EQ(Shown(DataSet, 0, 1), "new");
         // The jump on a long plain select of such a table.
         DataSet.Open("select * from d");
         EXPECT_EQ(DataSet.IsKeyOrdered(), c.Alias);

@@ -51,7 +51,7 @@ TEST_F(SqlResultSetTest, FetchesRowsInBlocksAndCountsWithACountQuery)
     EXPECT_TRUE(DataSet.IsFetchedAll());
     EXPECT_EQ(Text(DataSet.GetValue(1)), "row25");
     EXPECT_FALSE(DataSet.MoveTo(25));
-    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "(BLOB)");
+    EXPECT_EQ(Shown(DataSet, 0, 2), "<blob>");
 }
 
 TEST_F(SqlResultSetTest, ALongCountGoesOnInTheBackground)
@@ -92,7 +92,7 @@ TEST_F(SqlResultSetTest, LargeObjectsAreReadWhenAskedFor)
     EXPECT_EQ(keyless.GetValue(1), QByteArray::fromHex("01"));
     ASSERT_TRUE(keyless.MoveTo(1));
     EXPECT_TRUE(keyless.IsNull(1));
-    EXPECT_EQ(keyless.GetDisplayText(1, 1).toStdString(), "(blob)");
+    EXPECT_EQ(Shown(keyless, 1, 1), "");
 }
 
 TEST_F(SqlResultSetTest, WritableOnlyWithOneTableAndItsKey)
@@ -141,7 +141,7 @@ TEST_F(SqlResultSetTest, PostsTextAndBlobByKey)
     EXPECT_EQ(Scalar("select name from t where id = 3"), "changed");
     EXPECT_EQ(Scalar("select hex(data) from t where id = 3"), "00FF00");
     EXPECT_EQ(Scalar("select count(*) from t where name = 'changed'"), "1");
-    EXPECT_EQ(DataSet.GetDisplayText(2, 1).toStdString(), "changed");
+    EXPECT_EQ(Shown(DataSet, 2, 1), "changed");
 
     // A number typed goes in as a number.
     DataSet.SetValue(3, "2.25");
@@ -175,8 +175,8 @@ TEST_F(SqlResultSetTest, RefusesAPostThatChangesNoRowOrSeveralAndKeepsTheEdits)
     EXPECT_EQ(DataSet.GetState(), TRecordState::Edit);
     EXPECT_EQ(Text(DataSet.GetValue(1)), "mine");
 
-    // Legacy tables allow NULL in a text primary key: the key then matches
-    // several rows, and the update is undone.
+    // Legacy tables allow NULL in a text primary key: such a key finds no
+    // row, and nothing is written.
     Run("CREATE TABLE d(k TEXT PRIMARY KEY, v TEXT); INSERT INTO d VALUES(NULL, 'a'), (NULL, 'b');");
     TSqlResultSet both(&Connection);
     both.Open("select * from d");
@@ -184,11 +184,11 @@ TEST_F(SqlResultSetTest, RefusesAPostThatChangesNoRowOrSeveralAndKeepsTheEdits)
     ASSERT_TRUE(both.MoveTo(0));
     both.SetValue(1, "z");
     const std::string several = ErrorOf([&both] { both.Post(); });
-    EXPECT_NE(several.find("matches 2 rows"), std::string::npos) << several;
+    EXPECT_NE(several.find("row 1 (k = NULL): its key is NULL"), std::string::npos) << several;
     EXPECT_EQ(Scalar("select group_concat(v) from (select v from d order by v)"), "a,b");
     EXPECT_EQ(both.GetState(), TRecordState::Edit);
     const std::string deleteError = ErrorOf([&both] { both.Delete(); });
-    EXPECT_NE(deleteError.find("matches 2 rows"), std::string::npos);
+    EXPECT_NE(deleteError.find("its key is NULL"), std::string::npos) << deleteError;
     EXPECT_EQ(Scalar("select count(*) from d"), "2");
 }
 
@@ -205,7 +205,7 @@ TEST_F(SqlResultSetTest, InsertsAndDeletesRows)
     DataSet.Post();
     EXPECT_EQ(Scalar("select name || hex(data) from t where id = 26"), "new6279746573");
     // The new row shows its rowid and reads its large object by it.
-    EXPECT_EQ(DataSet.GetDisplayText(1, 0).toStdString(), "26");
+    EXPECT_EQ(Shown(DataSet, 1, 0), "26");
     EXPECT_EQ(Text(DataSet.GetValue(2)), "bytes");
     EXPECT_EQ(DataSet.GetRecordCount(), 4);
 
@@ -218,7 +218,7 @@ TEST_F(SqlResultSetTest, InsertsAndDeletesRows)
     EXPECT_EQ(Scalar("select count(*) from t where id = 1"), "0");
     EXPECT_EQ(DataSet.RowCount(), 3);
     EXPECT_EQ(DataSet.GetRecordCount(), 3);
-    EXPECT_EQ(DataSet.GetDisplayText(0, 0).toStdString(), "26");
+    EXPECT_EQ(Shown(DataSet, 0, 0), "26");
 }
 
 TEST_F(SqlResultSetTest, ReadOnlyResultRefusesEdits)
@@ -248,7 +248,7 @@ TEST_F(SqlResultSetTest, LogOffFinishesTheStatementAndKeepsTheRowsRead)
     ASSERT_FALSE(DataSet.IsFetchedAll());
     Connection.Disconnect();
     EXPECT_FALSE(DataSet.CanFetchMore());
-    EXPECT_EQ(DataSet.GetDisplayText(4, 1).toStdString(), "row5");
+    EXPECT_EQ(Shown(DataSet, 4, 1), "row5");
     Connection.Connect();
     DataSet.Open("select * from t");
     EXPECT_EQ(DataSet.GetRecordCount(), 25);
@@ -275,7 +275,7 @@ TEST_F(SqlResultSetTest, ConnectionGoneBeforeTheDataSet)
     dataSet.Open("select * from t");
     connection.reset();
     EXPECT_EQ(dataSet.GetConnection(), nullptr);
-    EXPECT_EQ(dataSet.GetDisplayText(0, 1).toStdString(), "row1");
+    EXPECT_EQ(Shown(dataSet, 0, 1), "row1");
     dataSet.Close();
 }
 
@@ -317,16 +317,7 @@ protected:
             values.push_back(all.GetString(column));
         return values;
     }
-    // The rows of the grid and of the statement run now, as key and name,
-    // sorted (an insert through the grid stays where it was made).
-    std::vector<std::string> GridRows()
-    {
-        std::vector<std::string> rows;
-        for (int row = 0; row < DataSet.RowCount(); ++row)
-            rows.push_back((DataSet.GetDisplayText(row, 0) + "|" + DataSet.GetDisplayText(row, 1)).toStdString());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    // The rows of the statement run now, as key and name, sorted.
     std::vector<std::string> FileRows()
     {
         std::vector<std::string> rows;
@@ -336,7 +327,7 @@ protected:
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    std::string Name(int row) { return DataSet.GetDisplayText(row, 1).toStdString(); }
+    std::string Name(int row) { return Shown(DataSet, row, 1); }
     std::string Expected(int row) { return Names[static_cast<size_t>(row)]; }
     static constexpr int Rows = 20000;
     int Count = 0;
@@ -451,7 +442,7 @@ TEST_P(SqlResultSetByPositionTest, AChangeReadsTheRestFirstAndPositionsHold)
     EXPECT_EQ(DataSet.GetRecordCount(), Rows);
     // The grid's rows are the file's, each with its own values.
     Names = Column(1);
-    EXPECT_EQ(GridRows(), FileRows());
+    EXPECT_EQ(GridRows(DataSet), FileRows());
 }
 
 TEST_P(SqlResultSetByPositionTest, RowsLeftUnreadAtLogOffShowEmpty)
@@ -494,34 +485,6 @@ TEST_F(SqlResultSetTest, ReadingTheLastRowsOnlyWhereItApplies)
     DataSet.FetchAll();
     EXPECT_FALSE(DataSet.ReadLastRows());
     EXPECT_EQ(DataSet.RowCount(), 19999);
-}
-
-TEST_F(SqlResultSetTest, NumericDisplayFormats)
-{
-    DataSet.Open("select id, price, amount from t where id = 1");
-    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "3.14159");
-    DataSet.SetNumericDisplayFormats();
-    EXPECT_EQ(DataSet.GetDisplayFormat(0), "");  // a large integer is left as it is
-    EXPECT_EQ(DataSet.GetDisplayFormat(1), "#0.###############");
-    EXPECT_EQ(DataSet.GetDisplayFormat(2), "#0.##");
-    EXPECT_EQ(DataSet.GetDisplayText(0, 1).toStdString(), "1.5");
-    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "3.14");
-}
-
-TEST(SqlResultSetFormat, FormatNumber)
-{
-    struct TCase {
-        double Value;
-        const char* Format;
-        const char* Text;
-    };
-    const TCase cases[] = {
-        {2.5, "#0", "3"},         {-2.5, "#0", "-3"},       {0.2, "#0", "0"},     {-0.2, "#0", "0"},
-        {3.14159, "#0.##", "3.14"}, {3.1, "#0.##", "3.1"}, {3.0, "#0.##", "3"},  {1e15, "#0.#", "1000000000000000"},
-        {0.1, "#0.###############", "0.1"},
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(FormatNumber(c.Value, c.Format), c.Text) << c.Value << " " << c.Format;
 }
 
 }  // namespace

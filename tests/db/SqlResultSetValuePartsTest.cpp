@@ -96,8 +96,13 @@ TEST_F(SqlResultSetValuePartsTest, APartReaderFollowsTheRowAndItsChanges)
     ASSERT_TRUE(DataSet.MoveTo(0));
     ASSERT_EQ(DataSet.OpenValueParts(2), 9);
     EXPECT_EQ(DataSet.ReadValuePart(2, 5, 4), QByteArray("text"));
-    // Written behind its back: read again from the row as it is now.
+    // Written behind its back: the parts would be of two values, so the
+    // read is refused; a new opening reads the row as it is now.
     Run("UPDATE t SET memo = 'other text' WHERE id = 1");
+    const std::string error = ErrorOf([this] { DataSet.ReadValuePart(2, 6, 4); });
+    EXPECT_NE(error.find("row 1 (id = 1) cannot be read: it changed while it was shown"), std::string::npos) << error;
+    DataSet.ReleaseValues();
+    ASSERT_EQ(DataSet.OpenValueParts(2), 10);
     EXPECT_EQ(DataSet.ReadValuePart(2, 6, 4), QByteArray("text"));
     // Another row without OpenValueParts first: opened for it.
     ASSERT_TRUE(DataSet.MoveTo(2));

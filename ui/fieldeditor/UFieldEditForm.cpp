@@ -8,8 +8,11 @@
 
 #include <QAction>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <stdexcept>
 
 TFieldEditForm::TFieldEditForm(QWidget* parent) : QDialog(parent)
 {
@@ -110,6 +113,14 @@ void TFieldEditForm::ShowRecord()
     if (DataLink && DataLink->IsReadOnly())
         caption += QStringLiteral("  (ReadOnly)");
     setWindowTitle(caption);
+    // Why the rows cannot be written, where the result says.
+    if (auto* status = findChild<QStatusBar*>(QStringLiteral("StatusBar1"))) {
+        const std::string reason = cursor && DataLink->IsReadOnly() ? cursor->GetReadOnlyReason() : std::string();
+        if (reason.empty())
+            status->clearMessage();
+        else
+            status->showMessage(QStringLiteral("Read-only: ") + QString::fromStdString(reason) + QStringLiteral("."));
+    }
 }
 
 void TFieldEditForm::UpdateNavigation()
@@ -122,16 +133,24 @@ void TFieldEditForm::UpdateNavigation()
         NextAction->setEnabled(cursor && row >= 0 && (Count < 0 || row < Count - 1));
 }
 
-void TFieldEditForm::AskSaveChanges()
+bool TFieldEditForm::AskSaveChanges()
 {
     if (!DataLink || !DataLink->IsEditing())
-        return;
+        return true;
     const TMsgButton answer =
         TUserServices::Get().Ask("Save Changes?", mbYes | mbNo, mbYes, TMsgKind::Confirmation, "Save");
-    if (answer == mbYes)
-        DataLink->Post();
-    else
+    if (answer != mbYes) {
         DataLink->Cancel();
+        return true;
+    }
+    try {
+        DataLink->Post();
+    } catch (const std::exception& e) {
+        // Nothing unexpected: the message says why, and the edit stays.
+        TUserServices::Get().ShowMessage(e.what(), TMsgKind::Error);
+        return false;
+    }
+    return true;
 }
 
 void TFieldEditForm::Move(int delta)
@@ -141,7 +160,8 @@ void TFieldEditForm::Move(int delta)
         return;
     if (TDBViewForm* view = CurrentView())
         view->PostIfModified();
-    AskSaveChanges();
+    if (!AskSaveChanges())
+        return;  // the record stays, edited
     if (TDBViewForm* view = CurrentView())
         view->ClearView();
     DataLink->ReleaseValue();

@@ -39,8 +39,10 @@ public:
     void ReloadViews();
     void UpdateNavigation();
     void WireSearchActions();
-    // Posts or cancels a record in the edit state after asking.
-    void AskSaveChanges();
+    // Posts or cancels a record in the edit state after asking. A post that
+    // is refused (the row changed meanwhile, a constraint) is told in a
+    // message and keeps the record in the edit state: false then.
+    bool AskSaveChanges();
     void MovePrior();
     void MoveNext();
     int RecordCount() const { return Count; }

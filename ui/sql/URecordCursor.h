@@ -39,6 +39,9 @@ public:
     // True when the rows can be written back at all (a read-only result
     // answers false); a single field may still be read-only.
     virtual bool CanModify() const = 0;
+    // Why the rows cannot be written back (empty when they can, or when the
+    // cursor does not say).
+    virtual std::string GetReadOnlyReason() const { return std::string(); }
     virtual bool IsFieldReadOnly(int field) const = 0;
 
     // The current row's value (of the edit buffer while editing).

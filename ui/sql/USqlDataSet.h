@@ -2,12 +2,21 @@
 // The SQL window's grid model over a result set (db/USqlResultSet.h): the
 // table model the grid shows and edits, and the record cursor the field
 // editor works on. The rows, their reading, the key and the writing are the
-// result set's; this class only turns its notices into the model's and the
-// window's signals.
+// result set's; this class turns its values into the texts the grid shows
+// (with the display formats of numeric fields) and its notices into the
+// model's and the window's signals.
 #include "db/USqlResultSet.h"
 #include "ui/sql/URecordCursor.h"
 
 #include <QAbstractTableModel>
+
+#include <string>
+#include <vector>
+
+// The value of "#0" and "#0.###" style formats (no grouping): "#0" rounds to
+// a whole number, each "#" after the point allows one more decimal, written
+// only when it is not a trailing zero.
+std::string FormatNumber(double value, const std::string& format);
 
 class TSqlDataSet : public QAbstractTableModel,
                     public TSqlResultSet,
@@ -28,6 +37,15 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // Display formats of the numeric fields of the open result ("#0",
+    // "#0.##"); empty: the value as SQLite gives it. Dropped when the
+    // result is opened or closed.
+    void SetNumericDisplayFormats();
+    std::string GetDisplayFormat(int field) const;
+    // The text a cell shows, and the text it is edited as.
+    QString GetDisplayText(int row, int field) const;
+    QString GetEditText(int row, int field) const;
+
     // Record cursor: the result set's record.
     int GetRecordCount() const override { return TSqlResultSet::GetRecordCount(); }
     int GetCurrentRow() const override { return TSqlResultSet::GetCurrentRow(); }
@@ -37,6 +55,7 @@ public:
     std::string GetFieldName(int field) const override { return TSqlResultSet::GetFieldName(field); }
     TFieldType GetFieldKind(int field) const override { return TSqlResultSet::GetFieldKind(field); }
     bool CanModify() const override { return TSqlResultSet::CanModify(); }
+    std::string GetReadOnlyReason() const override { return TSqlResultSet::GetReadOnlyReason(); }
     bool IsFieldReadOnly(int field) const override { return TSqlResultSet::IsFieldReadOnly(field); }
     bool IsNull(int field) const override { return TSqlResultSet::IsNull(field); }
     QByteArray GetValue(int field) const override { return TSqlResultSet::GetValue(field); }
@@ -69,7 +88,11 @@ Q_SIGNALS:
     void RecordCountChanged();
 
 private:
-    void OnBeginReset() override { beginResetModel(); }
+    void OnBeginReset() override
+    {
+        beginResetModel();
+        DisplayFormats.clear();
+    }
     void OnEndReset() override { endResetModel(); }
     void OnBeginInsertRows(int first, int last) override { beginInsertRows(QModelIndex(), first, last); }
     void OnEndInsertRows() override { endInsertRows(); }
@@ -84,5 +107,8 @@ private:
     void OnFetchFailed(const QString& message) override { Q_EMIT FetchFailed(message); }
     void OnResultOutdated(const QString& message) override { Q_EMIT ResultOutdated(message); }
 
+    QString CellText(const TSqlCell& cell, int field) const;
+
     TRecordListeners Listeners;
+    std::vector<std::string> DisplayFormats;
 };

@@ -264,8 +264,13 @@ TEST(FieldEditor, FailedPostKeepsTheRecordAndItsEdits)
     form->PrepareShow();
     auto* memo = editor.GetSelector()->FindForm<TMemoDBViewForm>();
     memo->Memo()->insertPlainText(QStringLiteral("x"));
+    // A refused post is told in a plain message (it is no fault of the
+    // program, so no exception report), and the editor stays on the row.
     data.Cursor.FailNextPost("disk full");
-    EXPECT_THROW(form->MoveNext(), std::runtime_error);
+    form->MoveNext();
+    ASSERT_EQ(services.Messages.size(), 1u);
+    EXPECT_EQ(services.Messages[0], "disk full");
+    EXPECT_EQ(services.MessageKinds[0], TMsgKind::Error);
     EXPECT_EQ(data.Cursor.GetCurrentRow(), 0);
     EXPECT_EQ(data.Cursor.GetState(), TRecordState::Edit);
     EXPECT_EQ(data.Cursor.GetValue(1), QByteArray("xa"));

@@ -2,7 +2,11 @@
 // edits through it, and the notices it turns into the model's signals.
 #include "DbTestSupport.h"
 
+#include "ui/fieldeditor/UBlobFieldEditor.h"
+#include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/sql/USqlDataSet.h"
+
+#include <QStatusBar>
 
 #include <QSignalSpy>
 
@@ -81,6 +85,68 @@ TEST_F(SqlDataSetTest, RowsAndCountChangesReachTheView)
     EXPECT_EQ(counted.count(), 1);
     EXPECT_GE(told, 3);
     DataSet.RemoveListener(id);
+}
+
+// The field editor on a result that cannot be written says why.
+TEST_F(SqlDataSetTest, TheFieldEditorSaysWhyAResultIsReadOnly)
+{
+    const struct {
+        const char* Sql;
+        const char* Status;
+    } cases[] = {
+        {"select id, data from t union all select id, data from t", "Read-only: the result is a compound of selects"},
+        {"select * from t", ""},
+    };
+    TBlobFieldEditor editor;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        DataSet.Open(c.Sql);
+        ASSERT_TRUE(DataSet.MoveTo(0));
+        editor.SetDataField("data");
+        editor.SetCursor(&DataSet);
+        editor.SetReadOnly(DataSet.IsFieldReadOnly(DataSet.FindField("data")));
+        editor.GetEditForm()->PrepareShow();
+        const std::string status =
+            editor.GetEditForm()->findChild<QStatusBar*>("StatusBar1")->currentMessage().toStdString();
+        EXPECT_EQ(status.rfind(c.Status, 0), 0u) << status;
+        EXPECT_EQ(status.empty(), !*c.Status);
+        editor.GetEditForm()->FinishClose();
+        editor.SetCursor(nullptr);
+    }
+}
+
+// The texts the grid shows: numbers in their display formats, large
+// objects as buttons.
+TEST_F(SqlDataSetTest, NumericDisplayFormats)
+{
+    Run("CREATE TABLE m(id INTEGER PRIMARY KEY, price REAL, amount DECIMAL(10,2), data BLOB, note TEXT);"
+        "INSERT INTO m VALUES(1, 1.5, 3.14159, x'00', NULL)");
+    DataSet.Open("select id, price, amount, data, note from m where id = 1");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 3).toStdString(), "(BLOB)");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 4).toStdString(), "(memo)");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "3.14159");
+    DataSet.SetNumericDisplayFormats();
+    EXPECT_EQ(DataSet.GetDisplayFormat(0), "");  // a large integer is left as it is
+    EXPECT_EQ(DataSet.GetDisplayFormat(1), "#0.###############");
+    EXPECT_EQ(DataSet.GetDisplayFormat(2), "#0.##");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 1).toStdString(), "1.5");
+    EXPECT_EQ(DataSet.GetDisplayText(0, 2).toStdString(), "3.14");
+}
+
+TEST(SqlDataSetFormat, FormatNumber)
+{
+    struct TCase {
+        double Value;
+        const char* Format;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {2.5, "#0", "3"},         {-2.5, "#0", "-3"},       {0.2, "#0", "0"},     {-0.2, "#0", "0"},
+        {3.14159, "#0.##", "3.14"}, {3.1, "#0.##", "3.1"}, {3.0, "#0.##", "3"},  {1e15, "#0.#", "1000000000000000"},
+        {0.1, "#0.###############", "0.1"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatNumber(c.Value, c.Format), c.Text) << c.Value << " " << c.Format;
 }
 
 }  // namespace
