@@ -601,13 +601,8 @@ void Announce(QWidget* window, const QString& text)
 
 void AnnounceAfterFocus(QWidget* window, const QString& text)
 {
-    if (!window)
-        return;
-    const QPointer<QWidget> target(window);
-    QTimer::singleShot(AfterFocusMs, window, [target, text] {
-        if (target)
-            Announce(target, text);
-    });
+    if (window)
+        QTimer::singleShot(AfterFocusMs, window, [window, text] { Announce(window, text); });
 }
 
 void ClearAnnouncement(QWidget* window)

@@ -276,7 +276,7 @@ void TMainForm::CreatePanels()
     // Without pages the tab list has nothing to tell (a reader is told the
     // name of its current page) and nothing to do: it takes no focus then,
     // and a focus lost with the last page goes to the tree.
-    pgcChild->tabBar()->setFocusPolicy(Qt::NoFocus);
+    PagesChanged(-1);
     connect(pgcChild, &QTabWidget::currentChanged, this, [this](int current) { PagesChanged(current); });
 
     Splitter1->addWidget(pnlBg);
@@ -398,7 +398,8 @@ void TMainForm::FocusTreeWhenLost()
 
 void TMainForm::PagesChanged(int current)
 {
-    pgcChild->tabBar()->setFocusPolicy(current < 0 ? Qt::NoFocus : Qt::TabFocus);
+    for (QWidget* pager : {static_cast<QWidget*>(pgcChild), static_cast<QWidget*>(pgcChild->tabBar())})
+        pager->setFocusPolicy(current < 0 ? Qt::NoFocus : Qt::TabFocus);
     // Once the last page is gone with the control that had the focus.
     if (current < 0)
         QTimer::singleShot(0, this, [this] { FocusTreeWhenLost(); });

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+
 TNavigatorFocus::TNavigatorFocus(QWidget* navigator, QAbstractItemView* grid, const TRecordCursor& rows,
                                  const QString& command)
     : Grid(grid), Rows(rows), Command(command)
@@ -21,7 +23,9 @@ TNavigatorFocus::~TNavigatorFocus()
     if (!Button || !Grid)
         return;
     const TRecordState state = Rows.GetState();
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus (a question answered meanwhile may not have
+    // given the window the keyboard back yet).
+    QWidget* focused = Grid->window()->focusWidget();
     QString said;
     bool toGrid = !Button->isEnabled() || focused != Button;
     if (Command == QLatin1String("nbInsert") && state == TRecordState::Insert) {
@@ -33,9 +37,7 @@ TNavigatorFocus::~TNavigatorFocus()
         said = QStringLiteral("Record posted.");
         toGrid = true;
     }
-    // The focus is in another window (a question still open): it stays.
-    const bool elsewhere = focused && focused->window() != Grid->window();
-    if (!toGrid || elsewhere || !Grid->isEnabled() || !Grid->isVisible())
+    if (!toGrid || QApplication::activeModalWidget() || !Grid->isEnabled() || !Grid->isVisible())
         return;
     Grid->setFocus(Qt::OtherFocusReason);
     const int row = Rows.GetCurrentRow();

@@ -369,19 +369,28 @@ TEST_F(CreateTableDlgTest, InsertColumnGivesTheNewCellTheKeyboard)
     EXPECT_EQ(Text(grid, 0, 0), "title");
 }
 
+// The Execute SQL window over the script of a table "t" with a column "a".
+struct TOneColumnExecuteForm {
+    TOneColumnExecuteForm()
+    {
+        Info.Table = "t";
+        Info.FieldNames = {"a"};
+        Creator.SetTableInfo(&Info);
+        Form.SetTableCreator(&Creator);
+    }
+
+    TFakeUserServices Services;
+    TSqliteTableCreator Creator;
+    TTableInfo Info;
+    TTableCreateExecuteForm Form;
+};
+
 // The generated script takes no TAB: Tab and Shift+Tab, and the SQL
 // window's Ctrl+Tab, F6, Ctrl+Shift+Tab and Shift+F6, leave it for the
 // buttons.
 TEST(TableCreateExecuteForm, TheKeysOfTheSqlWindowLeaveTheScript)
 {
-    TFakeUserServices services;
-    TSqliteTableCreator creator;
-    TTableInfo info;
-    info.Table = "t";
-    info.FieldNames = {"a"};
-    creator.SetTableInfo(&info);
-    TTableCreateExecuteForm form;
-    form.SetTableCreator(&creator);
+    TOneColumnExecuteForm execute;
     const struct {
         Qt::Key Key;
         Qt::KeyboardModifiers Modifiers;
@@ -406,19 +415,14 @@ TEST(TableCreateExecuteForm, TheKeysOfTheSqlWindowLeaveTheScript)
         }
         window->close();
     });
-    form.Run();
+    execute.Form.Run();
 }
 
 TEST(TableCreateExecuteForm, ResultTextStartsEmptyAtEveryRun)
 {
-    TFakeUserServices services;
-    TSqliteTableCreator creator;
-    TTableInfo info;
-    info.Table = "t";
-    info.FieldNames = {"a"};
-    creator.SetTableInfo(&info);
-    TTableCreateExecuteForm form;
-    form.SetTableCreator(&creator);
+    TOneColumnExecuteForm execute;
+    TFakeUserServices& services = execute.Services;
+    TTableCreateExecuteForm& form = execute.Form;
     WhenModal([](QWidget* window) { Find<QPushButton>(window, "BitBtn2")->click(); });
     form.Run();
     EXPECT_EQ(form.GetResultText(), "canceled");
