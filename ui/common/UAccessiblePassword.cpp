@@ -112,8 +112,9 @@ void ToBridge(QAccessibleEvent* event)
         return;
     }
     // Qt updated a table's own records of its cells before it called the
-    // filter, and would do so again for the event passed on; the bridge of
-    // this Qt version takes nothing from the event.
+    // filter, and would do so a second time for an event passed on below.
+    // Qt 6.4's bridge passes over table model events, so this one ends
+    // here; with a bridge that reads them it would need another way on.
     if (event->type() == QAccessible::TableModelChanged)
         return;
     // Without a handler, Qt hands the event to the bridge.
