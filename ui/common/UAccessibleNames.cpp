@@ -1,5 +1,6 @@
 #include "ui/common/UAccessibleNames.h"
 
+#include "ui/common/UAccessiblePassword.h"
 #include "ui/common/ULinkLabel.h"
 
 #include <QAbstractItemView>
@@ -30,6 +31,8 @@ constexpr const char* TellsItemsProperty = "quillaryTellsItems";
 constexpr const char* AnnouncementName = "quillaryAnnouncement";
 // How long an announcement stays in the window's tree.
 constexpr int AnnouncementShownMs = 15000;
+// How long an announcement waits for a focus that moves with it.
+constexpr int AfterFocusMs = 300;
 
 QObject* ObjectProperty(const QObject* object, const char* name)
 {
@@ -519,6 +522,7 @@ void InstallAccessibleNames()
         return;
     installed = true;
     QAccessible::installFactory(Factory);
+    InstallPasswordPrivacy();
     qApp->installEventFilter(new TFocusBeforeSelection(qApp));
 }
 
@@ -593,6 +597,12 @@ void Announce(QWidget* window, const QString& text)
         if (shown && shown->accessibleName() == said)
             shown->hide();
     });
+}
+
+void AnnounceAfterFocus(QWidget* window, const QString& text)
+{
+    if (window)
+        QTimer::singleShot(AfterFocusMs, window, [window, text] { Announce(window, text); });
 }
 
 void ClearAnnouncement(QWidget* window)

@@ -26,6 +26,9 @@ class QWidget;
 //
 // While a reader listens, a line edit that takes the focus by Tab or a
 // shortcut is told to it as focused before its text is selected.
+//
+// A password field tells a reader that characters were typed, never which
+// (UAccessiblePassword.h).
 void InstallAccessibleNames();
 
 // Makes the label the control's buddy. The bridge finds a buddy label only
@@ -51,6 +54,10 @@ void SetAccessiblePopup(QWidget* owner, QMenu* menu);
 // notification (an object of that role, named by the text) shows inside the
 // window for a while. Nothing is drawn.
 void Announce(QWidget* window, const QString& text);
+// Announces the text a moment later, once the focus that moves now has been
+// told: a reader (Orca) cuts a notification short when a focus comes after
+// it. Nothing is said when the window is gone by then.
+void AnnounceAfterFocus(QWidget* window, const QString& text);
 // Takes back what the window announced, if it still shows.
 void ClearAnnouncement(QWidget* window);
 // The text last announced in the window (empty when none is shown).

@@ -70,6 +70,12 @@ QString PlainToolTip(const QString& text)
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+void SetPlainToolTip(QWidget* widget, const QString& text)
+{
+    widget->setToolTip(PlainToolTip(text));
+    widget->setAccessibleDescription(text);
+}
+
 QLabel* NewPlainLabel(QWidget* parent)
 {
     return NewPlainLabel(QString(), parent);

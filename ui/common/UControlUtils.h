@@ -34,6 +34,10 @@ void FitWidthToWindowTitle(QWidget* window);
 // renders a tip that looks like markup as rich text and loads the pictures
 // it names, so a tip holding a name, a path or an error goes through this.
 QString PlainToolTip(const QString& text);
+// Gives the widget the text as such a tip, and as its accessible
+// description: a reader is told a widget's tip as its description when it
+// has none, and would hear the tip's markup.
+void SetPlainToolTip(QWidget* widget, const QString& text);
 // A label that shows its text as plain text: Qt's automatic format renders a
 // text that looks like markup and loads the pictures it names, so every
 // label of the program is made through these.

@@ -39,39 +39,57 @@ private:
 };
 class TTabMovesFocus : public QObject {
 public:
-    explicit TTabMovesFocus(QsciScintilla* editor) : QObject(editor), Editor(editor) {}
+    TTabMovesFocus(QsciScintilla* editor, bool areaKeys) : QObject(editor), Editor(editor), AreaKeys(areaKeys) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != Editor || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
             return QObject::eventFilter(watched, event);
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        const bool tab = key->key() == Qt::Key_Tab && mods == Qt::NoModifier;
-        const bool backTab = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
-        if ((!tab && !backTab) || Editor->isListActive())
+        const int step = FocusStep(static_cast<QKeyEvent*>(event));
+        if (step == 0 || Editor->isListActive())
             return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::ShortcutOverride)
             return false;
         // The editor keeps Tab for itself; its parent moves the focus on
         // from the focused control as any widget does with Tab.
         if (QWidget* parent = Editor->parentWidget()) {
-            QKeyEvent move(QEvent::KeyPress, backTab ? Qt::Key_Backtab : Qt::Key_Tab,
-                           backTab ? Qt::ShiftModifier : Qt::NoModifier);
+            const bool back = step < 0;
+            QKeyEvent move(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                           back ? Qt::ShiftModifier : Qt::NoModifier);
             QCoreApplication::sendEvent(parent, &move);
         }
         return true;
     }
 
 private:
+    // 1 for a key that moves the focus on, -1 back, 0 for another key.
+    int FocusStep(const QKeyEvent* key) const
+    {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const Qt::KeyboardModifiers others = mods & ~Qt::ShiftModifier;
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const int step = (mods & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab ? -1 : 1;
+        if (tab && others == Qt::NoModifier)
+            return step;
+        const bool areaKey =
+            (tab && others == Qt::ControlModifier) || (key->key() == Qt::Key_F6 && others == Qt::NoModifier);
+        return AreaKeys && areaKey ? step : 0;
+    }
+
     QsciScintilla* Editor;
+    bool AreaKeys;
 };
 }  // namespace
 
 void LetTabMoveFocus(QsciScintilla* editor)
 {
-    editor->installEventFilter(new TTabMovesFocus(editor));
+    editor->installEventFilter(new TTabMovesFocus(editor, false));
+}
+
+void LetTabAndAreaKeysMoveFocus(QsciScintilla* editor)
+{
+    editor->installEventFilter(new TTabMovesFocus(editor, true));
 }
 
 void PassEscapeToWindow(QsciScintilla* editor)

@@ -4,6 +4,7 @@
 #include "core/UTextConv.h"
 #include "core/UTextFileUtils.h"
 #include "core/UTxtFileLineCounter.h"
+#include "ui/common/UReadableText.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -15,7 +16,7 @@ TTextViewerForm::TTextViewerForm(QWidget* parent) : QDialog(parent)
     memLog = new QPlainTextEdit(this);
     memLog->setObjectName(QStringLiteral("memLog"));
     memLog->setAccessibleName(QStringLiteral("Text"));
-    memLog->setReadOnly(true);
+    MakeReadableText(memLog);
     memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -512,6 +512,9 @@ void TCreateTableDlg::InsertRow(QTableWidget* grid)
     grid->insertRow(at);
     for (int col = 1; col <= grid->columnCount(); ++col)
         SetCell(grid, col, at + 1, IsCheckColumn(grid, col) ? "0" : "");
+    // The keys go on in the new row's first cell (F2 or typing fills it),
+    // not on the button: the grid takes the focus, then the cell.
+    grid->setFocus(Qt::OtherFocusReason);
     grid->setCurrentCell(at, 0);
 }
 

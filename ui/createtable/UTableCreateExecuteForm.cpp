@@ -24,6 +24,9 @@ TTableCreateExecuteForm::TTableCreateExecuteForm(QWidget* parent) : QDialog(pare
 {
     setWindowTitle(QStringLiteral("Execute SQL"));
     edtSql = NewSqlEditor(this, "edtSql");
+    // The generated script needs no TAB typed: the keys leave the text.
+    LetTabAndAreaKeysMoveFocus(edtSql);
+    edtSql->setToolTip(QStringLiteral("Tab, Ctrl+Tab or F6: to the buttons"));
 
     BitBtn1 = new QPushButton(QStringLiteral("&Execute"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

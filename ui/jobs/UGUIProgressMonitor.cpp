@@ -18,7 +18,7 @@ void SetLabel(QLabel* label, const std::string& text, bool withHint)
         return;
     label->setText(ToQ(text));
     if (withHint)
-        label->setToolTip(PlainToolTip(ToQ(text)));
+        SetPlainToolTip(label, ToQ(text));
     label->repaint();
 }
 }

@@ -8,6 +8,7 @@
 #include "transfer/UTaskSession.h"
 #include "ui/common/UAccessibleNames.h"
 #include "ui/common/UHelpSettings.h"
+#include "ui/common/UReadableText.h"
 #include "ui/jobs/UJobFormUtils.h"
 #include "ui/jobs/USessionSaveDlg.h"
 #include "ui/common/UControlUtils.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -76,7 +76,7 @@ void TLobJobForm::BuildFrame(const QString& logCaption, int outputHeight)
     tsOutput->setObjectName(QStringLiteral("tsOutput"));
     memOutput = new QPlainTextEdit(tsOutput);
     memOutput->setObjectName(QStringLiteral("memOutput"));
-    memOutput->setReadOnly(true);
+    MakeReadableText(memOutput);
     memOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memOutput->setAccessibleName(logCaption);
     auto* outputLayout = new QVBoxLayout(tsOutput);
@@ -219,10 +219,17 @@ void TLobJobForm::RunJob(const std::function<void()>& job)
         RunButton->setFocus(Qt::OtherFocusReason);
     // The summary is read out without the user looking for it, after the
     // control that has the focus.
-    QString result = lblMessage->text();
-    if (!lblNotify->text().isEmpty())
-        result += QStringLiteral(". ") + lblNotify->text();
-    QTimer::singleShot(ResultAnnounceDelayMs, this, [this, result] { Announce(this, result); });
+    // The summary, then the notice; either may be empty.
+    QString result;
+    for (const QLabel* label : {lblMessage, lblNotify}) {
+        const QString text = label->text().simplified();
+        if (text.isEmpty())
+            continue;
+        if (!result.isEmpty())
+            result += result.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
+        result += text;
+    }
+    AnnounceAfterFocus(this, result);
     if (CloseRequested) {
         CloseRequested = false;
         reject();

@@ -97,7 +97,6 @@ protected:
     QLabel* lblTable = nullptr;
     QPushButton* btnStop = nullptr;
     QPushButton* RunButton = nullptr;
-    static constexpr int ResultAnnounceDelayMs = 300;
     QTabWidget* pgcOutput = nullptr;
     QWidget* tsProgress = nullptr;
     QWidget* tsOutput = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/UDebugHelper.h"
 #include "core/UTextConv.h"
+#include "ui/common/UReadableText.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -12,7 +13,7 @@ TLogViewerForm::TLogViewerForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Log"));
     memLog = new QPlainTextEdit(this);
     memLog->setObjectName(QStringLiteral("memLog"));
-    memLog->setReadOnly(true);
+    MakeReadableText(memLog);
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memLog->setAccessibleName(QStringLiteral("Log"));
     auto* layout = new QVBoxLayout(this);
@@ -26,7 +27,8 @@ void TLogViewerForm::LoadLog()
     QString text = ToQ(TDebugHelper::GetLog());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memLog->setPlainText(text);
-    memLog->moveCursor(QTextCursor::End);
+    // The newest entry first; Up reads the older ones.
+    PutCaretOnLastLine(memLog);
 }
 
 QString TLogViewerForm::LogText() const

@@ -58,6 +58,8 @@ QWidget* TMDIPager::AddForm(const std::function<QWidget*(QWidget* page)>& create
         layout->addWidget(form);
         form->show();
         PageControl->setCurrentIndex(index);
+        // The keys go on in the window just opened.
+        form->setFocus(Qt::OtherFocusReason);
         return form;
     } catch (const std::exception& e) {
         TLog::Global()->Error(std::string("Form create error: ") + e.what());

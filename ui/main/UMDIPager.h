@@ -24,8 +24,8 @@ public:
     ~TMDIPager() override;
 
     // Appends a page captioned caption, creates the child window in it
-    // (create gets the page as parent), fills the page with it, shows it and
-    // brings the page to the front. Any exception on the way shows the
+    // (create gets the page as parent), fills the page with it, shows it,
+    // brings the page to the front and gives it the keyboard focus. Any exception on the way shows the
     // "System Error" message, removes the page again and gives none.
     QWidget* AddForm(const std::function<QWidget*(QWidget* page)>& create, const QString& caption);
     void SetActivePage(int index);

@@ -273,6 +273,11 @@ void TMainForm::CreatePanels()
     pgcChild->setObjectName(QStringLiteral("pgcChild"));
     pgcChild->setDocumentMode(true);
     pgcChild->tabBar()->setAccessibleName(QStringLiteral("Pages"));
+    // Without pages the tab list has nothing to tell (a reader is told the
+    // name of its current page) and nothing to do: it takes no focus then,
+    // and a focus lost with the last page goes to the tree.
+    PagesChanged(-1);
+    connect(pgcChild, &QTabWidget::currentChanged, this, [this](int current) { PagesChanged(current); });
 
     Splitter1->addWidget(pnlBg);
     Splitter1->addWidget(pgcChild);
@@ -368,8 +373,36 @@ void TMainForm::FormActivate()
     Activated = true;
     if (!DBFacade->IsConnected())
         actLogonExecute();
+    FocusTreeWhenLost();
     if (DBFacade->IsConnected())
         DialogFactory->ShowStartTaskOnLaunch();
+}
+
+void TMainForm::FocusTree()
+{
+    // The tree the left panel shows: the tree view's own or the window's.
+    for (QTreeWidget* tree : pnlBg->findChildren<QTreeWidget*>()) {
+        if (tree->isVisibleTo(pnlBg) && tree->isEnabled()) {
+            tree->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void TMainForm::FocusTreeWhenLost()
+{
+    const QWidget* focused = focusWidget();
+    if (!focused || !focused->isVisibleTo(this) || !focused->isEnabled() || focused == pgcChild->tabBar())
+        FocusTree();
+}
+
+void TMainForm::PagesChanged(int current)
+{
+    for (QWidget* pager : {static_cast<QWidget*>(pgcChild), static_cast<QWidget*>(pgcChild->tabBar())})
+        pager->setFocusPolicy(current < 0 ? Qt::NoFocus : Qt::TabFocus);
+    // Once the last page is gone with the control that had the focus.
+    if (current < 0)
+        QTimer::singleShot(0, this, [this] { FocusTreeWhenLost(); });
 }
 
 void TMainForm::SetLoggedOn(bool loggedOn)
@@ -404,6 +437,8 @@ void TMainForm::actLogonExecute()
     const TDbConnection* connection = Context.DBObjects->GetConnection();
     const std::string caption = Dictionary ? Dictionary->GetConnectionCaption() : std::string();
     setWindowTitle(ToQ("SqliteQuillary -- " + connection->GetProviderName() + " (" + caption + ")"));
+    // The keys go on in the tree of the database just opened.
+    FocusTree();
 }
 
 void TMainForm::actLogoffExecute()
@@ -419,6 +454,7 @@ void TMainForm::actLogoffExecute()
         DBObjectView->Clear();
     SetLoggedOn(false);
     setWindowTitle(QStringLiteral("SqliteQuillary -- Not Logged On"));
+    FocusTree();
 }
 
 void TMainForm::actNewSqlExecute()

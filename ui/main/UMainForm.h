@@ -90,6 +90,12 @@ private:
     void SetLoggedOn(bool loggedOn);
     // Log off, then the dialog logon of the provider's logon.
     bool Logon();
+    // The keyboard focus to the object tree, and to it when the window's
+    // focus is lost (its control gone, hidden or disabled).
+    void FocusTree();
+    void FocusTreeWhenLost();
+    // The pages came or went: the empty pager takes no focus.
+    void PagesChanged(int current);
     void OpenAddress(const std::string& address, const std::string& missingText);
 
     void btnTaskListClick();

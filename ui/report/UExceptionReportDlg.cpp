@@ -10,6 +10,7 @@
 #include "platform/sqlite/USqlText.h"
 #include "ui/common/UAccessibleNames.h"
 #include "ui/common/ULinkLabel.h"
+#include "ui/common/UReadableText.h"
 #include "ui/report/UScreenshot.h"
 #include "ui/report/UUpdateChecker.h"
 
@@ -72,7 +73,7 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent)
     bevel->setFrameShape(QFrame::StyledPanel);
     memMessage = new QPlainTextEdit(bevel);
     memMessage->setObjectName(QStringLiteral("memMessage"));
-    memMessage->setReadOnly(true);
+    MakeReadableText(memMessage);
     memMessage->setAccessibleName(QStringLiteral("Message"));
     LblLink = new TLinkLabel(bevel);
     LblLink->setObjectName(QStringLiteral("LblLink"));
@@ -98,7 +99,7 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent)
     ChkLog->setChecked(true);
     MemLog = new QPlainTextEdit(bevel);
     MemLog->setObjectName(QStringLiteral("MemLog"));
-    MemLog->setReadOnly(true);
+    MakeReadableText(MemLog);
     MemLog->setAccessibleName(QStringLiteral("Log"));
     QString log = ToQ(MaskSecretsInSql(TDebugHelper::GetLog()));
     log.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -8,11 +8,15 @@
 #include "db/UDBObjectProvider.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbScript.h"
+#include "ui/common/UAccessibleNames.h"
+#include "ui/common/UReadableText.h"
 #include "ui/fieldeditor/UBinaryEditor.h"
 #include "ui/fieldeditor/UBlobFieldEditor.h"
 #include "ui/fieldeditor/UStringEditor.h"
 #include "ui/sql/USqlDataSet.h"
 #include "ui/sql/USqlGridView.h"
+#include "ui/sql/USqlRunNotice.h"
+#include "ui/sql/UNavigatorFocus.h"
 
 // QScintilla's headers use the Qt keywords that this build switches off.
 #define slots Q_SLOTS
@@ -348,7 +352,7 @@ void TSqlForm::CreateControls()
     memInfo->setAccessibleName("Messages");
     memInfo->setToolTip("Ctrl+Shift+Tab or Shift+F6: back to the SQL text");
     memInfo->installEventFilter(this);
-    memInfo->setReadOnly(true);
+    MakeReadableText(memInfo);
     memInfo->setAcceptRichText(false);
     memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memInfo->installEventFilter(this);
@@ -454,6 +458,7 @@ void TSqlForm::Navigate(const QString& command)
 {
     if (Fetching || Running || OtherWorkRuns())
         return;
+    const TNavigatorFocus focusBack(dbnvgr1, grdData, *DataSetSql, command);
     try {
         if (command == "nbPost") {
             PostPending();
@@ -547,6 +552,7 @@ bool TSqlForm::FetchToEnd()
             SqlStatusBar->showMessage(QString("%1 records read.").arg(DataSetSql->GetFetchedCount()));
     }
     UpdateNavigator();
+    AnnounceAfterFocus(this, GetStatusText());
     return complete;
 }
 
@@ -761,6 +767,7 @@ void TSqlForm::actRunSqlExecute()
             Form->SetWorking(false);
             if (Form->GetStatusText() == RunningText)
                 Form->SqlStatusBar->clearMessage();
+            TellSqlRunEnd(Form, Form->memInfo, Form->pnlInfo->isVisibleTo(Form), Form->GetStatusText());
             // Grids that left their reading for later paint their rows now.
             if (QWidget* top = Form->window())
                 top->update();

@@ -76,6 +76,13 @@ QString NoPictureNote(const TFieldLink* link, qint64 size)
     return QStringLiteral("The value is not a picture in a format the Image view reads; the Hex view shows its bytes.");
 }
 
+// What a screen reader is told of a picture shown: its format and size.
+QString PictureDescription(const QByteArray& format, QSize size)
+{
+    return QString::fromLatin1(format).toUpper() +
+           QStringLiteral(" picture, %1 by %2 pixels").arg(size.width()).arg(size.height());
+}
+
 // The message for a name whose extension is no format a picture is written
 // in; empty when it is one.
 std::string UnwritableFormatText(const QByteArray& extension, const QByteArray& ownFormat)
@@ -248,6 +255,7 @@ void TAlterImageDBViewForm::Judged(const TDecodedPicture& probe, const QByteArra
             Modified = true;
         lblImageNote->hide();
         Box->SetPending(probe.FullSize);
+        Box->setAccessibleDescription(PictureDescription(Format, FullSize));
         if (fromWorker)
             DecodeShown();
         return;
@@ -258,6 +266,7 @@ void TAlterImageDBViewForm::Judged(const TDecodedPicture& probe, const QByteArra
         Format = QByteArray();
         ImageLoaded = false;
         Box->Clear();
+        Box->setAccessibleDescription(QString());
         if (tooLarge)
             ShowNote(QStringLiteral("The picture is ") + probe.Refusal + QStringLiteral("; the Hex view shows its bytes."));
         else
@@ -331,6 +340,7 @@ void TAlterImageDBViewForm::SetDataLink(TFieldLink* link)
     Format = QByteArray();
     ImageLoaded = false;
     Box->Clear();
+    Box->setAccessibleDescription(QString());
     ShowNote(QString());
     // A large value whose first bytes are no picture is not read whole.
     qint64 size = 0;
@@ -354,6 +364,7 @@ void TAlterImageDBViewForm::ClearView()
     ++Generation;
     DropCandidate();
     Box->Clear();
+    Box->setAccessibleDescription(QString());
     ShowNote(QString());
     Bytes = QByteArray();
     Format = QByteArray();

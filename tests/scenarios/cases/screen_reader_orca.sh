@@ -1,8 +1,12 @@
 # Journeys by keyboard alone, heard by the screen reader Orca: the logon and
-# its error window, the tree's menu, a table's data with a cell's value, a
-# large object in the field editor, an import with its fields and result.
-# Each step waits until Orca has said what a user must hear (its debug
-# output, no speech); a step that is not heard fails with what was said.
+# its error window, a password typed, the focus after the logon and after
+# dialogs, the log, the tree's menu, a table's data with a cell's value, a
+# large object in the field editor, the SQL window's messages after an error
+# and after a stop, a record inserted and posted from the navigator, a
+# picture, an import with its fields and result, export, merge, and a table
+# created with its SQL window. Each step waits until Orca has said what a
+# user must hear (its debug output, no speech); a step that is not heard
+# fails with what was said.
 
 step "a database with a table of large objects, a file that is none, files to import"
 make_database "$WORK/lobs.db" <<'SQL'
@@ -10,6 +14,11 @@ create table docs(id integer primary key, data blob, tag varchar(20), name text)
 insert into docs(data, tag, name) values(x'00ff414243', 'red', 'first');
 insert into docs(data, tag, name) values(cast('<html><body><h1>Minutes</h1><p>The meeting began at noon.</p></body></html>' as blob), 'blue', 'second');
 create table files(id integer primary key, name varchar(200), data blob);
+create table pics(id integer primary key, data blob);
+insert into pics(data) values(x'89504e470d0a1a0a0000000d4948445200000003000000020103000000a7baf45900000003504c5445ff000019e209370000000c4944415408d7636060600000000400012734270a0000000049454e44ae426082');
+create table t(x);
+create view endless as
+  with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) select count(*) from c;
 SQL
 printf 'Minutes of the meeting, not a database.\n' > "$WORK/minutes.db"
 mkdir -p "$WORK/in"
@@ -57,21 +66,81 @@ mark
 keys Escape
 wait_gone "$report" 5 || fail "the error window stayed open"
 
-step "the logon to the database"
+step "a password typed: Orca hears that characters were typed, never which"
 # The focus is back in the file field.
+hear "Sqlite File"
+mark
+chord alt p
+hear "Password password text"
+# Every utterance from here on, the echo of typed characters included.
+spoken_mark=$(grep -ac "SPEECH OUTPUT: '" "$WORK/orca.log")
+secret="Qz7Secret"
+type_text "$secret"
+mark
+keys ctrl+a
+hear "9 black circle characters"
+mark
+keys BackSpace
+hear "Selection deleted"
+spoken=$(grep -a "SPEECH OUTPUT: '" "$WORK/orca.log" | tail -n +$((spoken_mark + 1)) \
+  | sed "s/.*SPEECH OUTPUT: '//; s/'.*//")
+if printf '%s\n' "$spoken" | grep -q -e "Qz7" -e "ecre"; then
+  fail "Orca spoke the password: $(printf '%s' "$spoken" | tr '\n' '|')"
+fi
+if printf '%s\n' "$spoken" | grep -qx "[$secret]"; then
+  fail "Orca spoke a character of the password: $(printf '%s' "$spoken" | tr '\n' '|')"
+fi
+
+step "the logon to the database: the focus goes to the tree"
+mark
+chord alt f
 hear "Sqlite File"
 keys ctrl+a BackSpace
 type_text "$WORK/lobs.db"
 keys Return
 wait_gone "$logon" 15 || fail "the logon dialog stayed open"
 main=$(wait_window "SqliteQuillary -- SQLite \\(.*\\)" 15) || fail "no main window"
+# The start-task dialog follows; Escape from it leaves the focus on the
+# tree, a control with a name, not on the empty pager of SQL windows.
+hear "Start a task" 15
+mark
 close_start_task_dialog
+hear "Database objects tree"
+
+step "Options, closed with Escape: the focus is back on the tree"
+mark
+chord alt o
+hear "Import LOB"
+keys Up
+hear "Options"
+mark
+keys Return
+hear "Options dialog"
+mark
+keys Escape
+hear "Database objects tree"
+
+step "the log read line by line"
+mark
+chord alt h
+hear "Content"
+keys Down Down Down
+hear "Show Log"
+mark
+keys Return
+hear "Log read only text"
+# The newest entry first; from the first line, Down and Up read the lines.
+keys ctrl+Home Down
+mark
+keys Up
+hear "Start SqliteQuillary"
+mark
+keys Escape
+hear "Database objects tree"
 
 step "the tree and its menu"
-activate "$main"
+# The focus is on the tree still.
 mark
-focus_tree "$main"
-hear "Database objects"
 keys Home Down Down
 hear "docs"
 mark
@@ -172,6 +241,120 @@ mark
 keys Escape
 wait_gone "$editor" 5 || fail "the field editor stayed open (a question?)"
 
+step "the SQL window after an error: the error is told, the messages read"
+mark
+chord ctrl+shift Tab
+hear "SQL text"
+keys ctrl+a BackSpace
+type_text "select * from nosuch"
+mark
+keys F5
+hear "notification data-access: no such table: nosuch"
+mark
+chord ctrl Tab
+hear "Messages read only text"
+hear "no such table: nosuch"
+
+step "the SQL window after a stopped script: \"Stopped.\" is told, the messages read from the stop"
+mark
+chord ctrl+shift Tab
+hear "SQL text"
+keys ctrl+a BackSpace
+type_text "insert into t select * from endless"
+# To the messages and back: once Orca says so it has caught up with what was
+# typed (it echoes each key), and hears the run's end.
+mark
+chord ctrl Tab
+hear "Messages" 60
+mark
+chord ctrl+shift Tab
+hear "SQL text" 60
+mark
+keys F5 Escape
+hear "notification Stopped."
+mark
+chord ctrl Tab
+hear "Messages read only text"
+hear "Statement 1 was stopped after"
+# Down reads the next line: the rest of the stop's line when it wraps, then
+# the line after it.
+mark
+keys Down
+hear ""
+if ! said | tail -n +$((SAID_MARK + 1)) | grep -qF "The statements before it ran"; then
+  mark
+  keys Down
+fi
+hear "The statements before it ran; it and the statements after it did not."
+
+step "the navigator: Insert and Post give the focus back to the grid's row and say the result"
+mark
+chord ctrl+shift Tab
+hear "SQL text"
+keys ctrl+a BackSpace
+type_text "select * from docs"
+mark
+keys F5
+hear "notification 2 records"
+mark
+chord ctrl Tab
+hear "Result rows"
+# Back from the grid: Refresh, Edit, Delete, then Insert.
+mark
+keys shift+Tab shift+Tab shift+Tab shift+Tab
+hear "Insert record push button"
+mark
+keys space
+hear "notification New record."
+hear "Result rows"
+# The new row's tag, typed into its cell; Post is back before Refresh and
+# Cancel.
+keys End Left
+type_text "green"
+keys Return
+mark
+keys shift+Tab shift+Tab shift+Tab
+hear "Post edit push button"
+mark
+keys space
+hear "notification Record posted."
+hear "Result rows"
+stored=$(sqlite3 "$WORK/lobs.db" "select count(*) from docs where tag = 'green'" 2>/dev/null)
+[ "$stored" = 1 ] || fail "the new record was not posted"
+
+step "a picture in the Image view: its format and size are told"
+activate "$main"
+mark
+focus_tree "$main"
+keys Home Down Down Down Down
+hear "pics"
+mark
+keys Menu Down Up Up Up
+hear "View/Edit Data"
+mark
+keys Return
+hear "notification 1 records" 15
+mark
+chord ctrl Tab
+hear "Result rows"
+keys Right
+mark
+keys Return
+editor=$(wait_window "Column: .*" 10) || fail "no field editor"
+hear "Load push button"
+# Save to file (the one row leaves Prior and Next off), the page tabs.
+mark
+keys Tab Tab
+hear "Image page tab"
+# The tool bar's five buttons, then the picture.
+mark
+keys Tab Tab Tab Tab Tab Tab
+hear "Image"
+hear "PNG picture, 3 by 2 pixels"
+mark
+keys Escape
+wait_gone "$editor" 5 || fail "the field editor stayed open (a question?)"
+
 # choose_on_files_table KEYS ENTRY: the pop-up menu of the tree's "files"
 # table, moved by KEYS to ENTRY, each step heard.
 choose_on_files_table() {
@@ -233,6 +416,8 @@ if question=$(wait_window "Confirm" 5); then
 fi
 wait_gone "$dialog" 10 || fail "the import dialog stayed open"
 hear "SqliteQuillary -- SQLite"
+# "No" to saving the task: the focus is back on the tree.
+hear "Database objects tree"
 
 step "Export: the fields and the result"
 choose_on_files_table "Down Up" "Export LOB"
@@ -283,3 +468,59 @@ keys Return
 hear "records, Elapsed" 30
 keys Escape
 wait_gone "$dialog" 10 || fail "the merge dialog stayed open"
+
+step "Create Table: Insert Column gives the new cell the keyboard; the SQL window lets Tab, Ctrl+Tab and F6 leave"
+activate "$main"
+mark
+focus_tree "$main"
+keys Home Down
+hear "Tables"
+mark
+keys Menu Down Down
+hear "Create Table"
+mark
+keys Return
+dialog=$(wait_window "Create Table" 10) || fail "no create-table dialog"
+hear "Table Name"
+type_text "notes"
+mark
+keys Tab Tab Tab Tab
+hear "Insert Column push button"
+mark
+keys space
+hear "Columns"
+# The keys go into the new row's first cell.
+keys F2
+type_text "title"
+keys Return
+mark
+chord alt f
+hear "Field Type"
+keys Down
+mark
+keys Return
+execute=$(wait_window "Execute SQL" 10) || fail "no Execute SQL window"
+hear "Execute SQL dialog"
+hear "create table [notes]"
+mark
+keys Down
+hear "title"
+for entry in "Tab:Execute push button" "shift+Tab:SQL text" "ctrl+Tab:Execute push button" \
+             "shift+Tab:SQL text" "F6:Execute push button" "shift+Tab:SQL text" \
+             "shift+F6:Cancel push button"; do
+  key=${entry%%:*}
+  mark
+  case "$key" in
+    ctrl+Tab) chord ctrl Tab ;;
+    *) keys "$key" ;;
+  esac
+  hear "${entry#*:}"
+done
+mark
+keys Escape
+wait_gone "$execute" 5 || fail "the Execute SQL window stayed open"
+hear "Create Table dialog"
+mark
+keys Escape
+wait_gone "$dialog" 5 || fail "the create-table dialog stayed open"
+hear "Database objects tree"

@@ -14,6 +14,8 @@
 #include "transfer/USessionManager.h"
 #include "ui/batch/USimpleBatchFileCreateDlg.h"
 #include "ui/common/UAccessibleNames.h"
+#include "ui/common/UAccessiblePassword.h"
+#include "ui/common/UFocusReturn.h"
 #include "ui/common/UTextViewerForm.h"
 #include "ui/createtable/UCreateTableDlg.h"
 #include "ui/createtable/UTableCreateExecuteForm.h"
@@ -44,9 +46,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -58,6 +63,8 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QStackedWidget>
+#include <QStyle>
+#include <algorithm>
 #include <map>
 #include <gtest/gtest.h>
 
@@ -279,6 +286,214 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameOtherThanItsValue)
         if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
             (void)window.release();  // the field editor frees its window
     }
+}
+
+// Every text the program writes read-only (messages, a log, an error, a
+// job's output) takes a caret from the keys, so that a reader reads it line
+// by line.
+TEST_F(AccessibilityTest, EveryReadOnlyTextIsReadByKeyboard)
+{
+    for (const auto& c : Windows()) {
+        std::unique_ptr<QWidget> window = c.Make(*this);
+        QStringList silent;
+        const auto check = [&](QWidget* text, bool readOnly, Qt::TextInteractionFlags flags) {
+            if (readOnly && !(flags & Qt::TextSelectableByKeyboard))
+                silent << Describe(text);
+        };
+        for (QTextEdit* text : window->findChildren<QTextEdit*>())
+            check(text, text->isReadOnly(), text->textInteractionFlags());
+        for (QPlainTextEdit* text : window->findChildren<QPlainTextEdit*>())
+            check(text, text->isReadOnly(), text->textInteractionFlags());
+        EXPECT_TRUE(silent.isEmpty()) << c.Window << ":\n  " << silent.join("\n  ").toStdString();
+        if (!Editors.empty() && Editors.back()->GetEditForm() == window.get())
+            (void)window.release();  // the field editor frees its window
+    }
+}
+
+// After the logon, after each dialog closes and after the pages go, the
+// main window's focus is on a control a reader can name, never on the empty
+// pager of the SQL windows (whose tab list is named by its current page).
+TEST_F(AccessibilityTest, AfterEachDialogTheFocusIsOnANamedControl)
+{
+    // The tree brings its own widget, as in the program: it comes after the
+    // pager in the window's chain of focus.
+    class TWidgetTree : public TFakeObjectTree {
+    public:
+        QWidget* Widget() override { return &View; }
+        TDBObjectView View;
+    };
+    InstallFocusReturn();
+    TMainFormContext context;
+    context.DBObjects = &FakeProvider;
+    auto window = std::make_unique<TMainForm>(context);
+    TMainForm* main = window.get();
+    auto tree = std::make_unique<TWidgetTree>();
+    QTreeWidget* treeControl = tree->View.GetTree();
+    main->SetObjectView(std::move(tree));
+    main->GetFormManager()->SetSqlPageCreator([](QWidget* page) { return new TPlainSqlPage(page); });
+    FakeProvider.Dialog->Database = Dir.File("main.db");
+    QTabBar* pager = window->findChild<QTabWidget*>("pgcChild")->tabBar();
+    const auto trigger = [main](const char* name) { return [main, name] { main->findChild<QAction*>(name)->trigger(); }; };
+    // The logon, as the window's first activation runs it: the window
+    // takes the keyboard once the logon dialog has gone.
+    window->show();
+    trigger("actLogon")();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(window->focusWidget(), treeControl);
+    const auto closeWith = [](int result) {
+        return [result](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            static_cast<QDialog*>(dialog)->done(result);
+        };
+    };
+    // Import with a changed setting, closed with "No" to saving it.
+    const auto importAnsweredNo = [this, main] {
+        WithModalDialog(
+            [](QWidget* dialog) {
+                ASSERT_NE(dialog, nullptr);
+                dialog->findChild<QLineEdit*>("edtLoadFolder")->setText(QStringLiteral("somewhere"));
+                static_cast<QDialog*>(dialog)->reject();
+            },
+            [this, main] {
+                std::unique_ptr<QWidget> form =
+                    JobForm(std::make_unique<TLobImportForm>(Db.get(), Lob.get(), &Manager));
+                form->setParent(main, Qt::Dialog);
+                static_cast<QDialog*>(form.get())->exec();
+            });
+        ASSERT_FALSE(User.Questions.empty());
+        EXPECT_EQ(User.Questions.back().rfind("Save changed session now?", 0), 0u);
+    };
+    const struct {
+        const char* Step;
+        std::function<void()> Run;
+    } steps[] = {
+        {"a page opened", trigger("actNewSql")},
+        {"Options, Escape", [&] { WithModalDialog(closeWith(QDialog::Rejected), trigger("Options1")); }},
+        {"About, Escape", [&] { WithModalDialog(closeWith(QDialog::Rejected), trigger("mniAbout")); }},
+        {"Log, Escape", [&] { WithModalDialog(closeWith(QDialog::Rejected), trigger("ShowLog1")); }},
+        {"Import, No to saving the task", importAnsweredNo},
+        {"the last page closed", [&] { main->GetFormManager()->CloseAll(); }},
+        {"Log Off", trigger("actLogoff")},
+        {"Log On", trigger("actLogon")},
+        {"a page opened and Log Off", [&] {
+             trigger("actNewSql")();
+             trigger("actLogoff")();
+         }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Step);
+        s.Run();
+        (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 1000);
+        QApplication::processEvents();
+        QWidget* focused = window->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_NE(focused, pager);
+        EXPECT_TRUE(focused->isVisible() && focused->isEnabled()) << Describe(focused).toStdString();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_NE(face, nullptr);
+        EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << Describe(focused).toStdString();
+    }
+    // Logged on again, the focus is on the tree of the database.
+    trigger("actLogon")();
+    EXPECT_EQ(window->focusWidget(), treeControl);
+    // The empty pager takes no focus; with a page it does, and the page
+    // just opened has the focus.
+    EXPECT_FALSE(pager->focusPolicy() & Qt::TabFocus);
+    trigger("actNewSql")();
+    EXPECT_TRUE(pager->focusPolicy() & Qt::TabFocus);
+    auto* pages = window->findChild<QTabWidget*>("pgcChild");
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(window->focusWidget()));
+}
+
+// A password field gives a reader, and the accessibility bus, the
+// characters it shows (bullets), never its text: not through its
+// interface, not in the events that tell of its changes.
+TEST_F(AccessibilityTest, APasswordFieldSendsNoTextToTheAccessibilityLayer)
+{
+    InstallAccessibleNames();
+    // What would reach the bus.
+    QStringList told;
+    const auto record = [&told](QAccessibleEvent* event) {
+        switch (event->type()) {
+        case QAccessible::TextInserted:
+            told << static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+            break;
+        case QAccessible::TextRemoved:
+            told << static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved();
+            break;
+        case QAccessible::TextUpdated:
+            told << static_cast<QAccessibleTextUpdateEvent*>(event)->textRemoved()
+                 << static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+            break;
+        case QAccessible::ValueChanged:
+            told << static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+            break;
+        default:
+            break;
+        }
+    };
+    const QString secret = QStringLiteral("Qz7 Secret.");
+    TSqliteLogonForm form;
+    form.show();
+    for (const char* name : {"edtPassword", "edtSSHPassword"}) {
+        SCOPED_TRACE(name);
+        told.clear();
+        auto* field = form.findChild<QLineEdit*>(name);
+        ASSERT_NE(field, nullptr);
+        field->setText(secret);
+        field->setCursorPosition(3);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::EditableText);
+        EXPECT_TRUE(face->state().passwordEdit);
+        EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
+        EXPECT_FALSE(face->text(QAccessible::Name).contains(secret));
+        EXPECT_FALSE(face->text(QAccessible::Description).contains(secret));
+        // The characters the field shows: as many as typed, each a bullet.
+        const QChar bullet(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field));
+        const auto masked = [bullet](const QString& text) {
+            return std::all_of(text.begin(), text.end(), [bullet](QChar c) { return c == bullet; });
+        };
+        QAccessibleTextInterface* text = face->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->characterCount(), secret.size());
+        EXPECT_EQ(text->cursorPosition(), 3);
+        QStringList read = {face->text(QAccessible::Value), text->text(0, text->characterCount())};
+        int start = 0;
+        int end = 0;
+        for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary,
+                              QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary}) {
+            read << text->textAtOffset(3, boundary, &start, &end) << text->textBeforeOffset(3, boundary, &start, &end)
+                 << text->textAfterOffset(3, boundary, &start, &end);
+        }
+        EXPECT_EQ(text->text(0, text->characterCount()).size(), secret.size());
+        for (const QString& piece : read)
+            EXPECT_TRUE(masked(piece)) << piece.toStdString();
+        // The changes a line edit tells, as it tells them (Qt tells them
+        // only while a reader listens, which it does not offscreen).
+        QAccessibleTextInsertEvent inserted(field, 0, secret);
+        PassWithoutSecrets(&inserted, record);
+        QAccessibleTextRemoveEvent removed(field, 0, secret);
+        PassWithoutSecrets(&removed, record);
+        QAccessibleTextUpdateEvent updated(field, 0, secret, secret.left(4));
+        PassWithoutSecrets(&updated, record);
+        QAccessibleValueChangeEvent value(field, secret);
+        PassWithoutSecrets(&value, record);
+        ASSERT_EQ(told.size(), 5);
+        for (const QString& piece : told)
+            EXPECT_TRUE(masked(piece)) << piece.toStdString();
+        // That characters were typed or deleted: as many as there were.
+        EXPECT_EQ(told[0].size(), secret.size());
+        EXPECT_EQ(told[3].size(), 4);
+    }
+    // Another field's text goes on as it is.
+    told.clear();
+    auto* file = form.findChild<QLineEdit*>("edtSqliteFile");
+    ASSERT_NE(file, nullptr);
+    QAccessibleTextInsertEvent inserted(file, 0, secret);
+    PassWithoutSecrets(&inserted, record);
+    EXPECT_EQ(told, QStringList{secret});
 }
 
 // The pages of a tab control are a layer of layout a reader passes over

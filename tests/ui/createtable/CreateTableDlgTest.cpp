@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -346,16 +347,82 @@ TEST_F(CreateTableDlgTest, RowButtons)
     EXPECT_EQ(Find<QToolButton>(&Dialog, "btnInsertIndex")->toolTip(), "Insert Column");
 }
 
+// Space on Insert Column gives the new row's first cell the keyboard: F2
+// there opens it for the name.
+TEST_F(CreateTableDlgTest, InsertColumnGivesTheNewCellTheKeyboard)
+{
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog));
+    auto* grid = Find<QTableWidget>(&Dialog, "grdColumns");
+    auto* insert = Find<QToolButton>(&Dialog, "btnInsertColumn");
+    insert->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(insert, Qt::Key_Space);
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->currentColumn(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), "title");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();  // the editor hands its text over queued
+    EXPECT_EQ(Text(grid, 0, 0), "title");
+}
+
+// The Execute SQL window over the script of a table "t" with a column "a".
+struct TOneColumnExecuteForm {
+    TOneColumnExecuteForm()
+    {
+        Info.Table = "t";
+        Info.FieldNames = {"a"};
+        Creator.SetTableInfo(&Info);
+        Form.SetTableCreator(&Creator);
+    }
+
+    TFakeUserServices Services;
+    TSqliteTableCreator Creator;
+    TTableInfo Info;
+    TTableCreateExecuteForm Form;
+};
+
+// The generated script takes no TAB: Tab and Shift+Tab, and the SQL
+// window's Ctrl+Tab, F6, Ctrl+Shift+Tab and Shift+F6, leave it for the
+// buttons.
+TEST(TableCreateExecuteForm, TheKeysOfTheSqlWindowLeaveTheScript)
+{
+    TOneColumnExecuteForm execute;
+    const struct {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Reached;
+    } cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, "BitBtn1"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "BitBtn2"},
+        {Qt::Key_Tab, Qt::ControlModifier, "BitBtn1"},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "BitBtn2"},
+        {Qt::Key_F6, Qt::NoModifier, "BitBtn1"},
+        {Qt::Key_F6, Qt::ShiftModifier, "BitBtn2"},
+    };
+    WhenModal([&cases](QWidget* window) {
+        QApplication::setActiveWindow(window);
+        auto* sql = Find<QsciScintilla>(window, "edtSql");
+        const QString script = sql->text();
+        for (const auto& c : cases) {
+            sql->setFocus();
+            QTest::keyClick(sql, c.Key, c.Modifiers);
+            EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(window, c.Reached)) << c.Key << " " << c.Modifiers;
+            EXPECT_EQ(sql->text(), script);
+        }
+        window->close();
+    });
+    execute.Form.Run();
+}
+
 TEST(TableCreateExecuteForm, ResultTextStartsEmptyAtEveryRun)
 {
-    TFakeUserServices services;
-    TSqliteTableCreator creator;
-    TTableInfo info;
-    info.Table = "t";
-    info.FieldNames = {"a"};
-    creator.SetTableInfo(&info);
-    TTableCreateExecuteForm form;
-    form.SetTableCreator(&creator);
+    TOneColumnExecuteForm execute;
+    TFakeUserServices& services = execute.Services;
+    TTableCreateExecuteForm& form = execute.Form;
     WhenModal([](QWidget* window) { Find<QPushButton>(window, "BitBtn2")->click(); });
     form.Run();
     EXPECT_EQ(form.GetResultText(), "canceled");

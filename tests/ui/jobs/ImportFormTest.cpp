@@ -248,15 +248,20 @@ TEST_F(ImportFormTest, ImportsTheFolderAndShowsTheSummary)
 }
 
 // An error that ends the job is shown on the progress page, not only in the
-// memo and the exception report.
+// memo and the exception report, and told to a screen reader as written:
+// without a summary before it, and without markup.
 TEST_F(ImportFormTest, AJobErrorIsShownOnTheProgressPage)
 {
     Select("cbNameField", "name");
     SetFolder(Dir.File("missing"));
     Find<QPushButton>("btnImport")->click();
     const std::string error = "Load folder \"" + Dir.File("missing") + "\" not found.";
-    EXPECT_EQ(FromQ(Find<QLabel>("lblNotify")->text()), "Error, please see log.    \n" + error);
+    auto* notify = Find<QLabel>("lblNotify");
+    EXPECT_EQ(FromQ(notify->text()), "Error, please see log.    \n" + error);
     EXPECT_THAT(FromQ(Find<QPlainTextEdit>("memOutput")->toPlainText()), HasSubstr(error));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !AnnouncedText(Form.get()).isEmpty(); }, 3000));
+    EXPECT_EQ(FromQ(AnnouncedText(Form.get())), "Error, please see log. " + error);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(notify)->text(QAccessible::Description), notify->text());
 }
 
 TEST_F(ImportFormTest, StopKeepsWhatWasImportedAndOnlyStopIsEnabledMeanwhile)

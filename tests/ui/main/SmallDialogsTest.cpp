@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -292,6 +293,9 @@ TEST(LogViewerForm, ShowsTheInMemoryDebugLog)
             auto* memo = dialog->findChild<QPlainTextEdit*>("memLog");
             EXPECT_TRUE(memo->toPlainText().contains("[debug]\ta line for the log window"));
             EXPECT_TRUE(memo->isReadOnly());
+            // A reader starts at the newest entry; Up reads the ones before.
+            EXPECT_TRUE(memo->textCursor().block().text().endsWith("a line for the log window"));
+            EXPECT_EQ(memo->textCursor().positionInBlock(), 0);
             dialog->close();
         },
         [&] { MenuEntry(form, "ShowLog1")->trigger(); });

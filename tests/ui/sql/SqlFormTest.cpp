@@ -3,6 +3,7 @@
 #include "ui/common/FakeUserServices.h"
 
 #include "db/UDBObjectProvider.h"
+#include "ui/common/UAccessibleNames.h"
 #include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/fieldeditor/UFieldEditor.h"
 #include "ui/sql/USqlDataSet.h"
@@ -374,6 +375,40 @@ TEST_F(SqlFormTest, TheKeyboardReachesTheResultAndComesBack)
     EXPECT_FALSE(editor->toolTip().isEmpty());
 }
 
+// A run tells a screen reader its result, its error or its stop without
+// moving the focus from the SQL text; the messages are read line by line
+// with a caret the keys move, from their first line.
+TEST_F(SqlFormTest, ARunIsAnnouncedAndItsMessagesReadFromTheirFirstLine)
+{
+    auto* messages = Form->findChild<QTextEdit*>("memInfo");
+    EXPECT_TRUE(messages->isReadOnly());
+    EXPECT_TRUE(messages->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    const struct {
+        const char* Text;
+        const char* Said;  // a regular expression
+    } cases[] = {
+        {"select * from t", R"(3 records, \d+\.\d{3} seconds\.)"},
+        {"delete from c", R"(\d+(\.\d+)? seconds\.)"},
+        {"select * from nosuch", R"(.*no such table: nosuch)"},
+        {"insert into c values(1);\nbad sql;\ninsert into c values(2);", R"(.*syntax error)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        ClearAnnouncement(Form.get());
+        RunText(c.Text);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !AnnouncedText(Form.get()).isEmpty(); }, 3000));
+        const std::string said = AnnouncedText(Form.get()).toStdString();
+        EXPECT_TRUE(std::regex_match(said, std::regex(c.Said))) << said;
+        EXPECT_EQ(messages->textCursor().position(), 0);
+    }
+    // Down goes from the error to the line below it.
+    messages->setFocus();
+    QTest::keyClick(messages, Qt::Key_Down);
+    EXPECT_EQ(messages->textCursor().blockNumber(), 1);
+    QTest::keyClick(messages, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(messages->textCursor().position(), 0);
+}
+
 TEST_F(SqlFormTest, ReadOnlyResultOpensTheEditorReadOnly)
 {
     RunText("select name, data from t");
@@ -442,6 +477,52 @@ TEST_F(SqlFormTest, NavigatorInsertsAndDeletesWithConfirmation)
     EXPECT_EQ(Scalar("select count(*) from t"), "3");
     Trigger("nbLast");
     EXPECT_EQ(dataSet->GetCurrentRow(), 2);
+}
+
+// Used from the keyboard, a navigator button that disables itself (Insert,
+// Post) gives the focus back to the grid's row, not to the next button, and
+// the result is said; a button that stays usable keeps the focus.
+TEST_F(SqlFormTest, TheNavigatorGivesTheFocusBackToTheGridAndSaysTheResult)
+{
+    RunText("select id, name from t");
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    QApplication::setActiveWindow(Form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    auto* bar = Form->findChild<QToolBar*>("ToolBar1");
+    const auto button = [&](const char* name) { return bar->widgetForAction(Form->findChild<QAction*>(name)); };
+    const auto press = [&](const char* name) {
+        QWidget* pressed = button(name);
+        pressed->setFocus(Qt::TabFocusReason);
+        ClearAnnouncement(Form.get());
+        QTest::keyClick(pressed, Qt::Key_Space);
+    };
+    const auto said = [this] {
+        (void)QTest::qWaitFor([this] { return !AnnouncedText(Form.get()).isEmpty(); }, 2000);
+        return AnnouncedText(Form.get()).toStdString();
+    };
+    EXPECT_EQ(said().rfind("3 records", 0), 0u);
+    Grid()->setCurrentIndex(dataSet->index(1, 1));
+    press("nbInsert");
+    EXPECT_EQ(dataSet->GetState(), TRecordState::Insert);
+    EXPECT_TRUE(Grid()->hasFocus());
+    EXPECT_EQ(Grid()->currentIndex().row(), dataSet->GetCurrentRow());
+    EXPECT_EQ(said(), "New record.");
+    ASSERT_TRUE(dataSet->setData(Grid()->currentIndex().siblingAtColumn(1), QString("four")));
+    press("nbPost");
+    EXPECT_EQ(Scalar("select count(*) from t where name = 'four'"), "1");
+    EXPECT_TRUE(Grid()->hasFocus());
+    EXPECT_EQ(said(), "Record posted.");
+    // Next stays usable: the focus stays on it. Last disables itself.
+    Grid()->setCurrentIndex(dataSet->index(0, 1));
+    press("nbNext");
+    EXPECT_TRUE(button("nbNext")->hasFocus());
+    press("nbLast");
+    EXPECT_TRUE(Grid()->hasFocus());
+    EXPECT_EQ(Grid()->currentIndex().row(), dataSet->rowCount() - 1);
+    // A click leaves the focus where it was.
+    Form->findChild<QsciScintilla*>("edtSql")->setFocus();
+    Form->findChild<QAction*>("nbFirst")->trigger();
+    EXPECT_TRUE(Form->findChild<QsciScintilla*>("edtSql")->hasFocus());
 }
 
 TEST_F(SqlFormTest, LoadsAndSavesSqlFilesAndChangesTheGridFont)
@@ -943,6 +1024,10 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
         EXPECT_TRUE(InfoShown());
         EXPECT_FALSE(InfoIsRed());
         EXPECT_EQ(Form->GetStatusText(), "Stopped.");
+        // A reader hears it, and reads the messages from the stop's line.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return AnnouncedText(Form.get()) == "Stopped."; }, 2000));
+        ClearAnnouncement(Form.get());
+        EXPECT_EQ(Form->findChild<QTextEdit*>("memInfo")->textCursor().position(), 0);
         EXPECT_TRUE(other.GetDataSet()->canFetchMore(QModelIndex()));
         if (c.Text == script) {
             EXPECT_TRUE(Info().startsWith("Statement 2 was stopped after ")) << Info().toStdString();

@@ -135,6 +135,30 @@ TEST(ImageView, FormatsAndNoPicture)
     }
 }
 
+// A reader is told a picture's format and size with the picture area;
+// a value that is no picture has its spoken note instead.
+TEST(ImageView, TellsAReaderThePicturesFormatAndSize)
+{
+    const struct {
+        QByteArray Bytes;
+        const char* Said;
+    } cases[] = {
+        {PngBytes(40, 20), "PNG picture, 40 by 20 pixels"},
+        {QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="),
+         "GIF picture, 1 by 1 pixels"},
+        {QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='4'/>"), "SVG picture, 8 by 4 pixels"},
+        {QByteArray("no picture at all"), ""},
+    };
+    // One view for all: each value replaces what was told of the last.
+    std::vector<std::unique_ptr<TLinkedCursor>> values;
+    TAlterImageDBViewForm view;
+    for (const auto& c : cases) {
+        values.push_back(std::make_unique<TLinkedCursor>(ftBlob, std::vector<TMemoryRecordCursor::TValue>{c.Bytes}));
+        view.SetDataLink(&values.back()->Link);
+        EXPECT_EQ(view.ImageBox()->accessibleDescription().toStdString(), c.Said) << c.Bytes.left(20).toStdString();
+    }
+}
+
 TEST(ImageView, KeepsTheOriginalBytes)
 {
     TFakeUserServices services{mbYes};
