@@ -17,6 +17,15 @@ void MakeReadable(TText* text)
 }
 
 template <class TText>
+void SetReadable(TText* text, bool readOnly)
+{
+    if (readOnly)
+        MakeReadable(text);
+    else
+        text->setReadOnly(false);  // gives back Qt's own editing keys
+}
+
+template <class TText>
 void CaretToBlock(TText* text, const QTextBlock& block)
 {
     QTextCursor cursor = text->textCursor();
@@ -45,6 +54,16 @@ void MakeReadableText(QTextEdit* text)
 void MakeReadableText(QPlainTextEdit* text)
 {
     MakeReadable(text);
+}
+
+void SetReadOnlyReadable(QTextEdit* text, bool readOnly)
+{
+    SetReadable(text, readOnly);
+}
+
+void SetReadOnlyReadable(QPlainTextEdit* text, bool readOnly)
+{
+    SetReadable(text, readOnly);
 }
 
 void PutCaretOnLine(QTextEdit* text, int line)

@@ -10,6 +10,11 @@ class QTextEdit;
 void MakeReadableText(QTextEdit* text);
 void MakeReadableText(QPlainTextEdit* text);
 
+// An editor that is read-only for one value and editable for another: while
+// read-only it reads as above, and editable it edits as Qt's own does.
+void SetReadOnlyReadable(QTextEdit* text, bool readOnly);
+void SetReadOnlyReadable(QPlainTextEdit* text, bool readOnly);
+
 // The caret to the start of the given line (0 the first; past the last, the
 // last line), the view scrolled to show it: where a reader starts reading.
 void PutCaretOnLine(QTextEdit* text, int line);

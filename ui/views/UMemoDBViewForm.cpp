@@ -3,6 +3,7 @@
 #include "core/UAppSettings.h"
 #include "core/UTextConv.h"
 #include "core/UUserServices.h"
+#include "ui/common/UReadableText.h"
 #include "ui/views/UExactText.h"
 #include "ui/viewparts/UFontChooser.h"
 #include "ui/viewparts/UFontString.h"
@@ -136,7 +137,7 @@ void TMemoDBViewForm::LoadValue(bool showAll)
         Note->HideNote();
     else
         Note->ShowNote(showing.Note, showing.OfferShowAll);
-    DBMemo->setReadOnly(!Exact || !LinkWritable());
+    SetReadOnlyReadable(DBMemo, !Exact || !LinkWritable());
     DBMemo->document()->setModified(false);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/views/USimpleRichDBViewForm.h"
 
+#include "ui/common/UReadableText.h"
 #include "ui/views/UExactText.h"
 #include "ui/viewparts/URtfListMarker.h"
 #include "ui/viewparts/URtfReader.h"
@@ -223,7 +224,7 @@ void TSimpleRichDBViewForm::ShowState(const QString& note)
         Note->HideNote();
     else
         Note->ShowNote(note);
-    TheRichMemo->setReadOnly(!Editable || !LinkWritable());
+    SetReadOnlyReadable(TheRichMemo, !Editable || !LinkWritable());
     TheRichMemo->document()->setModified(false);
     Modified = false;
 }

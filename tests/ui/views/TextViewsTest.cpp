@@ -211,6 +211,8 @@ TEST(TextViews, MemoLoadsFilesAsTheyAreAndSavesTextWithCrLf)
     memo.LoadFromFile();
     EXPECT_EQ(data.Cursor.GetValue(1), QByteArray("one\ntwo\rthree"));
     EXPECT_TRUE(memo.Memo()->isReadOnly());
+    // Read-only, its lines are still read by the keys' caret.
+    EXPECT_TRUE(memo.Memo()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     EXPECT_EQ(memo.NoteText(), QStringLiteral("The value mixes line ends (CR LF, LF, CR): the Text view shows it "
                                               "read-only; the Xml and JSON views edit it."));
     memo.SaveToFile();
@@ -219,6 +221,7 @@ TEST(TextViews, MemoLoadsFilesAsTheyAreAndSavesTextWithCrLf)
     // A value with LF line ends keeps them when written back.
     TLinkedCursor lf(ftMemo, {QByteArray("a\nb")});
     memo.SetDataLink(&lf.Link);
+    EXPECT_TRUE(memo.Memo()->textInteractionFlags() & Qt::TextEditable);
     memo.Memo()->moveCursor(QTextCursor::End);
     memo.Memo()->insertPlainText(QStringLiteral("\nc"));
     memo.PostIfModified();
@@ -232,6 +235,7 @@ TEST(TextViews, RichViewShowsUnreadableTextReadOnlyAndNeverWritesIt)
     rich.SetDataLink(&data.Link);
     EXPECT_FALSE(rich.IsRichText());
     EXPECT_TRUE(rich.RichMemo()->isReadOnly());
+    EXPECT_TRUE(rich.RichMemo()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     EXPECT_EQ(rich.RichMemo()->toPlainText(), QStringLiteral("{\\rtf1 broken"));
     EXPECT_EQ(rich.NoteText(), QStringLiteral("The value is no readable rich text (the document ends inside a group): "
                                               "shown as plain text, read-only; the Text view edits it."));
@@ -245,6 +249,7 @@ TEST(TextViews, RichViewShowsUnreadableTextReadOnlyAndNeverWritesIt)
     rich.SetDataLink(&data.Link);
     EXPECT_TRUE(rich.IsRichText());
     EXPECT_FALSE(rich.RichMemo()->isReadOnly());
+    EXPECT_TRUE(rich.RichMemo()->textInteractionFlags() & Qt::TextEditable);
     rich.RichMemo()->moveCursor(QTextCursor::End);
     rich.RichMemo()->selectAll();
     EXPECT_FALSE(rich.IsModified());
@@ -409,6 +414,7 @@ TEST(TextViews, RichViewReadsLargeDocumentsInSteps)
     EXPECT_FALSE(rich.IsReading());
     EXPECT_FALSE(rich.IsRichText());
     EXPECT_TRUE(rich.RichMemo()->isReadOnly());
+    EXPECT_TRUE(rich.RichMemo()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     EXPECT_TRUE(rich.NoteText().contains(QStringLiteral("the first 64 KiB of"))) << rich.NoteText().toStdString();
     EXPECT_LE(rich.RichMemo()->toPlainText().size(), TSimpleRichDBViewForm::PlainTextPart);
 
