@@ -2,6 +2,10 @@
 
 #include "core/UTextConv.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -21,6 +25,19 @@ TTempDir::TTempDir()
 std::string TTempDir::Path() const
 {
     return FromQ(Dir.path()) + "/";
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 std::string ReadWholeFile(const std::string& fileName)
