@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QThread>
 
 #include <sqlite3.h>  // the column-type constants only
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 using namespace SqlResultSetParts;
 using namespace SqlRowEncoding;
@@ -90,6 +92,32 @@ TSqlResultSet::TSqlResultSet(TDbConnection* connection)
 {
     if (Connection)
         Connection->AddClient(this);
+}
+
+void TSqlResultSet::SetObserver(TResultSetObserver* observer)
+{
+    TResultSetObserver*& target = WorkerRun ? HeldObserver : Observer;
+    target = observer ? observer : &NoObserver;
+}
+
+void TSqlResultSet::BeginWorkerRun()
+{
+    if (WorkerRun)
+        return;
+    HeldObserver = Observer;
+    Observer = &NoObserver;
+    WorkerRun = true;
+}
+
+void TSqlResultSet::EndWorkerRun()
+{
+    if (!WorkerRun)
+        return;
+    WorkerRun = false;
+    Observer = HeldObserver ? HeldObserver : &NoObserver;
+    HeldObserver = nullptr;
+    for (const auto& [generation, count] : std::exchange(HeldCounts, {}))
+        CountFinished(generation, count);
 }
 
 void TSqlResultSet::SetIdleReleaseMs(int milliseconds)
@@ -213,6 +241,10 @@ void TSqlResultSet::Open(const std::string& sql)
         if (Writes || (CountedRecords < 0 && !Counter))
             FetchRows(-1);
         CurrentRow = Rows->Count() > 0 ? 0 : -1;
+        // Run on a worker: the loader's timer and notices belong to the
+        // set's own thread.
+        if (Loader && QThread::currentThread() != Context->thread())
+            Loader->MoveToThread(Context->thread());
     } catch (...) {
         Loader.reset();
         FetchQuery.reset();
@@ -291,6 +323,10 @@ void TSqlResultSet::RestartCounter()
 
 void TSqlResultSet::CountFinished(int generation, std::int64_t count)
 {
+    if (WorkerRun) {
+        HeldCounts.emplace_back(generation, count);
+        return;
+    }
     if (generation != CountGeneration || !Counter)
         return;
     Counter.reset();

@@ -58,6 +58,13 @@
 // The set is a client of its connection: when the connection closes,
 // the statement is finished and the rows read so far stay readable (large
 // objects no longer).
+//
+// Threads: the set belongs to the thread that made it. The SQL window runs
+// its statement on a worker (platform/sqlite/UDbWorker.h): between
+// BeginWorkerRun and EndWorkerRun, both on the set's own thread, only the
+// worker calls the set (Open), which then tells its observer nothing, and a
+// count that arrives meanwhile waits for EndWorkerRun; what Open makes there
+// goes to the set's own thread before it returns.
 #include "db/URecordState.h"
 #include "db/USqlResultKey.h"
 #include "db/USqlRowLoader.h"
@@ -127,7 +134,7 @@ public:
     TSqlResultSet& operator=(const TSqlResultSet&) = delete;
 
     // Who hears of changes (none: nobody).
-    void SetObserver(TResultSetObserver* observer) { Observer = observer ? observer : &NoObserver; }
+    void SetObserver(TResultSetObserver* observer);
 
     TDbConnection* GetConnection() const { return Connection; }
 
@@ -138,6 +145,10 @@ public:
     void Open(const std::string& sql);
     // Drops the rows, the edit buffer and the statement.
     void Close();
+    // A run on a worker (see the top of this file).
+    void BeginWorkerRun();
+    void EndWorkerRun();
+    bool IsWorkerRun() const { return WorkerRun; }
     bool IsOpen() const { return Active; }
     const std::string& GetSql() const { return Sql; }
 
@@ -362,6 +373,11 @@ private:
 
     TResultSetObserver NoObserver;
     TResultSetObserver* Observer = &NoObserver;
+    // During a run on a worker: the observer to tell again afterwards, and
+    // the count that arrived meanwhile (its generation and value).
+    bool WorkerRun = false;
+    TResultSetObserver* HeldObserver = nullptr;
+    std::vector<std::pair<int, std::int64_t>> HeldCounts;
     // Receives what the count worker hands to the event loop; gone with the
     // set, so that nothing queued reaches a set that is gone.
     std::unique_ptr<QObject> Context;

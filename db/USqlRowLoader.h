@@ -78,6 +78,9 @@ public:
     void Release();
 
     void SetIdleReleaseMs(int milliseconds) { IdleRelease->setInterval(milliseconds < 0 ? 0 : milliseconds); }
+    // Made on a worker: the timer and the notices go to the thread that
+    // uses the loader from then on (called on the worker).
+    void MoveToThread(QThread* thread) { Context.moveToThread(thread); }
     // Statements opened at a position so far (tests).
     int PositionOpenCount() const { return PositionOpens; }
 
