@@ -13,7 +13,7 @@
 //
 // The statement that reads by position is kept while blocks follow one
 // another down, and let go (with SQLite's read lock) when the loader has
-// not read for a while.
+// not read for a while and the connection serves no statement elsewhere.
 #include "db/USqlRowStore.h"
 
 #include <QObject>
