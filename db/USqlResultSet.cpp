@@ -188,6 +188,9 @@ void TSqlResultSet::Close()
     Wrapped = false;
     WrappedSql.clear();
     FetchedAll = true;
+    StatementRows = 0;
+    ReadingHeld = false;
+    FetchRestart = false;
     CountedRecords = -1;
     Key = TSqlResultKey();
     State = TRecordState::Browse;
@@ -465,38 +468,131 @@ void TSqlResultSet::EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& r
     }
 }
 
+template <class TMore>
+bool TSqlResultSet::StepFetch(TSqlRowStore& into, TMore more)
+{
+    std::string record;
+    for (int stored = 0; !FetchQuery->Eof(); FetchQuery->Next()) {
+        if (!more(stored))
+            return false;
+        ++StatementRows;
+        if (!PostedKeys.empty()) {
+            const auto posted = std::find(PostedKeys.begin(), PostedKeys.end(), KeyOf(ReadRow(*FetchQuery, Wrapped)));
+            if (posted != PostedKeys.end()) {
+                // Inserted through the grid, which shows it already.
+                PostedKeys.erase(posted);
+                continue;
+            }
+        }
+        EncodeQueryRow(*FetchQuery, Wrapped, record);
+        into.Append(record);
+        ++stored;
+    }
+    return true;
+}
+
 bool TSqlResultSet::FetchRows(int count)
 {
     if (FetchedAll || !FetchQuery)
         return false;
-    bool any = false;
-    std::string record;
+    const int before = Rows->Count();
+    bool end = false;
     try {
-        while ((count < 0 || count-- > 0) && !FetchQuery->Eof()) {
-            if (!PostedKeys.empty()) {
-                const auto posted = std::find(PostedKeys.begin(), PostedKeys.end(), KeyOf(ReadRow(*FetchQuery, Wrapped)));
-                if (posted != PostedKeys.end()) {
-                    // Inserted through the grid, which shows it already.
-                    PostedKeys.erase(posted);
-                    FetchQuery->Next();
-                    continue;
-                }
-            }
-            EncodeQueryRow(*FetchQuery, Wrapped, record);
-            Rows->Append(record);
-            any = true;
-            FetchQuery->Next();
-        }
+        end = StepFetch(*Rows, [&count](int) { return count < 0 || count-- > 0; });
     } catch (...) {
         FetchedAll = true;
         FetchQuery.reset();
         throw;
     }
-    if (FetchQuery->Eof()) {
+    if (end) {
         FetchedAll = true;
         FetchQuery.reset();  // ends the read and its lock
     }
-    return any;
+    return Rows->Count() > before;
+}
+
+void TSqlResultSet::ReadAhead(TReadAhead& slice, int milliseconds, const std::function<bool()>& stop)
+{
+    slice = TReadAhead();
+    if (!Active || FetchedAll)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        if (FetchRestart && !RestartFetch(slice, stop))
+            return;
+        if (!FetchQuery) {
+            slice.AtEnd = true;
+            return;
+        }
+        slice.AtEnd = StepFetch(slice.Rows, [&](int stored) {
+            if (stop()) {
+                slice.Stopped = true;
+                return false;
+            }
+            return stored == 0 || timer.elapsed() < milliseconds;
+        });
+    } catch (const std::exception& e) {
+        // A statement the stop ended inside a step runs again at the next
+        // slice; any other error ends the reading.
+        if (stop())
+            slice.Stopped = slice.Interrupted = true;
+        else
+            slice.Error = e.what();
+        slice.AtEnd = !slice.Stopped;
+        FetchQuery.reset();
+    }
+    if (slice.AtEnd)
+        FetchQuery.reset();  // ends the read and its lock
+}
+
+bool TSqlResultSet::RestartFetch(TReadAhead& slice, const std::function<bool()>& stop)
+{
+    auto query = std::make_unique<TDbQuery>(Connection);
+    query->SetSql(Wrapped ? WrappedSql : Sql);
+    query->Open();
+    // Asked inside the new statement's snapshot: the rows it passes over
+    // must be the rows read.
+    if (RowsChanged || !Loader || !Loader->IsCurrent()) {
+        slice.Restarted = slice.Outdated = slice.AtEnd = true;
+        return false;
+    }
+    for (int row = 0; row < StatementRows && !query->Eof(); ++row) {
+        if (stop()) {
+            slice.Stopped = true;
+            return false;
+        }
+        query->Next();
+    }
+    FetchQuery = std::move(query);
+    slice.Restarted = true;
+    return true;
+}
+
+int TSqlResultSet::TakeReadAhead(TReadAhead& slice)
+{
+    const int before = RowCount();
+    const int storedBefore = Rows->Count();
+    for (int row = 0; row < slice.Rows.Count(); ++row)
+        Rows->Append(slice.Rows.Get(row));
+    slice.Rows = TSqlRowStore();
+    if (slice.Restarted)
+        FetchRestart = false;
+    if (slice.Interrupted)
+        FetchRestart = true;
+    ReadingHeld = false;
+    if (slice.AtEnd) {
+        FetchedAll = true;
+        FetchRestart = false;
+        StopCounter();
+    }
+    const int added = ShowFetched(before, storedBefore, QString::fromUtf8(slice.Error));
+    if (slice.Outdated) {
+        Observer->OnResultOutdated(
+            "The database changed since the statement ran: the rows after the " + QString::number(GetFetchedCount()) +
+            " read cannot be read. Refresh runs the statement again.");
+    }
+    return added;
 }
 
 int TSqlResultSet::GetFetchedCount() const
@@ -504,19 +600,24 @@ int TSqlResultSet::GetFetchedCount() const
     return Rows->Count() - Rows->UnreadCount();
 }
 
-bool TSqlResultSet::ReadLastRows()
+bool TSqlResultSet::PlanLastRows(TLastRows& last) const
 {
+    last = TLastRows();
     if (!Active || FetchedAll || !FetchQuery || !Wrapped || Writes || RowsChanged || !Connection ||
         State != TRecordState::Browse || CountedRecords < 0 || CountedRecords > std::numeric_limits<int>::max())
         return false;
-    const int total = static_cast<int>(CountedRecords);
-    const int stored = Rows->Count();
-    if (total - stored < std::max(PositionalRows, TSqlRowLoader::Block))
-        return false;
+    last.Total = static_cast<int>(CountedRecords);
+    last.Stored = Rows->Count();
+    last.CountFromWorker = CountFromWorker;
+    return last.Total - last.Stored >= std::max(PositionalRows, TSqlRowLoader::Block);
+}
+
+bool TSqlResultSet::ReadTailRows(TLastRows& last)
+{
     try {
         // A count made on another connection may come from another state of
         // a WAL database than the rows read here.
-        if (CountFromWorker && SameText(FirstValue(Connection, "PRAGMA journal_mode"), "wal"))
+        if (last.CountFromWorker && SameText(FirstValue(Connection, "PRAGMA journal_mode"), "wal"))
             return false;
     } catch (const std::exception&) {
         return false;
@@ -524,19 +625,31 @@ bool TSqlResultSet::ReadLastRows()
     // Read while the fetch statement still holds its snapshot, so that the
     // positions and the count are those of the rows read so far; a count
     // from before rows were added or removed: read on instead.
-    const int first = total - TSqlRowLoader::Block;
-    std::vector<std::string> tail;
-    if (!Loader || !Loader->ReadTail(total, tail))
-        return false;
-    Observer->OnBeginInsertRows(stored, total - 1);
-    Rows->AppendUnread(first - stored);
-    for (const std::string& record : tail)
+    return Loader && Loader->ReadTail(last.Total, last.Tail);
+}
+
+void TSqlResultSet::TakeLastRows(TLastRows& last)
+{
+    const int first = last.Total - TSqlRowLoader::Block;
+    Observer->OnBeginInsertRows(last.Stored, last.Total - 1);
+    Rows->AppendUnread(first - last.Stored);
+    for (const std::string& record : last.Tail)
         Rows->Append(record);
+    last.Tail.clear();
     FetchQuery.reset();  // ends the read and its lock
     FetchedAll = true;
+    ReadingHeld = false;
     StopCounter();
     Observer->OnEndInsertRows();
     Observer->OnRecordCountChanged();
+}
+
+bool TSqlResultSet::ReadLastRows()
+{
+    TLastRows last;
+    if (!PlanLastRows(last) || !ReadTailRows(last))
+        return false;
+    TakeLastRows(last);
     return true;
 }
 

@@ -64,7 +64,20 @@
 // BeginWorkerRun and EndWorkerRun, both on the set's own thread, only the
 // worker calls the set (Open), which then tells its observer nothing, and a
 // count that arrives meanwhile waits for EndWorkerRun; what Open makes there
-// goes to the set's own thread before it returns.
+// goes to the set's own thread before it returns. The reading of the rows to
+// the end runs there too, in slices: ReadAhead, on the worker, steps the
+// fetch statement into rows of its own and touches nothing the set's own
+// thread reads meanwhile; TakeReadAhead, on the set's thread, adds them and
+// tells the view. The jump to the end splits the same way (ReadLastRows
+// with a TLastRows there, TakeLastRows here).
+//
+// A stop of that reading holds the reading where it stopped: the set reads
+// no further rows on its own thread (CanFetchMore is false) until a
+// ReadAhead reads on. When the stop ended the fetch statement inside a step
+// (a row that comes slowly), the next ReadAhead runs it again and passes
+// over the rows it gave before, when neither the file nor the rows read
+// have changed since it ran; otherwise the rows after them cannot be read,
+// and the set says so (OnResultOutdated).
 #include "db/URecordState.h"
 #include "db/USqlResultKey.h"
 #include "db/USqlRowLoader.h"
@@ -77,6 +90,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -160,6 +174,19 @@ public:
     // on (IsFetchedAll) but are read only when used. False when that does
     // not apply: the caller reads on to the end instead.
     bool ReadLastRows();
+    // The same in three halves for a worker: PlanLastRows on the set's
+    // thread (false when the jump does not apply), ReadTailRows on the
+    // worker (false when the rows cannot be read: read on instead),
+    // TakeLastRows on the set's thread.
+    struct TLastRows {
+        int Total = 0;
+        int Stored = 0;
+        bool CountFromWorker = false;
+        std::vector<std::string> Tail;
+    };
+    bool PlanLastRows(TLastRows& last) const;
+    bool ReadTailRows(TLastRows& last);
+    void TakeLastRows(TLastRows& last);
     void SetPositionalRows(int rows) { PositionalRows = rows; }
     // Rows held a place for and not read yet.
     int GetUnreadCount() const { return Rows->UnreadCount(); }
@@ -187,10 +214,33 @@ public:
     // SQLite's progress handler: the rows are read after it.
     bool CanFetchMore() const
     {
-        return Active && !FetchedAll && !(Connection && Connection->IsBusy());
+        return Active && !FetchedAll && !ReadingHeld && !FetchRestart && !(Connection && Connection->IsBusy());
     }
     // Reads the next block (growing with the rows read).
     void FetchMore();
+    // The reading to the end in slices on a worker (see the top).
+    struct TReadAhead {
+        TSqlRowStore Rows;
+        bool AtEnd = false;
+        // The stop ended the slice (between rows, or inside a step).
+        bool Stopped = false;
+        // The stop ended the fetch statement inside a step.
+        bool Interrupted = false;
+        // The fetch statement ran again and passed over the rows read (or
+        // could not: Outdated).
+        bool Restarted = false;
+        bool Outdated = false;
+        std::string Error;
+    };
+    // About milliseconds of rows (at least one, unless stop says so first;
+    // stop is asked between rows, from the worker).
+    void ReadAhead(TReadAhead& slice, int milliseconds, const std::function<bool()>& stop);
+    // Returns the rows added.
+    int TakeReadAhead(TReadAhead& slice);
+    // A reading to the end that a stop ended before the end: holds the
+    // reading (see the top) until a ReadAhead goes on.
+    void HoldReading() { ReadingHeld = !FetchedAll; }
+    bool IsReadingHeld() const { return ReadingHeld; }
     void SetBlockSize(int rows) { BlockSize = rows > 0 ? rows : 1; }
     // Milliseconds the count query may take before it moves to the worker.
     void SetCountBudget(int milliseconds) { CountBudgetMs = milliseconds; }
@@ -301,6 +351,14 @@ private:
     void FindKey();
     void OpenFetchQuery();
     bool FetchRows(int count);
+    // Steps the fetch statement into a store while more(rows stored) says
+    // so, passing over the rows the grid inserted; true when the statement
+    // has given all its rows. Raises its error.
+    template <class TMore>
+    bool StepFetch(TSqlRowStore& into, TMore more);
+    // Runs the fetch statement a stop ended again, up to the row after the
+    // rows it gave (on the worker); false when it cannot (slice says why).
+    bool RestartFetch(TReadAhead& slice, const std::function<bool()>& stop);
     // Tells the view of the rows FetchRows stored since storedBefore (shown
     // rows then: before), and of an error it met; returns the rows added.
     int ShowFetched(int before, int storedBefore, const QString& error);
@@ -346,6 +404,11 @@ private:
     int PositionalRows = 50000;
     int IdleReleaseMs = 1000;
     bool FetchedAll = true;
+    // Rows the fetch statement gave so far, and what a stop left (see the
+    // top): the reading held, the statement to run again.
+    int StatementRows = 0;
+    bool ReadingHeld = false;
+    bool FetchRestart = false;
     int BlockSize = 200;
     std::unique_ptr<TSqlRowStore> Rows;
     // Reads the places held for rows (from Open to Close).

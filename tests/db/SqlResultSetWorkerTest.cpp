@@ -1,0 +1,239 @@
+#include "DbTestSupport.h"
+
+#include "ResultSetSpy.h"
+
+#include "db/USqlResultSet.h"
+#include "platform/sqlite/UDbWorker.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The result set driven as the SQL window drives it: its statement and the
+// reading of its rows on a worker that has the connection.
+class SqlResultSetWorkerTest : public TDbFileTest {
+protected:
+    void SetUp() override
+    {
+        TDbFileTest::SetUp();
+        DataSet.SetObserver(&Spy);
+        Run("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT); WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT "
+            "i + 1 FROM k WHERE i < " +
+            std::to_string(Rows) + ") INSERT INTO t SELECT i, 'row' || i FROM k;");
+    }
+
+    // Runs work on the worker within the lease that is open (one is opened
+    // for it when none is) and waits for its end.
+    void OnWorker(std::function<void()> work)
+    {
+        const bool own = !Worker.IsLeased();
+        if (own)
+            Worker.Begin();
+        bool ended = false;
+        Worker.Run(std::move(work), [&](std::exception_ptr failure) {
+            EXPECT_EQ(failure, nullptr);
+            ended = true;
+        });
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }));
+        if (own)
+            Worker.End();
+    }
+
+    // Reads to the end in slices, as ">|" does; stops when stopAfter rows
+    // are held. Returns the slices taken.
+    int ReadInSlices(int milliseconds, int stopAfter = -1)
+    {
+        int slices = 0;
+        Worker.Begin();
+        while (!DataSet.IsFetchedAll() && !Worker.IsStopAsked()) {
+            TSqlResultSet::TReadAhead slice;
+            OnWorker([&] { DataSet.ReadAhead(slice, milliseconds, [this] { return Worker.IsStopAsked(); }); });
+            DataSet.TakeReadAhead(slice);
+            ++slices;
+            if (stopAfter >= 0 && DataSet.GetFetchedCount() >= stopAfter)
+                Worker.Stop();
+        }
+        if (Worker.IsStopAsked())
+            DataSet.HoldReading();
+        Worker.End();
+        return slices;
+    }
+
+    // The ids the set holds, in order.
+    std::vector<int> Ids()
+    {
+        std::vector<int> ids;
+        for (int row = 0; row < DataSet.RowCount(); ++row)
+            ids.push_back(DataSet.GetDisplayText(row, 0).toInt());
+        return ids;
+    }
+
+    static std::vector<int> Range(int first, int last)
+    {
+        std::vector<int> ids;
+        for (int id = first; id <= last; ++id)
+            ids.push_back(id);
+        return ids;
+    }
+
+    // Statements prepared on the handle (also while the connection is lent).
+    static int StatementsOf(sqlite3* handle)
+    {
+        int count = 0;
+        for (sqlite3_stmt* stmt = sqlite3_next_stmt(handle, nullptr); stmt; stmt = sqlite3_next_stmt(handle, stmt))
+            ++count;
+        return count;
+    }
+
+    static constexpr int Rows = 30000;
+    TResultSetSpy Spy;
+    TSqlResultSet DataSet{&Connection};
+    TDbWorker Worker{&Connection};
+};
+
+// Run on the worker, the set tells its view nothing; a count that finishes
+// meanwhile arrives after the run, and the row loader's timer works on the
+// set's own thread.
+TEST_F(SqlResultSetWorkerTest, ARunOnTheWorkerLeavesTheSetToItsThreadAfterwards)
+{
+    DataSet.SetCountBudget(0);
+    DataSet.BeginWorkerRun();
+    OnWorker([&] {
+        DataSet.Open("select id, name from t where id > 0");
+        // The count in the background has time to finish during the run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Spy.CountKnown);
+    EXPECT_EQ(Spy.Inserts, 0);
+    DataSet.EndWorkerRun();
+    EXPECT_TRUE(Spy.CountKnown);
+    EXPECT_EQ(DataSet.GetRecordCount(), Rows);
+
+    // The jump reads the last rows; a row above them read by position keeps
+    // its statement until the idle timer lets it go.
+    DataSet.SetPositionalRows(1000);
+    DataSet.SetIdleReleaseMs(0);
+    ASSERT_TRUE(DataSet.ReadLastRows());
+    sqlite3* handle = Connection.GetHandle();
+    const int before = StatementsOf(handle);
+    // Not while the connection serves a statement elsewhere.
+    Worker.Begin();
+    EXPECT_EQ(DataSet.GetDisplayText(Rows / 2, 0).toStdString(), "");  // read after the run
+    Worker.End();
+    EXPECT_EQ(DataSet.GetDisplayText(Rows / 2, 0).toInt(), Rows / 2 + 1);
+    EXPECT_EQ(StatementsOf(handle), before + 1);
+    Worker.Begin();
+    OnWorker([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+    EXPECT_EQ(StatementsOf(handle), before + 1);
+    Worker.End();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return StatementsOf(handle) == before; }, 5000));
+}
+
+// Slices read on the worker add up to the result, each told to the view
+// with one insert; the jump reads its tail on the worker as well.
+TEST_F(SqlResultSetWorkerTest, SlicesReadTheWholeResult)
+{
+    DataSet.SetBlockSize(50);
+    DataSet.Open("select id, name from t where id > 0");
+    const int inserts = Spy.Inserts;
+    const int slices = ReadInSlices(2);
+    EXPECT_TRUE(DataSet.IsFetchedAll());
+    EXPECT_EQ(Ids(), Range(1, Rows));
+    // The last slice may find the end alone.
+    EXPECT_GE(Spy.Inserts - inserts, slices - 1);
+    EXPECT_LE(Spy.Inserts - inserts, slices);
+    EXPECT_FALSE(DataSet.CanFetchMore());
+
+    DataSet.SetPositionalRows(1000);
+    DataSet.Open("select id, name from t where id > 0");
+    TSqlResultSet::TLastRows last;
+    ASSERT_TRUE(DataSet.PlanLastRows(last));
+    bool read = false;
+    OnWorker([&] { read = DataSet.ReadTailRows(last); });
+    ASSERT_TRUE(read);
+    DataSet.TakeLastRows(last);
+    EXPECT_TRUE(DataSet.IsFetchedAll());
+    EXPECT_EQ(DataSet.RowCount(), Rows);
+    EXPECT_EQ(DataSet.GetDisplayText(Rows - 1, 0).toInt(), Rows);
+    EXPECT_EQ(DataSet.GetDisplayText(Rows / 3, 0).toInt(), Rows / 3 + 1);
+}
+
+// A stop between rows holds the reading where it stopped: nothing more is
+// read on the set's own thread, and the next slices read on from there.
+TEST_F(SqlResultSetWorkerTest, AStopHoldsTheReadingUntilItGoesOn)
+{
+    DataSet.SetBlockSize(50);
+    DataSet.Open("select id, name from t");
+    ReadInSlices(1, 2000);
+    const int held = DataSet.GetFetchedCount();
+    EXPECT_GE(held, 2000);
+    EXPECT_LT(held, Rows);
+    EXPECT_TRUE(DataSet.IsReadingHeld());
+    EXPECT_FALSE(DataSet.CanFetchMore());
+    EXPECT_FALSE(DataSet.MoveTo(held));
+    EXPECT_EQ(DataSet.GetFetchedCount(), held);
+    ReadInSlices(20);
+    EXPECT_FALSE(DataSet.IsReadingHeld());
+    EXPECT_EQ(Ids(), Range(1, Rows));
+}
+
+// A stop that ends the fetch statement inside a slow step: the rows read
+// stay, and the statement runs again from the start at the next slice,
+// passing over them; when the file changed meanwhile the rows after them
+// cannot be read, and the set says so.
+TEST_F(SqlResultSetWorkerTest, AStopInsideAStepRunsTheStatementAgainFromWhereItWas)
+{
+    // Rows 1 to 300 come at once, rows 4000 and 8000 after long steps.
+    Run("CREATE TABLE slow(id INTEGER PRIMARY KEY, x); WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+        "k WHERE i < 8000) INSERT INTO slow SELECT i, i * 2 FROM k;");
+    const std::string sql =
+        "select id, x from slow where id <= 300 or (id % 4000) = length(hex(zeroblob(100000 + (id & 0)))) * 0";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the file changed" : "as it was");
+        Spy.Outdated.clear();
+        DataSet.SetBlockSize(50);
+        DataSet.Open(sql);
+        Worker.SetStopGraceMs(50);
+        Worker.Begin();
+        QTimer::singleShot(300, [this] { Worker.Stop(); });
+        TSqlResultSet::TReadAhead slice;
+        OnWorker([&] { DataSet.ReadAhead(slice, 60000, [this] { return Worker.IsStopAsked(); }); });
+        Worker.End();
+        EXPECT_TRUE(slice.Interrupted);
+        EXPECT_TRUE(Worker.IsStopTaken());
+        DataSet.TakeReadAhead(slice);
+        DataSet.HoldReading();
+        EXPECT_EQ(Ids(), Range(1, 300));
+        EXPECT_TRUE(DataSet.IsReadingHeld());
+        EXPECT_FALSE(DataSet.IsFetchedAll());
+        EXPECT_FALSE(DataSet.CanFetchMore());
+
+        if (changed)
+            Run("insert into slow(x) values(0)");
+        ReadInSlices(20);
+        EXPECT_TRUE(DataSet.IsFetchedAll());
+        if (changed) {
+            EXPECT_EQ(Ids(), Range(1, 300));
+            EXPECT_TRUE(Spy.Outdated.contains("the rows after the 300 read cannot be read")) << Spy.Outdated.toStdString();
+        } else {
+            std::vector<int> all = Range(1, 300);
+            all.push_back(4000);
+            all.push_back(8000);
+            EXPECT_EQ(Ids(), all);
+            EXPECT_TRUE(Spy.Outdated.isEmpty());
+        }
+    }
+}
+
+}  // namespace
