@@ -706,25 +706,6 @@ void TSqlResultSet::FetchMore()
     ShowFetched(before, storedBefore, error);
 }
 
-int TSqlResultSet::FetchFor(int milliseconds)
-{
-    if (!CanFetchMore())
-        return 0;
-    const int before = RowCount();
-    const int storedBefore = Rows->Count();
-    QElapsedTimer timer;
-    timer.start();
-    QString error;
-    try {
-        do
-            FetchRows(BlockSize);
-        while (!FetchedAll && timer.elapsed() < milliseconds);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    return ShowFetched(before, storedBefore, error);
-}
-
 int TSqlResultSet::ShowFetched(int before, int storedBefore, const QString& error)
 {
     const int added = Rows->Count() - storedBefore;

@@ -204,10 +204,6 @@ public:
     bool IsKeyOrdered() const;
     bool IsFetchedAll() const { return FetchedAll; }
     void FetchAll();
-    // Reads rows for about milliseconds (at least one block; 0: one block),
-    // then tells the views of them with one insert. Returns the rows added;
-    // a failed read is told (OnFetchFailed).
-    int FetchFor(int milliseconds);
     // Rows shown (read, held a place for, and a new row not posted yet).
     int RowCount() const;
     // Not while a statement of the connection turns the event loop from

@@ -194,11 +194,11 @@ TEST_F(SqlResultSetWorkerTest, AStopHoldsTheReadingUntilItGoesOn)
 // cannot be read, and the set says so.
 TEST_F(SqlResultSetWorkerTest, AStopInsideAStepRunsTheStatementAgainFromWhereItWas)
 {
-    // Rows 1 to 300 come at once, rows 4000 and 8000 after long steps.
+    // Rows 1 to 300 come at once, rows 6000 and 12000 after long steps.
     Run("CREATE TABLE slow(id INTEGER PRIMARY KEY, x); WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
-        "k WHERE i < 8000) INSERT INTO slow SELECT i, i * 2 FROM k;");
+        "k WHERE i < 12000) INSERT INTO slow SELECT i, i * 2 FROM k;");
     const std::string sql =
-        "select id, x from slow where id <= 300 or (id % 4000) = length(hex(zeroblob(100000 + (id & 0)))) * 0";
+        "select id, x from slow where id <= 300 or (id % 6000) = length(hex(zeroblob(100000 + (id & 0)))) * 0";
     for (const bool changed : {false, true}) {
         SCOPED_TRACE(changed ? "the file changed" : "as it was");
         Spy.Outdated.clear();
@@ -206,7 +206,7 @@ TEST_F(SqlResultSetWorkerTest, AStopInsideAStepRunsTheStatementAgainFromWhereItW
         DataSet.Open(sql);
         Worker.SetStopGraceMs(50);
         Worker.Begin();
-        QTimer::singleShot(300, [this] { Worker.Stop(); });
+        QTimer::singleShot(800, [this] { Worker.Stop(); });
         TSqlResultSet::TReadAhead slice;
         OnWorker([&] { DataSet.ReadAhead(slice, 60000, [this] { return Worker.IsStopAsked(); }); });
         Worker.End();
@@ -228,8 +228,8 @@ TEST_F(SqlResultSetWorkerTest, AStopInsideAStepRunsTheStatementAgainFromWhereItW
             EXPECT_TRUE(Spy.Outdated.contains("the rows after the 300 read cannot be read")) << Spy.Outdated.toStdString();
         } else {
             std::vector<int> all = Range(1, 300);
-            all.push_back(4000);
-            all.push_back(8000);
+            all.push_back(6000);
+            all.push_back(12000);
             EXPECT_EQ(Ids(), all);
             EXPECT_TRUE(Spy.Outdated.isEmpty());
         }
