@@ -40,6 +40,16 @@ bool ProcessEventsUntil(const std::function<bool()>& condition, int milliseconds
     return true;
 }
 
+double ThreadRunQueueWaitMs()
+{
+    // "time on a processor, time waiting on a run queue, slices", in ns.
+    std::ifstream stat("/proc/thread-self/schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (!(stat >> running >> waiting))
+        return 0;
+    return static_cast<double>(waiting) / 1e6;
+}
+
 std::string ReadWholeFile(const std::string& fileName)
 {
     std::ifstream in(fileName, std::ios::binary);

@@ -29,6 +29,11 @@ private:
 // after milliseconds (a bound against a hang, not a measure).
 bool ProcessEventsUntil(const std::function<bool()>& condition, int milliseconds = 30000);
 
+// Milliseconds the calling thread has waited for a processor since it began
+// (Linux's scheduler statistics; 0 when they are not there): a loaded
+// machine's delays, taken off a measure of how long the thread was held.
+double ThreadRunQueueWaitMs();
+
 std::string ReadWholeFile(const std::string& fileName);
 void WriteWholeFile(const std::string& fileName, const std::string& content);
 

@@ -4,6 +4,12 @@
 // editor works on. The rows, their reading, the key and the writing are the
 // result set's; this class only turns its notices into the model's and the
 // window's signals.
+//
+// While the set's statement runs on a worker (BeginWorkerRun to
+// EndWorkerRun, which hide the set's own), the model shows no rows and no
+// columns and asks the set nothing, so that the views and the screen
+// reader's questions never reach a set the worker is filling; afterwards it
+// shows the new result.
 #include "db/USqlResultSet.h"
 #include "ui/sql/URecordCursor.h"
 
@@ -27,6 +33,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+
+    // A run of the statement on a worker (see the top).
+    void BeginWorkerRun();
+    void EndWorkerRun();
 
     // Record cursor: the result set's record.
     int GetRecordCount() const override { return TSqlResultSet::GetRecordCount(); }
@@ -85,4 +95,5 @@ private:
     void OnResultOutdated(const QString& message) override { Q_EMIT ResultOutdated(message); }
 
     TRecordListeners Listeners;
+    bool Detached = false;
 };
