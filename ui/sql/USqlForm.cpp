@@ -9,6 +9,7 @@
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbScript.h"
 #include "platform/sqlite/UDbWorker.h"
+#include "ui/common/UStatementGuard.h"
 #include "ui/fieldeditor/UBinaryEditor.h"
 #include "ui/fieldeditor/UBlobFieldEditor.h"
 #include "ui/fieldeditor/UStringEditor.h"
@@ -640,7 +641,7 @@ bool TSqlForm::OtherWorkRuns()
     if (!TLongWork::Current() && !(connection && connection->IsBusy()))
         return false;
     // Another page's statement runs on the connection.
-    SqlStatusBar->showMessage("Another statement is running: wait for it to end or stop it.");
+    SqlStatusBar->showMessage(StatementRunsText);
     return true;
 }
 
