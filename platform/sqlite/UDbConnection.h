@@ -150,7 +150,7 @@ public:
     // other statements open on the connection. Empty removes it; it stays
     // across a reconnect.
     void SetStepCallback(std::function<bool()> callback);
-    static constexpr int StepCallbackSteps = 1000;
+    static constexpr int StepCallbackSteps = 100;
     // True, for the calling thread, while the connection is lent to another
     // thread, or while the step callback runs (SQLite forbids preparing,
     // stepping or finishing a statement of the connection inside its

@@ -58,7 +58,8 @@ void TDbWorker::Run(std::function<void()> work, std::function<void(std::exceptio
     Done = std::move(done);
     Error = nullptr;
     Grace = GraceMs;
-    LastProgress = NowMs();
+    SeenCalls = ProgressCalls.load();
+    SeenAt = NowMs();
     Thread = std::thread([this, work = std::move(work)] {
         if (Connection)
             Connection->Claim();
@@ -107,16 +108,25 @@ void TDbWorker::Stop()
     StopAsked = true;
 }
 
-std::int64_t TDbWorker::MsSinceProgress() const
+std::int64_t TDbWorker::MsSinceProgress()
 {
-    return Running ? NowMs() - LastProgress.load() : 0;
+    if (!Running)
+        return 0;
+    const std::int64_t now = NowMs();
+    const std::uint64_t calls = ProgressCalls.load();
+    if (calls != SeenCalls) {
+        SeenCalls = calls;
+        SeenAt = now;
+    }
+    return now - SeenAt;
 }
 
 bool TDbWorker::OnProgress()
 {
-    const std::int64_t now = NowMs();
-    LastProgress = now;
-    if (!StopAsked.load() || now - StopAskedAt.load() < Grace.load())
+    ProgressCalls.fetch_add(1, std::memory_order_relaxed);
+    if (!StopAsked.load(std::memory_order_relaxed))
+        return true;
+    if (Grace.load() > 0 && NowMs() - StopAskedAt.load() < Grace.load())
         return true;
     StopTaken = true;
     return false;

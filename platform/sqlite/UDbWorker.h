@@ -67,8 +67,10 @@ public:
     // True once SQLite ended a statement of the lease for the stop.
     bool IsStopTaken() const { return StopTaken.load(); }
     // Milliseconds since SQLite last called the progress handler during the
-    // running piece (or since it began).
-    std::int64_t MsSinceProgress() const;
+    // running piece (or since it began), as far as the calls of this
+    // function have seen: asked every few tens of milliseconds, it tells
+    // within that much.
+    std::int64_t MsSinceProgress();
 
     static constexpr int BusyAfterMs = 100;
 
@@ -87,7 +89,11 @@ private:
     std::atomic<bool> StopAsked{false};
     std::atomic<bool> StopTaken{false};
     std::atomic<std::int64_t> StopAskedAt{0};
-    std::atomic<std::int64_t> LastProgress{0};
+    // The progress handler's calls (the worker counts them; the owner looks
+    // at them now and then: no clock is read at every call).
+    std::atomic<std::uint64_t> ProgressCalls{0};
+    std::uint64_t SeenCalls = 0;
+    std::int64_t SeenAt = 0;
     std::atomic<int> Grace{0};
     int GraceMs = 0;
     // Receives the ends of the pieces and the busy timer; gone with the
