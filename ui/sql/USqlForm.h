@@ -110,7 +110,7 @@ public:
     bool IsWorking() const { return Running || Fetching; }
     // Milliseconds a stop of the reading leaves the worker to end between
     // rows before it ends the statement inside its step.
-    static constexpr int FetchStopGraceMs = 50;
+    static constexpr int FetchStopGraceMs = 10;
     // Milliseconds without progress from SQLite after a stop, after which
     // the window says that the step cannot be stopped.
     static constexpr int NoProgressMs = 200;
