@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QToolButton>
@@ -164,6 +165,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     try {
+        if (!QDir().mkpath(QString::fromStdString(work)))
+            throw std::runtime_error("cannot make the folder " + work);
         const std::string file = work + "/stop.db";
         TDbConnection connection("SQLite");
         connection.SetDatabase(file);
