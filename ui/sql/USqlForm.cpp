@@ -139,6 +139,11 @@ const char* const CannotStopText =
     "This step of the statement cannot be stopped: the statement stops or ends when the step is done.";
 const char* const CannotStopEndText = "The statement could not be stopped and ran to its end.";
 
+QString ReadingText(int records)
+{
+    return QString("%1 records read. Press Esc to stop.").arg(records);
+}
+
 QString RecordsText(int records, double ms)
 {
     if (records < 0)  // still counted in the background
@@ -179,7 +184,11 @@ TSqlForm::TSqlForm(TDBObjectProvider* provider, QWidget* parent)
 // The editors (and their windows) go before the child widgets and the data
 // set they may still be bound to; the worker (which stops and waits for
 // work still running) before the data set it fills.
-TSqlForm::~TSqlForm() = default;
+TSqlForm::~TSqlForm()
+{
+    if (Running)
+        QApplication::restoreOverrideCursor();
+}
 
 TFieldEditor* TSqlForm::GetCellEditor(TCellEditorKind kind) const
 {
@@ -562,7 +571,7 @@ void TSqlForm::StartFetch(bool moveToLast)
     BeginWork();
     // Shown at once; the grid (its input held back by the event filter)
     // shows the rows as they arrive.
-    SqlStatusBar->showMessage(QString("%1 records read. Press Esc to stop.").arg(DataSetSql->GetFetchedCount()));
+    SqlStatusBar->showMessage(ReadingText(DataSetSql->GetFetchedCount()));
     SinceStatus.start();
     Worker->SetStopGraceMs(FetchStopGraceMs);
     Worker->Begin();
@@ -603,8 +612,7 @@ void TSqlForm::ReadSlice()
             // An error or a changed file is in the status bar already.
             FetchTold = FetchTold || !slice->Error.empty() || slice->Outdated;
             if (!FetchTold && (SinceStatus.elapsed() >= StatusIntervalMs || DataSetSql->IsFetchedAll())) {
-                SqlStatusBar->showMessage(
-                    QString("%1 records read. Press Esc to stop.").arg(DataSetSql->GetFetchedCount()));
+                SqlStatusBar->showMessage(ReadingText(DataSetSql->GetFetchedCount()));
                 SinceStatus.start();
             }
             grdData->scrollToBottom();
