@@ -149,13 +149,7 @@ TEST_F(DbWorkerTest, AGraceLetsWorkEndBetweenRows)
 // runs to its end, and MsSinceProgress tells how long no call has come.
 TEST_F(DbWorkerTest, AStepWithoutProgressRunsToItsEnd)
 {
-    sqlite3_create_function(
-        Connection.GetHandle(), "pause_ms", 1, SQLITE_UTF8, nullptr,
-        [](sqlite3_context* context, int, sqlite3_value** values) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(sqlite3_value_int(values[0])));
-            sqlite3_result_int(context, 1);
-        },
-        nullptr, nullptr);
+    AddPauseFunction(Connection);
     TDbWorker worker(&Connection);
     std::int64_t quiet = -1;
     QTimer::singleShot(300, [&] {

@@ -1134,13 +1134,7 @@ TEST_F(SqlFormStopTest, SingleStatementsReportAsStatements)
 // says so while it waits, and the statement runs to its end.
 TEST_F(SqlFormStopTest, AStepThatCannotBeStoppedIsSaidSo)
 {
-    sqlite3_create_function(
-        Connection.GetHandle(), "pause_ms", 1, SQLITE_UTF8, nullptr,
-        [](sqlite3_context* context, int, sqlite3_value** values) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(sqlite3_value_int(values[0])));
-            sqlite3_result_int(context, 1);
-        },
-        nullptr, nullptr);
+    AddPauseFunction(Connection);
     RunAndStop("select pause_ms(1500) as done", [](qint64 now) { return now >= 200; });
     EXPECT_TRUE(SawCannotStop);
     EXPECT_TRUE(GridShown());
