@@ -206,8 +206,8 @@ public:
     void FetchAll();
     // Rows shown (read, held a place for, and a new row not posted yet).
     int RowCount() const;
-    // Not while a statement of the connection turns the event loop from
-    // SQLite's progress handler: the rows are read after it.
+    // Not while the connection is lent to a worker that runs a statement,
+    // nor while a stop holds the reading: the rows are read after it.
     bool CanFetchMore() const
     {
         return Active && !FetchedAll && !ReadingHeld && !FetchRestart && !(Connection && Connection->IsBusy());
