@@ -625,7 +625,10 @@ bool TSqlResultSet::ReadTailRows(TLastRows& last)
     // Read while the fetch statement still holds its snapshot, so that the
     // positions and the count are those of the rows read so far; a count
     // from before rows were added or removed: read on instead.
-    return Loader && Loader->ReadTail(last.Total, last.Tail);
+    if (!Loader || !Loader->ReadTail(last.Total, last.Tail))
+        return false;
+    FetchQuery.reset();  // ends the read and its lock (here, on the worker)
+    return true;
 }
 
 void TSqlResultSet::TakeLastRows(TLastRows& last)
@@ -636,7 +639,6 @@ void TSqlResultSet::TakeLastRows(TLastRows& last)
     for (const std::string& record : last.Tail)
         Rows->Append(record);
     last.Tail.clear();
-    FetchQuery.reset();  // ends the read and its lock
     FetchedAll = true;
     ReadingHeld = false;
     StopCounter();
