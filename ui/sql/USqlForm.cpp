@@ -909,7 +909,7 @@ void RunOnWorker(TDbConnection* connection, TSqlDataSet& dataSet, const std::str
 }
 }
 
-void TSqlForm::StartRun(const std::string& text, bool select)
+void TSqlForm::StartRun(std::string text, bool select)
 {
     Running = true;
     ElapsedMs = 0;

@@ -147,8 +147,9 @@ private:
     void CreateControls();
     void CreateNavigator(QToolBar* bar);
     // Runs text on the worker: as one query into the grid when select (and
-    // it holds one statement), else as a script.
-    void StartRun(const std::string& text, bool select);
+    // it holds one statement), else as a script. A copy: the text may be
+    // the grid's own statement, which the run drops.
+    void StartRun(std::string text, bool select);
     void EndRun(const TRunOutcome& outcome);
     // The rows to the end: the jump to the last rows when it applies, else
     // slices of rows; moveToLast moves to the last row afterwards.

@@ -444,6 +444,12 @@ TEST_F(SqlFormTest, NavigatorInsertsAndDeletesWithConfirmation)
     EXPECT_EQ(Scalar("select count(*) from t"), "3");
     Trigger("nbLast");
     EXPECT_EQ(dataSet->GetCurrentRow(), 2);
+    // Refresh runs the statement again (on the worker, as Run does).
+    Run("insert into t(name) values('four')");
+    Trigger("nbRefresh");
+    WaitIdle();
+    EXPECT_EQ(dataSet->rowCount(), 4);
+    EXPECT_TRUE(Form->GetStatusText().startsWith("4 records, ")) << Form->GetStatusText().toStdString();
 }
 
 TEST_F(SqlFormTest, LoadsAndSavesSqlFilesAndChangesTheGridFont)
