@@ -924,6 +924,9 @@ void TSqlForm::StartRun(std::string text, bool select)
     DataSetSql->Close();
     DataSetSql->BeginWorkerRun();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The SQL text has the focus for the run (also one the main window
+    // starts, "View/Edit Data"), as at its end.
+    edtSql->setFocus();
     auto outcome = std::make_shared<TRunOutcome>();
     TDbConnection* connection = Worker->GetConnection();
     TSqlDataSet* dataSet = DataSetSql;
@@ -977,7 +980,10 @@ void TSqlForm::EndRun(const TRunOutcome& outcome)
         SyncGridRow();
     FitNumericColumns();
     EndWork();
-    edtSql->setFocus();
+    // Where the run began, unless the user went elsewhere meanwhile.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || isAncestorOf(focused))
+        edtSql->setFocus();
 }
 
 void TSqlForm::FitNumericColumns()
