@@ -468,12 +468,12 @@ void TSqlResultSet::EncodeQueryRow(TDbQuery& query, bool wrapped, std::string& r
     }
 }
 
-template <class TMore>
-bool TSqlResultSet::StepFetch(TSqlRowStore& into, TMore more)
+template <class TAdd, class TMore>
+bool TSqlResultSet::StepFetch(TAdd add, TMore more)
 {
     std::string record;
-    for (int stored = 0; !FetchQuery->Eof(); FetchQuery->Next()) {
-        if (!more(stored))
+    for (; !FetchQuery->Eof(); FetchQuery->Next()) {
+        if (!more())
             return false;
         ++StatementRows;
         if (!PostedKeys.empty()) {
@@ -485,8 +485,7 @@ bool TSqlResultSet::StepFetch(TSqlRowStore& into, TMore more)
             }
         }
         EncodeQueryRow(*FetchQuery, Wrapped, record);
-        into.Append(record);
-        ++stored;
+        add(record);
     }
     return true;
 }
@@ -498,7 +497,8 @@ bool TSqlResultSet::FetchRows(int count)
     const int before = Rows->Count();
     bool end = false;
     try {
-        end = StepFetch(*Rows, [&count](int) { return count < 0 || count-- > 0; });
+        end = StepFetch([this](const std::string& record) { Rows->Append(record); },
+                        [&count] { return count < 0 || count-- > 0; });
     } catch (...) {
         FetchedAll = true;
         FetchQuery.reset();
@@ -511,42 +511,41 @@ bool TSqlResultSet::FetchRows(int count)
     return Rows->Count() > before;
 }
 
-void TSqlResultSet::ReadAhead(TReadAhead& slice, int milliseconds, const std::function<bool()>& stop)
+void TSqlResultSet::ReadAhead(TReadAhead& reading, const std::function<bool()>& stop)
 {
-    slice = TReadAhead();
     if (!Active || FetchedAll)
         return;
-    QElapsedTimer timer;
-    timer.start();
     try {
-        if (FetchRestart && !RestartFetch(slice, stop))
+        if (FetchRestart && !RestartFetch(reading, stop))
             return;
         if (!FetchQuery) {
-            slice.AtEnd = true;
+            reading.AtEnd = true;
             return;
         }
-        slice.AtEnd = StepFetch(slice.Rows, [&](int stored) {
-            if (stop()) {
-                slice.Stopped = true;
-                return false;
-            }
-            return stored == 0 || timer.elapsed() < milliseconds;
-        });
+        reading.AtEnd = StepFetch(
+            [&reading](const std::string& record) {
+                const std::lock_guard<std::mutex> lock(reading.Lock);
+                reading.Rows.Append(record);
+            },
+            [&] {
+                reading.Stopped = stop();
+                return !reading.Stopped;
+            });
     } catch (const std::exception& e) {
         // A statement the stop ended inside a step runs again at the next
-        // slice; any other error ends the reading.
+        // reading; any other error ends the reading.
         if (stop())
-            slice.Stopped = slice.Interrupted = true;
+            reading.Stopped = reading.Interrupted = true;
         else
-            slice.Error = e.what();
-        slice.AtEnd = !slice.Stopped;
+            reading.Error = e.what();
+        reading.AtEnd = !reading.Stopped;
         FetchQuery.reset();
     }
-    if (slice.AtEnd)
+    if (reading.AtEnd)
         FetchQuery.reset();  // ends the read and its lock
 }
 
-bool TSqlResultSet::RestartFetch(TReadAhead& slice, const std::function<bool()>& stop)
+bool TSqlResultSet::RestartFetch(TReadAhead& reading, const std::function<bool()>& stop)
 {
     auto query = std::make_unique<TDbQuery>(Connection);
     query->SetSql(Wrapped ? WrappedSql : Sql);
@@ -554,40 +553,46 @@ bool TSqlResultSet::RestartFetch(TReadAhead& slice, const std::function<bool()>&
     // Asked inside the new statement's snapshot: the rows it passes over
     // must be the rows read.
     if (RowsChanged || !Loader || !Loader->IsCurrent()) {
-        slice.Restarted = slice.Outdated = slice.AtEnd = true;
+        reading.Restarted = reading.Outdated = reading.AtEnd = true;
         return false;
     }
     for (int row = 0; row < StatementRows && !query->Eof(); ++row) {
         if (stop()) {
-            slice.Stopped = true;
+            reading.Stopped = true;
             return false;
         }
         query->Next();
     }
     FetchQuery = std::move(query);
-    slice.Restarted = true;
+    reading.Restarted = true;
     return true;
 }
 
-int TSqlResultSet::TakeReadAhead(TReadAhead& slice)
+int TSqlResultSet::TakeReadAhead(TReadAhead& reading, bool ended)
 {
+    TSqlRowStore taken;
+    {
+        const std::lock_guard<std::mutex> lock(reading.Lock);
+        std::swap(taken, reading.Rows);
+    }
     const int before = RowCount();
     const int storedBefore = Rows->Count();
-    for (int row = 0; row < slice.Rows.Count(); ++row)
-        Rows->Append(slice.Rows.Get(row));
-    slice.Rows = TSqlRowStore();
-    if (slice.Restarted)
+    for (int row = 0; row < taken.Count(); ++row)
+        Rows->Append(taken.Get(row));
+    if (!ended)
+        return ShowFetched(before, storedBefore, QString());
+    if (reading.Restarted)
         FetchRestart = false;
-    if (slice.Interrupted)
+    if (reading.Interrupted)
         FetchRestart = true;
     ReadingHeld = false;
-    if (slice.AtEnd) {
+    if (reading.AtEnd) {
         FetchedAll = true;
         FetchRestart = false;
         StopCounter();
     }
-    const int added = ShowFetched(before, storedBefore, QString::fromUtf8(slice.Error));
-    if (slice.Outdated) {
+    const int added = ShowFetched(before, storedBefore, QString::fromUtf8(reading.Error));
+    if (reading.Outdated) {
         Observer->OnResultOutdated(
             "The database changed since the statement ran: the rows after the " + QString::number(GetFetchedCount()) +
             " read cannot be read. Refresh runs the statement again.");

@@ -65,11 +65,12 @@
 // worker calls the set (Open), which then tells its observer nothing, and a
 // count that arrives meanwhile waits for EndWorkerRun; what Open makes there
 // goes to the set's own thread before it returns. The reading of the rows to
-// the end runs there too, in slices: ReadAhead, on the worker, steps the
-// fetch statement into rows of its own and touches nothing the set's own
-// thread reads meanwhile; TakeReadAhead, on the set's thread, adds them and
-// tells the view. The jump to the end splits the same way (ReadLastRows
-// with a TLastRows there, TakeLastRows here).
+// the end runs there too: ReadAhead, on the worker, steps the fetch
+// statement into a TReadAhead of its own and touches nothing the set's own
+// thread reads meanwhile; TakeReadAhead, on the set's thread, adds the rows
+// read so far (as often as it likes, while the worker reads on) and tells
+// the view. The jump to the end splits the same way (ReadTailRows there,
+// TakeLastRows here).
 //
 // A stop of that reading holds the reading where it stopped: the set reads
 // no further rows on its own thread (CanFetchMore is false) until a
@@ -93,6 +94,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -214,25 +216,30 @@ public:
     }
     // Reads the next block (growing with the rows read).
     void FetchMore();
-    // The reading to the end in slices on a worker (see the top).
+    // The reading to the end on a worker (see the top).
     struct TReadAhead {
+        // The rows read and not taken yet: the worker adds them, the set's
+        // thread takes them, both under the lock.
+        std::mutex Lock;
         TSqlRowStore Rows;
+        // What ended the reading, written by the worker before ReadAhead
+        // returns: the end; the stop (between rows, or inside a step); the
+        // stop ended the fetch statement inside a step; the statement ran
+        // again and passed over the rows read (or could not: Outdated); an
+        // error.
         bool AtEnd = false;
-        // The stop ended the slice (between rows, or inside a step).
         bool Stopped = false;
-        // The stop ended the fetch statement inside a step.
         bool Interrupted = false;
-        // The fetch statement ran again and passed over the rows read (or
-        // could not: Outdated).
         bool Restarted = false;
         bool Outdated = false;
         std::string Error;
     };
-    // About milliseconds of rows (at least one, unless stop says so first;
-    // stop is asked between rows, from the worker).
-    void ReadAhead(TReadAhead& slice, int milliseconds, const std::function<bool()>& stop);
-    // Returns the rows added.
-    int TakeReadAhead(TReadAhead& slice);
+    // Reads to the end, or until stop says so (asked between rows, from the
+    // worker), into a new TReadAhead.
+    void ReadAhead(TReadAhead& reading, const std::function<bool()>& stop);
+    // Adds the rows read so far and tells the view; ended (once ReadAhead
+    // has returned): what ended the reading too. Returns the rows added.
+    int TakeReadAhead(TReadAhead& reading, bool ended);
     // A reading to the end that a stop ended before the end: holds the
     // reading (see the top) until a ReadAhead goes on.
     void HoldReading() { ReadingHeld = !FetchedAll; }
@@ -347,14 +354,14 @@ private:
     void FindKey();
     void OpenFetchQuery();
     bool FetchRows(int count);
-    // Steps the fetch statement into a store while more(rows stored) says
+    // Steps the fetch statement, handing each row to add, while more() says
     // so, passing over the rows the grid inserted; true when the statement
     // has given all its rows. Raises its error.
-    template <class TMore>
-    bool StepFetch(TSqlRowStore& into, TMore more);
+    template <class TAdd, class TMore>
+    bool StepFetch(TAdd add, TMore more);
     // Runs the fetch statement a stop ended again, up to the row after the
     // rows it gave (on the worker); false when it cannot (slice says why).
-    bool RestartFetch(TReadAhead& slice, const std::function<bool()>& stop);
+    bool RestartFetch(TReadAhead& reading, const std::function<bool()>& stop);
     // Tells the view of the rows FetchRows stored since storedBefore (shown
     // rows then: before), and of an error it met; returns the rows added.
     int ShowFetched(int before, int storedBefore, const QString& error);

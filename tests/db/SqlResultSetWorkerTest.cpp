@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -49,25 +50,39 @@ protected:
             Worker.End();
     }
 
-    // Reads to the end in slices, as ">|" does; stops when stopAfter rows
-    // are held. Returns the slices taken.
-    int ReadInSlices(int milliseconds, int stopAfter = -1)
+    // Reads to the end on the worker as ">|" does, taking the rows read
+    // every few milliseconds; stopWhen (asked at each take) stops it.
+    // Returns the takes that added rows.
+    int ReadToEnd(const std::function<bool()>& stopWhen = {})
     {
-        int slices = 0;
         Worker.Begin();
-        while (!DataSet.IsFetchedAll() && !Worker.IsStopAsked()) {
-            TSqlResultSet::TReadAhead slice;
-            OnWorker([&] { DataSet.ReadAhead(slice, milliseconds, [this] { return Worker.IsStopAsked(); }); });
-            DataSet.TakeReadAhead(slice);
-            ++slices;
-            if (stopAfter >= 0 && DataSet.GetFetchedCount() >= stopAfter)
+        TSqlResultSet::TReadAhead reading;
+        bool ended = false;
+        int takes = 0;
+        Worker.Run([&] { DataSet.ReadAhead(reading, [this] { return Worker.IsStopAsked(); }); },
+                   [&](std::exception_ptr failure) {
+                       EXPECT_EQ(failure, nullptr);
+                       ended = true;
+                   });
+        while (!ended) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            takes += DataSet.TakeReadAhead(reading, false) > 0;
+            if (stopWhen && stopWhen())
                 Worker.Stop();
         }
+        takes += DataSet.TakeReadAhead(reading, true) > 0;
         if (Worker.IsStopAsked())
             DataSet.HoldReading();
         Worker.End();
-        return slices;
+        LastReading.Interrupted = reading.Interrupted;
+        LastReading.Stopped = reading.Stopped;
+        return takes;
     }
+    struct {
+        bool Stopped = false;
+        bool Interrupted = false;
+    } LastReading;
 
     // The ids the set holds, in order.
     std::vector<int> Ids()
@@ -140,19 +155,18 @@ TEST_F(SqlResultSetWorkerTest, ARunOnTheWorkerLeavesTheSetToItsThreadAfterwards)
     ASSERT_TRUE(ProcessEventsUntil([&] { return StatementsOf(handle) == before; }, 5000));
 }
 
-// Slices read on the worker add up to the result, each told to the view
-// with one insert; the jump reads its tail on the worker as well.
-TEST_F(SqlResultSetWorkerTest, SlicesReadTheWholeResult)
+// The rows read on the worker, taken while it reads, add up to the result,
+// each take told to the view with one insert; the jump reads its tail on
+// the worker as well.
+TEST_F(SqlResultSetWorkerTest, ReadingOnTheWorkerGivesTheWholeResult)
 {
     DataSet.SetBlockSize(50);
     DataSet.Open("select id, name from t where id > 0");
     const int inserts = Spy.Inserts;
-    const int slices = ReadInSlices(2);
+    const int takes = ReadToEnd();
     EXPECT_TRUE(DataSet.IsFetchedAll());
     EXPECT_EQ(Ids(), Range(1, Rows));
-    // The last slice may find the end alone.
-    EXPECT_GE(Spy.Inserts - inserts, slices - 1);
-    EXPECT_LE(Spy.Inserts - inserts, slices);
+    EXPECT_EQ(Spy.Inserts - inserts, takes);
     EXPECT_FALSE(DataSet.CanFetchMore());
 
     DataSet.SetPositionalRows(1000);
@@ -170,12 +184,16 @@ TEST_F(SqlResultSetWorkerTest, SlicesReadTheWholeResult)
 }
 
 // A stop between rows holds the reading where it stopped: nothing more is
-// read on the set's own thread, and the next slices read on from there.
+// read on the set's own thread, and the next reading reads on from there.
 TEST_F(SqlResultSetWorkerTest, AStopHoldsTheReadingUntilItGoesOn)
 {
     DataSet.SetBlockSize(50);
-    DataSet.Open("select id, name from t");
-    ReadInSlices(1, 2000);
+    // About 5 us a row; the stop is seen between rows.
+    DataSet.Open("select id, name, length(hex(zeroblob(2000 + (id & 0)))) from t");
+    Worker.SetStopGraceMs(60000);
+    ReadToEnd([this] { return DataSet.GetFetchedCount() >= 2000; });
+    EXPECT_TRUE(LastReading.Stopped);
+    EXPECT_FALSE(LastReading.Interrupted);
     const int held = DataSet.GetFetchedCount();
     EXPECT_GE(held, 2000);
     EXPECT_LT(held, Rows);
@@ -183,7 +201,7 @@ TEST_F(SqlResultSetWorkerTest, AStopHoldsTheReadingUntilItGoesOn)
     EXPECT_FALSE(DataSet.CanFetchMore());
     EXPECT_FALSE(DataSet.MoveTo(held));
     EXPECT_EQ(DataSet.GetFetchedCount(), held);
-    ReadInSlices(20);
+    ReadToEnd();
     EXPECT_FALSE(DataSet.IsReadingHeld());
     EXPECT_EQ(Ids(), Range(1, Rows));
 }
@@ -204,16 +222,19 @@ TEST_F(SqlResultSetWorkerTest, AStopInsideAStepRunsTheStatementAgainFromWhereItW
         Spy.Outdated.clear();
         DataSet.SetBlockSize(50);
         DataSet.Open(sql);
-        Worker.SetStopGraceMs(50);
-        Worker.Begin();
-        QTimer::singleShot(800, [this] { Worker.Stop(); });
-        TSqlResultSet::TReadAhead slice;
-        OnWorker([&] { DataSet.ReadAhead(slice, 60000, [this] { return Worker.IsStopAsked(); }); });
-        Worker.End();
-        EXPECT_TRUE(slice.Interrupted);
+        Worker.SetStopGraceMs(10);
+        // Stopped once the 300 rows have come and no row has followed for
+        // 0.2 s: inside the long step.
+        QElapsedTimer quiet;
+        ReadToEnd([&] {
+            if (DataSet.GetFetchedCount() < 300)
+                return false;
+            if (!quiet.isValid())
+                quiet.start();
+            return quiet.elapsed() >= 200;
+        });
+        EXPECT_TRUE(LastReading.Interrupted);
         EXPECT_TRUE(Worker.IsStopTaken());
-        DataSet.TakeReadAhead(slice);
-        DataSet.HoldReading();
         EXPECT_EQ(Ids(), Range(1, 300));
         EXPECT_TRUE(DataSet.IsReadingHeld());
         EXPECT_FALSE(DataSet.IsFetchedAll());
@@ -221,7 +242,7 @@ TEST_F(SqlResultSetWorkerTest, AStopInsideAStepRunsTheStatementAgainFromWhereItW
 
         if (changed)
             Run("insert into slow(x) values(0)");
-        ReadInSlices(20);
+        ReadToEnd();
         EXPECT_TRUE(DataSet.IsFetchedAll());
         if (changed) {
             EXPECT_EQ(Ids(), Range(1, 300));
