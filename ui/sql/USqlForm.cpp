@@ -172,6 +172,8 @@ TSqlForm::TSqlForm(TDBObjectProvider* provider, QWidget* parent)
     StopWatch = new QTimer(this);
     StopWatch->setInterval(50);
     connect(StopWatch, &QTimer::timeout, this, [this] { WatchStop(); });
+    ShowRowsTimer = new QTimer(this);
+    connect(ShowRowsTimer, &QTimer::timeout, this, [this] { ShowRowsRead(false); });
     CreateControls();
     ShowGrid();
     // The cell editors live as long as the window; their windows are the
@@ -577,7 +579,7 @@ void TSqlForm::StartFetch(bool moveToLast)
     Worker->Begin();
     auto last = std::make_shared<TSqlResultSet::TLastRows>();
     if (!moveToLast || !DataSetSql->PlanLastRows(*last)) {
-        ReadSlice();
+        ReadOn();
         return;
     }
     // A long result whose count is known: only its last rows are read now,
@@ -592,39 +594,43 @@ void TSqlForm::StartFetch(bool moveToLast)
                     } else if (Worker->IsStopAsked()) {
                         EndFetch();
                     } else {
-                        ReadSlice();
+                        ReadOn();
                     }
                 });
 }
 
-void TSqlForm::ReadSlice()
+void TSqlForm::ReadOn()
 {
-    auto slice = std::make_shared<TSqlResultSet::TReadAhead>();
+    auto reading = std::make_shared<TSqlResultSet::TReadAhead>();
+    Reading = reading;
     TSqlDataSet* dataSet = DataSetSql;
     TDbWorker* worker = Worker.get();
-    const int milliseconds = FetchSliceMs;
-    Worker->Run(
-        [dataSet, worker, slice, milliseconds] {
-            dataSet->ReadAhead(*slice, milliseconds, [worker] { return worker->IsStopAsked(); });
-        },
-        [this, slice](std::exception_ptr) {
-            DataSetSql->TakeReadAhead(*slice);
-            // An error or a changed file is in the status bar already.
-            FetchTold = FetchTold || !slice->Error.empty() || slice->Outdated;
-            if (!FetchTold && (SinceStatus.elapsed() >= StatusIntervalMs || DataSetSql->IsFetchedAll())) {
-                SqlStatusBar->showMessage(ReadingText(DataSetSql->GetFetchedCount()));
-                SinceStatus.start();
-            }
-            grdData->scrollToBottom();
-            if (Worker->IsStopAsked() || !DataSetSql->IsOpen() || DataSetSql->IsFetchedAll())
-                EndFetch();
-            else
-                ReadSlice();
-        });
+    Worker->Run([dataSet, worker, reading] { dataSet->ReadAhead(*reading, [worker] { return worker->IsStopAsked(); }); },
+                [this](std::exception_ptr) {
+                    ShowRowsRead(true);
+                    EndFetch();
+                });
+    ShowRowsTimer->start(FetchSliceMs);
+}
+
+void TSqlForm::ShowRowsRead(bool ended)
+{
+    if (!Reading)
+        return;
+    DataSetSql->TakeReadAhead(*Reading, ended);
+    // An error or a changed file is in the status bar already.
+    FetchTold = FetchTold || (ended && (!Reading->Error.empty() || Reading->Outdated));
+    if (!FetchTold && SinceStatus.elapsed() >= StatusIntervalMs) {
+        SqlStatusBar->showMessage(ReadingText(DataSetSql->GetFetchedCount()));
+        SinceStatus.start();
+    }
+    grdData->scrollToBottom();
 }
 
 void TSqlForm::EndFetch()
 {
+    ShowRowsTimer->stop();
+    Reading.reset();
     const bool stopped = Worker->IsStopAsked();
     Worker->End();
     if (stopped)

@@ -28,11 +28,12 @@
 // or "Stop" ends the statement (SQLite undoes what it did; a script stops at
 // that statement, the ones before it stay done), or the reading at the rows
 // read so far, which ">|" goes on from; a step that SQLite cannot stop is
-// said so, and runs to its end. The rows read arrive in the grid in slices
-// of about FetchSliceMs. Closing the page or the program meanwhile stops
+// said so, and runs to its end. The rows read arrive in the grid every
+// FetchSliceMs. Closing the page or the program meanwhile stops
 // the work first and closes when it has ended. Other pages on the
 // connection refuse Run, ">|" and opening a cell, and read their rows
 // after the run.
+#include "db/USqlResultSet.h"
 #include "ui/sql/URecordCursor.h"
 
 #include <QElapsedTimer>
@@ -99,7 +100,7 @@ public:
     void FetchToEnd();
     static constexpr int DefaultFetchSliceMs = 100;
     static constexpr int StatusIntervalMs = 250;
-    // Milliseconds of reading in one slice (at least one row).
+    // Milliseconds between two showings of the rows read.
     void SetFetchSlice(int milliseconds) { FetchSliceMs = milliseconds; }
     bool IsFetching() const { return Fetching; }
     // Ends the reading, or the running statement ("Stop", Escape).
@@ -154,7 +155,10 @@ private:
     // The rows to the end: the jump to the last rows when it applies, else
     // slices of rows; moveToLast moves to the last row afterwards.
     void StartFetch(bool moveToLast);
-    void ReadSlice();
+    void ReadOn();
+    // The rows the worker has read so far to the grid (every FetchSliceMs,
+    // and when it has ended).
+    void ShowRowsRead(bool ended);
     void EndFetch();
     // The work's token for closes (held from the start to the end of a run
     // or a reading), and its common start and end.
@@ -209,6 +213,8 @@ private:
     // Held while a run or a reading goes on, so that a close waits for it.
     std::unique_ptr<TLongWork> Work;
     QTimer* StopWatch = nullptr;
+    std::shared_ptr<TSqlResultSet::TReadAhead> Reading;
+    QTimer* ShowRowsTimer = nullptr;
     std::unique_ptr<TFieldEditor> StringCellEditor;
     std::unique_ptr<TFieldEditor> BinaryCellEditor;
     std::unique_ptr<TFieldEditor> BlobCellEditor;

@@ -899,14 +899,22 @@ TEST_F(SqlFormLongResultTest, ASlowJumpIsStoppedInsideItsStep)
     RunText("select id, x from slow where id <= 300 or (id % 6000) = length(hex(zeroblob(100000 + (id & 0)))) * 0");
     TSqlDataSet* dataSet = Form->GetDataSet();
     ASSERT_EQ(dataSet->rowCount(), 200);
+    // Esc once the 300 rows are in the grid and no row has followed for
+    // 0.2 s: inside the long step.
     qint64 stoppedAt = -1;
+    qint64 quietSince = -1;
     TThreadWatch watch;
     watch.OnTick = [&](qint64 now) {
-        if (stoppedAt < 0 && now >= 800) {
+        if (stoppedAt >= 0 || dataSet->rowCount() < 300)
+            return;
+        if (quietSince < 0)
+            quietSince = now;
+        if (now - quietSince >= 200) {
             stoppedAt = now;
             QTest::keyClick(Form->findChild<QsciScintilla*>("edtSql"), Qt::Key_Escape);
         }
     };
+    Form->SetFetchSlice(20);
     Trigger("nbLast");
     watch.Wait([this] { return !Form->IsWorking(); });
     ASSERT_GE(stoppedAt, 0);
