@@ -29,10 +29,9 @@
 // that statement, the ones before it stay done), or the reading at the rows
 // read so far, which ">|" goes on from; a step that SQLite cannot stop is
 // said so, and runs to its end. The rows read arrive in the grid every
-// FetchSliceMs. Closing the page or the program meanwhile stops
-// the work first and closes when it has ended. Other pages on the
-// connection refuse Run, ">|" and opening a cell, and read their rows
-// after the run.
+// FetchSliceMs. Closing the page or the program meanwhile stops the work
+// first and closes when it has ended. Other pages on the connection refuse
+// Run, ">|" and opening a cell, and read their rows after the run.
 #include "db/USqlResultSet.h"
 #include "ui/sql/URecordCursor.h"
 
@@ -52,8 +51,8 @@ class QTableView;
 class QTextEdit;
 class QToolBar;
 class QsciScintilla;
-class TDBObjectProvider;
 class QTimer;
+class TDBObjectProvider;
 class TDbWorker;
 class TFieldEditor;
 class TLongWork;
@@ -153,7 +152,8 @@ private:
     void StartRun(std::string text, bool select);
     void EndRun(const TRunOutcome& outcome);
     // The rows to the end: the jump to the last rows when it applies, else
-    // slices of rows; moveToLast moves to the last row afterwards.
+    // the reading on to the end; moveToLast moves to the last row
+    // afterwards.
     void StartFetch(bool moveToLast);
     void ReadOn();
     // The rows the worker has read so far to the grid (every FetchSliceMs,
