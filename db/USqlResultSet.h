@@ -164,7 +164,6 @@ public:
     // A run on a worker (see the top of this file).
     void BeginWorkerRun();
     void EndWorkerRun();
-    bool IsWorkerRun() const { return WorkerRun; }
     bool IsOpen() const { return Active; }
     const std::string& GetSql() const { return Sql; }
 
@@ -360,7 +359,7 @@ private:
     template <class TAdd, class TMore>
     bool StepFetch(TAdd add, TMore more);
     // Runs the fetch statement a stop ended again, up to the row after the
-    // rows it gave (on the worker); false when it cannot (slice says why).
+    // rows it gave (on the worker); false when it cannot (reading says why).
     bool RestartFetch(TReadAhead& reading, const std::function<bool()>& stop);
     // Tells the view of the rows FetchRows stored since storedBefore (shown
     // rows then: before), and of an error it met; returns the rows added.
