@@ -186,26 +186,79 @@ TEST_F(SqlResultSetWorkerTest, ReadingOnTheWorkerGivesTheWholeResult)
 }
 
 // A stop between rows holds the reading where it stopped: nothing more is
-// read on the set's own thread, and the next reading reads on from there.
+// read on the set's own thread, and the next reading reads on from there,
+// also when the grid waited before and after it: the statement is let go
+// each time (also the one the reading started again), and started again.
 TEST_F(SqlResultSetWorkerTest, AStopHoldsTheReadingUntilItGoesOn)
 {
-    DataSet.SetBlockSize(50);
-    // About 5 us a row; the stop is seen between rows.
-    DataSet.Open("select id, name, length(hex(zeroblob(2000 + (id & 0)))) from t");
-    Worker.SetStopGraceMs(60000);
-    ReadToEnd([this] { return DataSet.GetFetchedCount() >= 2000; });
-    EXPECT_TRUE(LastReading.Stopped);
-    EXPECT_FALSE(LastReading.Interrupted);
-    const int held = DataSet.GetFetchedCount();
-    EXPECT_GE(held, 2000);
-    EXPECT_LT(held, Rows);
-    EXPECT_TRUE(DataSet.IsReadingHeld());
-    EXPECT_FALSE(DataSet.CanFetchMore());
-    EXPECT_FALSE(DataSet.MoveTo(held));
-    EXPECT_EQ(DataSet.GetFetchedCount(), held);
-    ReadToEnd();
-    EXPECT_FALSE(DataSet.IsReadingHeld());
-    EXPECT_EQ(Ids(), Range(1, Rows));
+    for (const bool waited : {false, true}) {
+        SCOPED_TRACE(waited ? "the grid waited" : "read on at once");
+        DataSet.SetBlockSize(50);
+        DataSet.SetIdleReleaseMs(waited ? 50 : 60000);
+        // About 5 us a row; the stop is seen between rows.
+        DataSet.Open("select id, name, length(hex(zeroblob(2000 + (id & 0)))) from t");
+        if (waited) {
+            ASSERT_TRUE(ProcessEventsUntil([this] { return !DataSet.HoldsRead(); }, 5000));
+        }
+        Worker.SetStopGraceMs(60000);
+        ReadToEnd([this] { return DataSet.GetFetchedCount() >= 2000; });
+        EXPECT_TRUE(LastReading.Stopped);
+        EXPECT_FALSE(LastReading.Interrupted);
+        const int held = DataSet.GetFetchedCount();
+        EXPECT_GE(held, 2000);
+        EXPECT_LT(held, Rows);
+        EXPECT_TRUE(DataSet.IsReadingHeld());
+        EXPECT_FALSE(DataSet.CanFetchMore());
+        EXPECT_FALSE(DataSet.MoveTo(held));
+        EXPECT_EQ(DataSet.GetFetchedCount(), held);
+        if (waited) {
+            EXPECT_TRUE(ProcessEventsUntil([this] { return !DataSet.HoldsRead(); }, 5000));
+        }
+        ReadToEnd();
+        EXPECT_FALSE(DataSet.IsReadingHeld());
+        EXPECT_EQ(Ids(), Range(1, Rows));
+    }
+}
+
+// The grid's statement, let go after the idle time or by the stop, goes on
+// in a reading on the worker after the rows read (read by rowid or by
+// position), and never while the worker reads; when the file changed so
+// that the rows after them cannot be found, the set says so.
+TEST_F(SqlResultSetWorkerTest, TheReadingGoesOnAfterTheStatementWasLetGo)
+{
+    const struct {
+        const char* Sql;
+        bool Changed;  // the file, before the reading
+        bool Outdated;
+    } cases[] = {
+        {"select id, name from t", false, false},
+        {"select id, name from t", true, false},
+        {"select id, name from t where id > 0", false, false},
+        {"select id, name from t where id > 0", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Sql) + (c.Changed ? ", the file changed" : ""));
+        Spy.Outdated.clear();
+        DataSet.SetBlockSize(50);
+        DataSet.SetIdleReleaseMs(20);
+        DataSet.Open(c.Sql);
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !DataSet.HoldsRead(); }, 5000));
+        if (c.Changed)
+            Run("insert into t values(" + std::to_string(Rows + 1) + ", 'new')");
+        // The idle time passes all along the reading.
+        DataSet.SetIdleReleaseMs(0);
+        ReadToEnd();
+        EXPECT_TRUE(DataSet.IsFetchedAll());
+        if (c.Outdated) {
+            EXPECT_EQ(Ids(), Range(1, 50));
+            EXPECT_TRUE(Spy.Outdated.contains("rows after the 50 read are not shown")) << Spy.Outdated.toStdString();
+        } else {
+            EXPECT_EQ(Ids(), Range(1, c.Changed ? Rows + 1 : Rows));
+            EXPECT_TRUE(Spy.Outdated.isEmpty()) << Spy.Outdated.toStdString();
+        }
+        if (c.Changed)
+            Run("delete from t where id > " + std::to_string(Rows));
+    }
 }
 
 // A stop that ends the fetch statement inside a slow step: the rows read

@@ -950,9 +950,13 @@ TEST_F(SqlFormLongResultTest, TheStatusFollowsTheRecords)
     EXPECT_EQ(count(), "20000 records,");
 
     RunText(std::string(SlowRows) + " where n > 0");
+    ClearAnnouncement(Form.get());
     QTimer::singleShot(200, [this] { Form->findChild<QAction*>("actStopFetch")->trigger(); });
     JumpToLast();
     ASSERT_EQ(Form->GetStatusText(), QString("%1 records read.").arg(dataSet->rowCount()));
+    // A reader hears the status the reading ended with.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return AnnouncedText(Form.get()) == Form->GetStatusText(); }, 2000))
+        << AnnouncedText(Form.get()).toStdString();
     dataSet->SetPositionalRows(1000);
     JumpToLast();
     EXPECT_EQ(dataSet->GetFetchedCount() < Rows, true);
