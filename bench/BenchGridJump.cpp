@@ -79,6 +79,8 @@ int main(int argc, char** argv)
         form.show();
         form.SetSqlText(argv[2]);
         form.actRunSqlExecute();
+        while (form.IsWorking())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         // As a user would: the jump comes after the count of the records
         // was shown (it runs in the background and would share the disk).
         QElapsedTimer counting;
@@ -125,6 +127,9 @@ int main(int argc, char** argv)
         turns.start();
         watch.start();
         last->trigger();
+        // The rows are read on the worker; the window's loop turns meanwhile.
+        while (form.IsWorking())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         watch.stop();
         longestGap = std::max(longestGap, turns.elapsed());  // since the last turn
         const double toEnd = static_cast<double>(timer.elapsed()) / 1000.0;

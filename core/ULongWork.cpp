@@ -21,8 +21,13 @@ TLongWork::TLongWork(TStopHook onStop, int intervalMs)
 
 TLongWork::~TLongWork()
 {
-    Innermost = Outer;
-    if (Outer || !Pending)
+    // Taken out of the chain where it stands.
+    for (TLongWork** link = &Innermost; *link; link = &(*link)->Outer)
+        if (*link == this) {
+            *link = Outer;
+            break;
+        }
+    if (Innermost || !Pending)
         return;
     std::function<void()> action = std::move(Pending);
     Pending = nullptr;

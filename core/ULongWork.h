@@ -1,7 +1,11 @@
 #pragma once
-// Long work on the window's thread (a SQL statement, a logon, a job): one
-// object for the time of the work keeps the window answering, offers a Stop
-// and handles what a user asks meanwhile, once.
+// Work under way that a close must wait for: long work on the window's
+// thread (a job's converter, the logon's wait for an SSH server), which
+// keeps the window answering by turning its event loop between its own
+// steps, or work the window's thread handed to a worker (a SQL statement),
+// for whose time the window holds one of these objects and never turns the
+// loop. One object for the time of the work offers a Stop and handles what
+// a user asks meanwhile, once.
 //
 // - Turning the event loop: KeepAlive processes pending events when the last
 //   turn is at least the interval old (0: at every call) and tells whether
@@ -18,7 +22,7 @@
 //   the event loop after the outermost work has ended.
 //
 // Objects nest (a logon's work inside a job's is not expected, but does no
-// harm); each ends with its scope.
+// harm); one held for a worker's time may end before a later one.
 #include <QElapsedTimer>
 
 #include <functional>

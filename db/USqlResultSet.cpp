@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 using namespace SqlResultSetParts;
 using namespace SqlRowEncoding;
@@ -46,6 +47,18 @@ std::string FirstValue(TDbConnection* connection, const std::string& sql)
     return query.Eof() ? std::string() : query.GetString(0);
 }
 
+// Marks a reading of the worker's for the time it runs.
+class TWorkerRead {
+public:
+    explicit TWorkerRead(std::atomic<bool>& flag) : Flag(flag) { Flag = true; }
+    ~TWorkerRead() { Flag = false; }
+    TWorkerRead(const TWorkerRead&) = delete;
+    TWorkerRead& operator=(const TWorkerRead&) = delete;
+
+private:
+    std::atomic<bool>& Flag;
+};
+
 }  // namespace
 
 TSqlResultSet::TSqlResultSet(TDbConnection* connection)
@@ -57,6 +70,32 @@ TSqlResultSet::TSqlResultSet(TDbConnection* connection)
     QObject::connect(IdleRelease, &QTimer::timeout, Context.get(), [this] { ReleaseReads(); });
     if (Connection)
         Connection->AddClient(this);
+}
+
+void TSqlResultSet::SetObserver(TResultSetObserver* observer)
+{
+    TResultSetObserver*& target = WorkerRun ? HeldObserver : Observer;
+    target = observer ? observer : &NoObserver;
+}
+
+void TSqlResultSet::BeginWorkerRun()
+{
+    if (WorkerRun)
+        return;
+    HeldObserver = Observer;
+    Observer = &NoObserver;
+    WorkerRun = true;
+}
+
+void TSqlResultSet::EndWorkerRun()
+{
+    if (!WorkerRun)
+        return;
+    WorkerRun = false;
+    Observer = HeldObserver ? HeldObserver : &NoObserver;
+    HeldObserver = nullptr;
+    for (const auto& [generation, count] : std::exchange(HeldCounts, {}))
+        CountFinished(generation, count);
 }
 
 void TSqlResultSet::SetIdleReleaseMs(int milliseconds)
@@ -80,8 +119,10 @@ void TSqlResultSet::Touch() const
 
 void TSqlResultSet::ReleaseReads()
 {
-    if (Connection && Connection->IsBusy()) {
-        Touch();  // a statement of the connection runs: later
+    // Not under the worker's reading, nor while the connection serves a
+    // statement elsewhere: later.
+    if (WorkerReads.load() || (Connection && Connection->IsBusy())) {
+        Touch();
         return;
     }
     // The statement that reads on starts again where it stood when more
@@ -172,6 +213,7 @@ void TSqlResultSet::Close()
     Wrapped = false;
     WrappedSql.clear();
     FetchedAll = true;
+    ReadingHeld = false;
     CountedRecords = -1;
     Key = TSqlResultKey();
     State = TRecordState::Browse;
@@ -232,6 +274,10 @@ void TSqlResultSet::Open(const std::string& sql)
         if (Writes || !Wrapped || (CountedRecords < 0 && !Counter))
             FetchRows(-1);
         CurrentRow = Rows->Count() > 0 ? 0 : -1;
+        // Run on a worker: the loader's timer and notices belong to the
+        // set's own thread.
+        if (Loader && QThread::currentThread() != Context->thread())
+            Loader->MoveToThread(Context->thread());
     } catch (...) {
         Loader.reset();
         FetchQuery.reset();
@@ -311,6 +357,10 @@ void TSqlResultSet::RestartCounter()
 
 void TSqlResultSet::CountFinished(int generation, std::int64_t count)
 {
+    if (WorkerRun) {
+        HeldCounts.emplace_back(generation, count);
+        return;
+    }
     if (generation != CountGeneration || !Counter)
         return;
     Counter.reset();
@@ -382,55 +432,77 @@ void TSqlResultSet::OpenFetchQuery()
     WrappedSql = sql;
 }
 
-bool TSqlResultSet::FetchRows(int count)
+template <class TAdd, class TMore>
+bool TSqlResultSet::StepFetch(TAdd add, TMore more)
 {
-    if (FetchedAll || (!FetchQuery && !ResumeFetch()))
-        return false;
-    bool any = false;
     std::string record;
     const std::vector<bool> lob = LobFlags();
-    try {
-        while ((count < 0 || count-- > 0) && !FetchQuery->Eof()) {
-            ++FetchPosition;
-            if (!PostedKeys.empty()) {
-                const auto posted =
-                    std::find(PostedKeys.begin(), PostedKeys.end(), Guard->KeyOf(ReadCells(*FetchQuery, lob, Wrapped)));
-                if (posted != PostedKeys.end()) {
-                    // In the grid already (inserted or written through it).
-                    PostedKeys.erase(posted);
-                    FetchQuery->Next();
-                    continue;
-                }
-            }
-            EncodeCells(*FetchQuery, lob, Wrapped, record);
-            Rows->Append(record);
-            if (Key.RowidField >= 0)
-                HasLastFetchedRowid = FieldInteger(record, Key.RowidField, LastFetchedRowid);
-            any = true;
-            FetchQuery->Next();
+    for (; !FetchQuery->Eof(); FetchQuery->Next()) {
+        if (!more())
+            return false;
+        ++FetchPosition;
+        // Also of a row passed over: a statement started again after the
+        // rowid gives the rows after it.
+        if (Key.RowidField >= 0) {
+            HasLastFetchedRowid = FetchQuery->GetStorageClass(Key.RowidField) == SQLITE_INTEGER;
+            if (HasLastFetchedRowid)
+                LastFetchedRowid = FetchQuery->GetInt64(Key.RowidField);
         }
+        if (!PostedKeys.empty()) {
+            const auto posted =
+                std::find(PostedKeys.begin(), PostedKeys.end(), Guard->KeyOf(ReadCells(*FetchQuery, lob, Wrapped)));
+            if (posted != PostedKeys.end()) {
+                // In the grid already (inserted or written through it).
+                PostedKeys.erase(posted);
+                continue;
+            }
+        }
+        EncodeCells(*FetchQuery, lob, Wrapped, record);
+        add(record);
+    }
+    return true;
+}
+
+bool TSqlResultSet::FetchRows(int count)
+{
+    if (FetchedAll)
+        return false;
+    if (!FetchQuery) {
+        const TResume resume = ResumeFetch();
+        if (resume == TResume::Later)
+            return false;  // read on after the statement running elsewhere
+        if (resume != TResume::Resumed) {
+            FetchedAll = true;
+            if (resume == TResume::Outdated)
+                Loader->TellOutdated(RowsAfterNotShownText());
+            return false;
+        }
+    }
+    const int before = Rows->Count();
+    bool end = false;
+    try {
+        end = StepFetch([this](const std::string& record) { Rows->Append(record); },
+                        [&count] { return count < 0 || count-- > 0; });
     } catch (...) {
         FetchedAll = true;
         FetchQuery.reset();
         throw;
     }
-    if (FetchQuery->Eof()) {
+    if (end) {
         FetchedAll = true;
         FetchQuery.reset();  // ends the read and its lock
     } else {
         Touch();
     }
-    return any;
+    return Rows->Count() > before;
 }
 
-bool TSqlResultSet::ResumeFetch()
+TSqlResultSet::TResume TSqlResultSet::ResumeFetch()
 {
-    if (!Connection || !Connection->IsConnected() || !Wrapped || !Loader) {
-        FetchedAll = true;
-        return false;
-    }
+    if (!Connection || !Connection->IsConnected() || !Wrapped || !Loader)
+        return TResume::Ended;
     if (Connection->IsBusy())
-        return false;  // read on after the statement running elsewhere
+        return TResume::Later;
     // A plain scan by rowid goes on after the last rowid read; any other
     // statement from its position, less the rows the set's own writes may
     // have moved back, leaving out the rows the grid holds.
@@ -442,13 +514,8 @@ bool TSqlResultSet::ResumeFetch()
     query->Open();
     // Inside the new read's snapshot: rowids hold unless the table was
     // rebuilt; positions only while the file is as it was.
-    if (!(byRowid ? Loader->RowidsHold() : Loader->IsCurrent())) {
-        FetchedAll = true;
-        Loader->TellOutdated("The database changed since the statement ran: rows after the " +
-                             QString::number(GetFetchedCount()) +
-                             " read are not shown. Refresh runs the statement again.");
-        return false;
-    }
+    if (!(byRowid ? Loader->RowidsHold() : Loader->IsCurrent()))
+        return TResume::Outdated;
     if (!byRowid && OwnMoves + OwnInserts > 0) {
         const int again = FetchPosition - offset + OwnInserts;
         for (int stored = Rows->Count() - 1; stored >= 0 && stored >= Rows->Count() - again; --stored) {
@@ -460,7 +527,92 @@ bool TSqlResultSet::ResumeFetch()
     FetchPosition = offset;
     OwnMoves = OwnInserts = 0;
     FetchQuery = std::move(query);
-    return true;
+    return TResume::Resumed;
+}
+
+QString TSqlResultSet::RowsAfterNotShownText() const
+{
+    return "The database changed since the statement ran: rows after the " + QString::number(GetFetchedCount()) +
+           " read are not shown. Refresh runs the statement again.";
+}
+
+void TSqlResultSet::ReadAhead(TReadAhead& reading, const std::function<bool()>& stop)
+{
+    if (!Active || FetchedAll)
+        return;
+    const TWorkerRead read(WorkerReads);
+    try {
+        if (!FetchQuery) {
+            // Let go after an idle time, or ended by a stop inside a step.
+            // The set's thread adds no rows until this reading gives some,
+            // so the rows the grid holds stand still meanwhile.
+            switch (ResumeFetch()) {
+            case TResume::Resumed:
+                break;
+            case TResume::Later:
+                return;
+            case TResume::Ended:
+                reading.AtEnd = true;
+                return;
+            case TResume::Outdated:
+                // A stop that ended the check itself says nothing of the
+                // file: the next reading asks again.
+                if (stop())
+                    reading.Stopped = reading.Interrupted = true;
+                else
+                    reading.Outdated = reading.AtEnd = true;
+                return;
+            }
+        }
+        reading.AtEnd = StepFetch(
+            [&reading](const std::string& record) {
+                const std::lock_guard<std::mutex> lock(reading.Lock);
+                reading.Rows.Append(record);
+            },
+            [&] {
+                reading.Stopped = stop();
+                return !reading.Stopped;
+            });
+    } catch (const std::exception& e) {
+        // A statement the stop ended inside a step starts again after the
+        // rows it gave at the next reading; any other error ends the
+        // reading.
+        if (stop())
+            reading.Stopped = reading.Interrupted = true;
+        else
+            reading.Error = e.what();
+        reading.AtEnd = !reading.Stopped;
+        FetchQuery.reset();
+    }
+    if (reading.AtEnd)
+        FetchQuery.reset();  // ends the read and its lock
+    else if (FetchQuery)
+        Touch();  // let go when the grid waits after a stop
+}
+
+int TSqlResultSet::TakeReadAhead(TReadAhead& reading, bool ended)
+{
+    TSqlRowStore taken;
+    {
+        const std::lock_guard<std::mutex> lock(reading.Lock);
+        std::swap(taken, reading.Rows);
+    }
+    const int before = RowCount();
+    const int storedBefore = Rows->Count();
+    for (int row = 0; row < taken.Count(); ++row)
+        Rows->Append(taken.Get(row));
+    if (!ended)
+        return ShowFetched(before, storedBefore, QString());
+    ReadingHeld = false;
+    if (reading.AtEnd) {
+        FetchedAll = true;
+        StopCounter();
+    }
+    const int added = ShowFetched(before, storedBefore, QString::fromUtf8(reading.Error));
+    // At once, so that the window's status after the reading is this.
+    if (reading.Outdated)
+        Observer->OnResultOutdated(RowsAfterNotShownText());
+    return added;
 }
 
 int TSqlResultSet::GetFetchedCount() const
@@ -468,19 +620,25 @@ int TSqlResultSet::GetFetchedCount() const
     return Rows->Count() - Rows->UnreadCount();
 }
 
-bool TSqlResultSet::ReadLastRows()
+bool TSqlResultSet::PlanLastRows(TLastRows& last) const
 {
+    last = TLastRows();
     if (!Active || FetchedAll || !Wrapped || Writes || RowsChanged || !Connection || State != TRecordState::Browse ||
         CountedRecords < 0 || CountedRecords > std::numeric_limits<int>::max())
         return false;
-    const int total = static_cast<int>(CountedRecords);
-    const int stored = Rows->Count();
-    if (total - stored < std::max(PositionalRows, TSqlRowLoader::Block) || FetchPosition != stored)
-        return false;
+    last.Total = static_cast<int>(CountedRecords);
+    last.Stored = Rows->Count();
+    last.CountFromWorker = CountFromWorker;
+    return last.Total - last.Stored >= std::max(PositionalRows, TSqlRowLoader::Block) && FetchPosition == last.Stored;
+}
+
+bool TSqlResultSet::ReadTailRows(TLastRows& last)
+{
+    const TWorkerRead read(WorkerReads);
     try {
         // A count made on another connection may come from another state of
         // a WAL database than the rows read here.
-        if (CountFromWorker && SameText(FirstValue(Connection, "PRAGMA journal_mode"), "wal"))
+        if (last.CountFromWorker && SameText(FirstValue(Connection, "PRAGMA journal_mode"), "wal"))
             return false;
     } catch (const std::exception&) {
         return false;
@@ -489,19 +647,33 @@ bool TSqlResultSet::ReadLastRows()
     // the file is as it was when the statement ran (the tail read asks that
     // inside its own snapshot); a count from before rows were added or
     // removed: read on instead.
-    const int first = total - TSqlRowLoader::Block;
-    std::vector<std::string> tail;
-    if (!Loader || !Loader->ReadTail(total, tail))
+    if (!Loader || !Loader->ReadTail(last.Total, last.Tail))
         return false;
-    Observer->OnBeginInsertRows(stored, total - 1);
-    Rows->AppendUnread(first - stored);
-    for (const std::string& record : tail)
+    FetchQuery.reset();  // ends the read and its lock (here, on the worker)
+    return true;
+}
+
+void TSqlResultSet::TakeLastRows(TLastRows& last)
+{
+    const int first = last.Total - TSqlRowLoader::Block;
+    Observer->OnBeginInsertRows(last.Stored, last.Total - 1);
+    Rows->AppendUnread(first - last.Stored);
+    for (const std::string& record : last.Tail)
         Rows->Append(record);
-    FetchQuery.reset();  // ends the read and its lock
+    last.Tail.clear();
     FetchedAll = true;
+    ReadingHeld = false;
     StopCounter();
     Observer->OnEndInsertRows();
     Observer->OnRecordCountChanged();
+}
+
+bool TSqlResultSet::ReadLastRows()
+{
+    TLastRows last;
+    if (!PlanLastRows(last) || !ReadTailRows(last))
+        return false;
+    TakeLastRows(last);
     return true;
 }
 
@@ -558,25 +730,6 @@ void TSqlResultSet::FetchMore()
         error = QString::fromUtf8(e.what());
     }
     ShowFetched(before, storedBefore, error);
-}
-
-int TSqlResultSet::FetchFor(int milliseconds)
-{
-    if (!CanFetchMore())
-        return 0;
-    const int before = RowCount();
-    const int storedBefore = Rows->Count();
-    QElapsedTimer timer;
-    timer.start();
-    QString error;
-    try {
-        do
-            FetchRows(BlockSize);
-        while (!FetchedAll && timer.elapsed() < milliseconds);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    return ShowFetched(before, storedBefore, error);
 }
 
 int TSqlResultSet::ShowFetched(int before, int storedBefore, const QString& error)

@@ -60,6 +60,27 @@
 // The set is a client of its connection: when the connection closes,
 // the statement is finished and the rows read so far stay readable (large
 // objects no longer).
+//
+// Threads: the set belongs to the thread that made it. The SQL window runs
+// its statement on a worker (platform/sqlite/UDbWorker.h): between
+// BeginWorkerRun and EndWorkerRun, both on the set's own thread, only the
+// worker calls the set (Open), which then tells its observer nothing, and a
+// count that arrives meanwhile waits for EndWorkerRun; what Open makes there
+// goes to the set's own thread before it returns. The reading of the rows to
+// the end runs there too: ReadAhead, on the worker, steps the fetch
+// statement into a TReadAhead of its own and touches nothing the set's own
+// thread reads meanwhile; TakeReadAhead, on the set's thread, adds the rows
+// read so far (as often as it likes, while the worker reads on) and tells
+// the view. The jump to the end splits the same way (ReadTailRows there,
+// TakeLastRows here). The statements are not let go for the idle time
+// while the worker reads or the connection is lent.
+//
+// A stop of that reading holds the reading where it stopped: the set reads
+// no further rows on its own thread (CanFetchMore is false) until a
+// ReadAhead reads on. When the stop ended the fetch statement inside a step
+// (a row that comes slowly), the next ReadAhead starts it again after the
+// rows it gave, as reading on after the idle time does (see above); when
+// the file changed so that it cannot, the set says so (OnResultOutdated).
 #include "db/URecordState.h"
 #include "db/USqlCell.h"
 #include "db/USqlResultKey.h"
@@ -72,10 +93,12 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -128,7 +151,7 @@ public:
     TSqlResultSet& operator=(const TSqlResultSet&) = delete;
 
     // Who hears of changes (none: nobody).
-    void SetObserver(TResultSetObserver* observer) { Observer = observer ? observer : &NoObserver; }
+    void SetObserver(TResultSetObserver* observer);
 
     TDbConnection* GetConnection() const { return Connection; }
 
@@ -139,6 +162,9 @@ public:
     void Open(const std::string& sql);
     // Drops the rows, the edit buffer and the statement.
     void Close();
+    // A run on a worker (see the top of this file).
+    void BeginWorkerRun();
+    void EndWorkerRun();
     bool IsOpen() const { return Active; }
     const std::string& GetSql() const { return Sql; }
 
@@ -150,6 +176,19 @@ public:
     // on (IsFetchedAll) but are read only when used. False when that does
     // not apply: the caller reads on to the end instead.
     bool ReadLastRows();
+    // The same in three halves for a worker: PlanLastRows on the set's
+    // thread (false when the jump does not apply), ReadTailRows on the
+    // worker (false when the rows cannot be read: read on instead),
+    // TakeLastRows on the set's thread.
+    struct TLastRows {
+        int Total = 0;
+        int Stored = 0;
+        bool CountFromWorker = false;
+        std::vector<std::string> Tail;
+    };
+    bool PlanLastRows(TLastRows& last) const;
+    bool ReadTailRows(TLastRows& last);
+    void TakeLastRows(TLastRows& last);
     void SetPositionalRows(int rows) { PositionalRows = rows; }
     // Rows held a place for and not read yet.
     int GetUnreadCount() const { return Rows->UnreadCount(); }
@@ -169,20 +208,42 @@ public:
     bool IsKeyOrdered() const;
     bool IsFetchedAll() const { return FetchedAll; }
     void FetchAll();
-    // Reads rows for about milliseconds (at least one block; 0: one block),
-    // then tells the views of them with one insert. Returns the rows added;
-    // a failed read is told (OnFetchFailed).
-    int FetchFor(int milliseconds);
     // Rows shown (read, held a place for, and a new row not posted yet).
     int RowCount() const;
-    // Not while a statement of the connection turns the event loop from
-    // SQLite's progress handler: the rows are read after it.
+    // Not while the connection is lent to a worker that runs a statement,
+    // nor while a stop holds the reading: the rows are read after it.
     bool CanFetchMore() const
     {
-        return Active && !FetchedAll && !(Connection && Connection->IsBusy());
+        return Active && !FetchedAll && !ReadingHeld && !(Connection && Connection->IsBusy());
     }
     // Reads the next block (growing with the rows read).
     void FetchMore();
+    // The reading to the end on a worker (see the top).
+    struct TReadAhead {
+        // The rows read and not taken yet: the worker adds them, the set's
+        // thread takes them, both under the lock.
+        std::mutex Lock;
+        TSqlRowStore Rows;
+        // What ended the reading, written by the worker before ReadAhead
+        // returns: the end; the stop (between rows, or inside a step); the
+        // stop ended the fetch statement inside a step; the statement could
+        // not start again after the rows read (the file changed); an error.
+        bool AtEnd = false;
+        bool Stopped = false;
+        bool Interrupted = false;
+        bool Outdated = false;
+        std::string Error;
+    };
+    // Reads to the end, or until stop says so (asked between rows, from the
+    // worker), into a new TReadAhead.
+    void ReadAhead(TReadAhead& reading, const std::function<bool()>& stop);
+    // Adds the rows read so far and tells the view; ended (once ReadAhead
+    // has returned): what ended the reading too. Returns the rows added.
+    int TakeReadAhead(TReadAhead& reading, bool ended);
+    // A reading to the end that a stop ended before the end: holds the
+    // reading (see the top) until a ReadAhead goes on.
+    void HoldReading() { ReadingHeld = !FetchedAll; }
+    bool IsReadingHeld() const { return ReadingHeld; }
     void SetBlockSize(int rows) { BlockSize = rows > 0 ? rows : 1; }
     // Milliseconds the count query may take before it moves to the worker.
     void SetCountBudget(int milliseconds) { CountBudgetMs = milliseconds; }
@@ -280,13 +341,25 @@ private:
     void FindKey();
     void OpenFetchQuery();
     bool FetchRows(int count);
-    // Starts the statement that reads on again after it was let go; false
-    // when the file changed so that it cannot (reading ends there).
-    bool ResumeFetch();
+    // Steps the fetch statement, handing each row to add, while more() says
+    // so, passing over the rows the grid holds already; true when the
+    // statement has given all its rows. Raises its error.
+    template <class TAdd, class TMore>
+    bool StepFetch(TAdd add, TMore more);
+    // Starts the fetch statement again after the rows it gave, once it was
+    // let go (the idle time) or a stop ended it inside a step: Later while
+    // the connection serves a statement elsewhere, Ended when it cannot run
+    // any more, Outdated when the file changed so that the rows after those
+    // read cannot be found (reading ends there). Tells nothing.
+    enum class TResume { Resumed, Later, Ended, Outdated };
+    TResume ResumeFetch();
+    // What the window is told then.
+    QString RowsAfterNotShownText() const;
     // Notes that a read happened: the statements are let go after the idle
     // time from now.
     void Touch() const;
-    // Lets go of the statements and the part reader (the idle time passed).
+    // Lets go of the statements and the part reader (the idle time passed),
+    // unless a worker reads or the connection is lent: later then.
     void ReleaseReads();
     // Tells the view of the rows FetchRows stored since storedBefore (shown
     // rows then: before), and of an error it met; returns the rows added.
@@ -330,6 +403,8 @@ private:
     int PositionalRows = 50000;
     int IdleReleaseMs = 1000;
     bool FetchedAll = true;
+    // A stop of the reading to the end holds the reading (see the top).
+    bool ReadingHeld = false;
     int BlockSize = 200;
     std::unique_ptr<TSqlRowStore> Rows;
     // Reads the places held for rows (from Open to Close).
@@ -360,6 +435,13 @@ private:
 
     TResultSetObserver NoObserver;
     TResultSetObserver* Observer = &NoObserver;
+    // During a run on a worker: the observer to tell again afterwards, and
+    // the count that arrived meanwhile (its generation and value).
+    bool WorkerRun = false;
+    TResultSetObserver* HeldObserver = nullptr;
+    std::vector<std::pair<int, std::int64_t>> HeldCounts;
+    // True while ReadAhead or ReadTailRows runs (on the worker).
+    std::atomic<bool> WorkerReads{false};
     // Receives what the count worker hands to the event loop and the idle
     // timer; gone with the set, so that nothing queued reaches a set that is
     // gone.

@@ -13,7 +13,14 @@ TSqlRowLoader::TSqlRowLoader(TSource source, TSqlRowStore& rows) : Source(std::m
     IdleRelease = new QTimer(&Context);
     IdleRelease->setSingleShot(true);
     IdleRelease->setInterval(1000);
-    QObject::connect(IdleRelease, &QTimer::timeout, &Context, [this] { PositionQuery.reset(); });
+    QObject::connect(IdleRelease, &QTimer::timeout, &Context, [this] {
+        // Not while the connection serves a statement elsewhere: later.
+        if (PositionQuery && Source.Connection && Source.Connection->IsBusy()) {
+            IdleRelease->start();
+            return;
+        }
+        PositionQuery.reset();
+    });
 }
 
 TSqlRowLoader::~TSqlRowLoader() = default;

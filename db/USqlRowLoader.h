@@ -16,7 +16,7 @@
 //
 // The statement that reads by position is kept while blocks follow one
 // another down, and let go (with SQLite's read lock) when the loader has
-// not read for a while.
+// not read for a while and the connection serves no statement elsewhere.
 #include "db/USqlRowStore.h"
 
 #include <QObject>
@@ -91,6 +91,9 @@ public:
     bool HoldsRead() const { return PositionQuery != nullptr; }
 
     void SetIdleReleaseMs(int milliseconds) { IdleRelease->setInterval(milliseconds < 0 ? 0 : milliseconds); }
+    // Made on a worker: the timer and the notices go to the thread that
+    // uses the loader from then on (called on the worker).
+    void MoveToThread(QThread* thread) { Context.moveToThread(thread); }
     // Statements opened at a position so far (tests).
     int PositionOpenCount() const { return PositionOpens; }
 

@@ -140,7 +140,7 @@ inline bool FieldInteger(std::string_view record, int field, std::int64_t& value
 class TSqlRowStore {
 public:
     int Count() const { return static_cast<int>(Offsets.size()); }
-    void Append(const std::string& record) { Offsets.push_back(Put(record)); }
+    void Append(std::string_view record) { Offsets.push_back(Put(record)); }
     void AppendUnread(int count)
     {
         Offsets.resize(Offsets.size() + static_cast<size_t>(count), Unread);
@@ -178,7 +178,7 @@ private:
     static constexpr size_t ChunkSize = 1 << 20;
     static constexpr std::uint64_t Unread = ~std::uint64_t(0);
 
-    std::uint64_t Put(const std::string& record)
+    std::uint64_t Put(std::string_view record)
     {
         const size_t need = record.size() + sizeof(std::uint32_t);
         if (Chunks.empty() || Used + need > Capacity) {

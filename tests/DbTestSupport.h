@@ -7,10 +7,14 @@
 #include "platform/sqlite/UDbQuery.h"
 #include "platform/sqlite/UDbScript.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 // The message of what call raises; empty when it raises nothing.
 template <typename F>
@@ -22,6 +26,21 @@ std::string ErrorOf(F call)
         return e.what();
     }
     return "";
+}
+
+// Adds the SQL function pause_ms(n) to the connection: it waits n
+// milliseconds and gives 1, and SQLite calls no progress handler meanwhile,
+// as in a step it cannot stop (the copy of the file back at the end of
+// VACUUM).
+inline void AddPauseFunction(TDbConnection& connection)
+{
+    sqlite3_create_function(
+        connection.GetHandle(), "pause_ms", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value** values) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(sqlite3_value_int(values[0])));
+            sqlite3_result_int(context, 1);
+        },
+        nullptr, nullptr);
 }
 
 // Creates the database file and runs the script on it; encrypted with key

@@ -2,6 +2,10 @@
 
 #include "core/UTextConv.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -21,6 +25,29 @@ TTempDir::TTempDir()
 std::string TTempDir::Path() const
 {
     return FromQ(Dir.path()) + "/";
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+double ThreadRunQueueWaitMs()
+{
+    // "time on a processor, time waiting on a run queue, slices", in ns.
+    std::ifstream stat("/proc/thread-self/schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (!(stat >> running >> waiting))
+        return 0;
+    return static_cast<double>(waiting) / 1e6;
 }
 
 std::string ReadWholeFile(const std::string& fileName)

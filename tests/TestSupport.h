@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ public:
 private:
     QTemporaryDir Dir;
 };
+
+// Turns the event loop until condition holds; false when it still does not
+// after milliseconds (a bound against a hang, not a measure).
+bool ProcessEventsUntil(const std::function<bool()>& condition, int milliseconds = 30000);
+
+// Milliseconds the calling thread has waited for a processor since it began
+// (Linux's scheduler statistics; 0 when they are not there): a loaded
+// machine's delays, taken off a measure of how long the thread was held.
+double ThreadRunQueueWaitMs();
 
 std::string ReadWholeFile(const std::string& fileName);
 void WriteWholeFile(const std::string& fileName, const std::string& content);

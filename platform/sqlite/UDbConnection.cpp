@@ -18,7 +18,7 @@ struct TDbConnection::TProgressSlots {
     void* Data = nullptr;
     int HandlerSteps = 0;
     std::function<bool()> Callback;
-    bool InCallback = false;
+    std::atomic<bool> InCallback{false};
 };
 
 namespace {
@@ -245,7 +245,9 @@ sqlite3* TDbConnection::OpenWith(const std::string& cipher, const std::string& k
                                  int& errorCode)
 {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE |
+    // Serialized: a thread that reached the handle against the lending rule
+    // waits for SQLite's lock instead of running beside the borrower.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE |
                       (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(Database.c_str(), &db, flags, nullptr);
     if (rc == SQLITE_OK) {
@@ -336,7 +338,33 @@ void TDbConnection::SetStepCallback(std::function<bool()> callback)
 
 bool TDbConnection::IsBusy() const
 {
+    if (Lent.load() && Borrower.load() != std::this_thread::get_id())
+        return true;
     return Progress && Progress->InCallback;
+}
+
+void TDbConnection::Lend()
+{
+    Borrower = std::thread::id();
+    Lent = true;
+}
+
+void TDbConnection::Claim()
+{
+    Borrower = std::this_thread::get_id();
+}
+
+void TDbConnection::TakeBack()
+{
+    Lent = false;
+    Borrower = std::thread::id();
+}
+
+TDbBusySignals* TDbConnection::BusySignals()
+{
+    if (!Signals)
+        Signals = std::make_unique<TDbBusySignals>();
+    return Signals.get();
 }
 
 void TDbConnection::RequireIdle() const

@@ -28,16 +28,40 @@
 // Connect opens the file and reads its schema once, so that a wrong key, a
 // file that is not a database or a locked file fails here. Every error carries
 // the marker "data-access" and SQLite's own message.
+//
+// Threads: the connection belongs to the thread that opened it, which may
+// lend it to one other thread for a while (a statement run off the window's
+// thread: platform/sqlite/UDbWorker.h). From Lend to TakeBack the thread
+// that claims it (Claim) uses it alone and every other thread is refused
+// with the busy error; SQLite's own lock of the handle (the library is built
+// thread-safe and the handle opened serialized) stands behind that rule.
 #include "core/UStringUtils.h"
 
+#include <QObject>
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
 class TDbConnection;
+
+// Tells the lender's thread when its connection is lent out for longer than
+// a moment and when it is back (platform/sqlite/UDbWorker.h tells it), so
+// that commands that need the connection can be switched off meanwhile.
+class TDbBusySignals : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void Tell(bool busy) { Q_EMIT BusyChanged(busy); }
+
+Q_SIGNALS:
+    void BusyChanged(bool busy);
+};
 
 // Something that holds prepared statements of a connection (query, metadata).
 // The connection tells it to finish them before it closes, and tells it when
@@ -120,21 +144,31 @@ public:
     static void SetProgressHandler(sqlite3* handle, int steps, int (*handler)(void*), void* data);
 
     // A callback that SQLite calls every StepCallbackSteps steps of any
-    // statement of this connection (the window's thread turns its event loop
-    // in it); returning false interrupts that statement only, through the
+    // statement of this connection (a worker reads its stop flag in it);
+    // returning false interrupts that statement only, through the
     // progress handler, as sqlite3_interrupt would, but without touching the
     // other statements open on the connection. Empty removes it; it stays
     // across a reconnect.
     void SetStepCallback(std::function<bool()> callback);
-    static constexpr int StepCallbackSteps = 1000;
-    // True while the step callback runs: a statement of this connection must
-    // not be prepared, stepped or finished then (SQLite forbids it inside its
-    // progress handler); the layer refuses with the busy error, and a grid
+    static constexpr int StepCallbackSteps = 100;
+    // True, for the calling thread, while the connection is lent to another
+    // thread, or while the step callback runs (SQLite forbids preparing,
+    // stepping or finishing a statement of the connection inside its
+    // progress handler): the layer refuses with the busy error, and a grid
     // leaves its reading for later.
     bool IsBusy() const;
     // Raises "data-access: the database is busy with a running statement ..."
     // while IsBusy.
     void RequireIdle() const;
+
+    // Lending (see the top of this file). Lend and TakeBack on the lending
+    // thread; Claim on the borrowing thread, before it uses the connection.
+    void Lend();
+    void Claim();
+    void TakeBack();
+    bool IsLent() const { return Lent.load(); }
+    // Made on first use, on the lending thread.
+    TDbBusySignals* BusySignals();
 
     // The scheme names that "EncryptionAlgorithm" accepts, in the order
     // tried when it is empty.
@@ -170,6 +204,9 @@ private:
     sqlite3* Db = nullptr;
     std::string OpenedCipher;
     std::vector<TDbConnectionClient*> Clients;
+    std::atomic<bool> Lent{false};
+    std::atomic<std::thread::id> Borrower{};
+    std::unique_ptr<TDbBusySignals> Signals;
 public:
     // What shares SQLite's progress slot of the handle.
     struct TProgressSlots;

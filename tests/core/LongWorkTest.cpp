@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -64,6 +65,24 @@ TEST(LongWork, DeferredRequestRunsOnceAfterTheOutermostWork)
     EXPECT_EQ(ran, "");
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, "close");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, "close");
+}
+
+// Work held for a worker's time may end before work begun after it: the
+// chain keeps the rest, and the request waits for the last to end.
+TEST(LongWork, WorkMayEndOutOfOrder)
+{
+    std::string ran;
+    auto first = std::make_unique<TLongWork>();
+    auto second = std::make_unique<TLongWork>();
+    EXPECT_TRUE(TLongWork::DeferUntilDone([&] { ran += "close"; }));
+    first.reset();
+    EXPECT_EQ(TLongWork::Current(), second.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, "");
+    second.reset();
+    EXPECT_EQ(TLongWork::Current(), nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, "close");
 }

@@ -16,6 +16,11 @@
     atspi_check.py popup TITLE ENTRY
         checks that an open pop-up menu with the entry ENTRY is found in the
         window
+    atspi_check.py walk TITLE SECONDS [BUTTON=on|off...]
+        walks the window's accessible tree as a screen reader reads it (the
+        name, role and states of every object shown; of a table the cells a
+        reader asks for first) and checks that this takes at most SECONDS,
+        and that each button named is enabled (on) or not (off)
 Prints what it found; ends with status 1 on a fault.
 """
 import re
@@ -311,13 +316,51 @@ def popup(title, entry):
     fault("no open pop-up menu with \"%s\" in \"%s\"" % (entry, title))
 
 
+# The cells of a table a reader asks for before it scrolls.
+TABLE_CELLS_READ = 200
+
+
+def walk_tree(title, seconds, *buttons):
+    window = find_window(title)
+    wanted = {}
+    for button in buttons:
+        name, _, state = button.partition("=")
+        wanted[name] = state == "on"
+    found = {}
+    start = time.time()
+    objects = 0
+    pending = [window]
+    while pending:
+        acc = pending.pop()
+        objects += 1
+        name = caption(acc.get_name())
+        role = acc.get_role()
+        state = states(acc)
+        if role == ROLE.PUSH_BUTTON and name in wanted:
+            found[name] = state.contains(STATE.ENABLED)
+        inner = children(acc)
+        if role == ROLE.TABLE:
+            inner = inner[:TABLE_CELLS_READ]
+        pending.extend(child for child in inner if child is not None and showing(child))
+    took = time.time() - start
+    print("  %d objects in %.3f s" % (objects, took))
+    if took > float(seconds):
+        fault("the walk of \"%s\" took %.3f s, more than %s s" % (title, took, seconds))
+    for name, enabled in wanted.items():
+        if name not in found:
+            fault("no button \"%s\" in \"%s\"" % (name, title))
+        elif found[name] != enabled:
+            fault("the button \"%s\" is %s" % (name, "enabled" if found[name] else "disabled"))
+
+
 def counts_fit(given, wanted):
     return given >= -wanted if wanted < 0 else given == wanted
 
 
 def main(argv):
     # The count of arguments of each command; a negative one is a least count.
-    commands = {"window": (check_window, -1), "choose": (choose, 3), "toggle": (toggle, 3), "popup": (popup, 2)}
+    commands = {"window": (check_window, -1), "choose": (choose, 3), "toggle": (toggle, 3), "popup": (popup, 2),
+                "walk": (walk_tree, -2)}
     if len(argv) < 2 or argv[1] not in commands or not counts_fit(len(argv) - 2, commands[argv[1]][1]):
         print(__doc__)
         return 2

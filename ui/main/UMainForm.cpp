@@ -9,6 +9,7 @@
 #include "db/UDBObjectProvider.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "ui/common/UCommandGuard.h"
+#include "ui/common/UStatementGuard.h"
 #include "ui/main/UDBFacade.h"
 #include "ui/main/UDialogFactory.h"
 #include "ui/common/UHelpSettings.h"
@@ -99,6 +100,10 @@ TMainForm::TMainForm(const TMainFormContext& context, QWidget* parent) : QMainWi
     DBFacade = std::make_unique<TDBFacade>();
     DBFacade->SetDBObjectFactory(Context.DBObjects);
     FormManager = std::make_unique<TQuillaryFormManager>(this, pgcChild);
+    WatchStatementRuns(Context.DBObjects ? Context.DBObjects->GetConnection() : nullptr, this, [this](bool runs) {
+        StatementRuns = runs;
+        UpdateCommands();
+    });
 }
 
 TMainForm::~TMainForm()
@@ -407,14 +412,29 @@ void TMainForm::PagesChanged(int current)
 
 void TMainForm::SetLoggedOn(bool loggedOn)
 {
-    for (QAction* action : {actNewSql, actOpen, actExportLob, actImportLob, actMergeLOBs, actOpenImportTask,
-                            actOpenExportTask, actCreateBatchFile, actEditData, actLogoff})
-        action->setEnabled(loggedOn);
-    mniLoadTask->setEnabled(loggedOn);
-    btnTaskList->setEnabled(loggedOn);
-    actLogon->setEnabled(!loggedOn);
+    LoggedOn = loggedOn;
+    UpdateCommands();
     if (!loggedOn)
         cbbSchema->setEnabled(false);
+}
+
+void TMainForm::UpdateCommands()
+{
+    for (QAction* action : {actNewSql, actOpen, actCreateBatchFile})
+        action->setEnabled(LoggedOn);
+    // These work on the connection, which a running statement has.
+    const bool connection = LoggedOn && !StatementRuns;
+    for (QAction* action :
+         {actExportLob, actImportLob, actMergeLOBs, actOpenImportTask, actOpenExportTask, actEditData, actLogoff})
+        action->setEnabled(connection);
+    mniLoadTask->setEnabled(connection);
+    btnTaskList->setEnabled(connection);
+    actLogon->setEnabled(!LoggedOn);
+}
+
+bool TMainForm::RefuseWhileStatementRuns() const
+{
+    return ::RefuseWhileStatementRuns(Context.DBObjects ? Context.DBObjects->GetConnection() : nullptr);
 }
 
 bool TMainForm::Logon()
@@ -443,6 +463,8 @@ void TMainForm::actLogonExecute()
 
 void TMainForm::actLogoffExecute()
 {
+    if (RefuseWhileStatementRuns())
+        return;
     // The pages go first, so that their statements are finished before the
     // connection closes; a page with unposted edits may keep the logon.
     if (!FormManager->CanCloseAll())
@@ -477,6 +499,8 @@ void TMainForm::actOpenExecute()
 
 void TMainForm::actEditDataExecute()
 {
+    if (RefuseWhileStatementRuns())
+        return;
     const std::string name = DBObjectView ? DBObjectView->GetSelectedObject() : std::string();
     if (name.empty()) {
         TUserServices::Get().ShowMessage("Please select a table or view.");
@@ -491,6 +515,8 @@ void TMainForm::actEditDataExecute()
 
 void TMainForm::actImportLobExecute()
 {
+    if (RefuseWhileStatementRuns())
+        return;
     const std::string table = DBObjectView ? DBObjectView->GetSelectedTable() : std::string();
     const std::string schema = DBObjectView ? DBObjectView->GetSchema() : std::string();
     FormManager->ShowImportForm(schema, table);
@@ -498,6 +524,8 @@ void TMainForm::actImportLobExecute()
 
 void TMainForm::actExportLobExecute()
 {
+    if (RefuseWhileStatementRuns())
+        return;
     const std::string table = DBObjectView ? DBObjectView->GetSelectedTable() : std::string();
     const std::string schema = DBObjectView ? DBObjectView->GetSchema() : std::string();
     FormManager->ShowExportForm(schema, table);
@@ -505,11 +533,15 @@ void TMainForm::actExportLobExecute()
 
 void TMainForm::actMergeLOBsExecute()
 {
+    if (RefuseWhileStatementRuns())
+        return;
     FormManager->ShowMergeForm();
 }
 
 void TMainForm::actOpenImportTaskExecute()
 {
+    if (RefuseWhileStatementRuns())
+        return;
     std::string fileName;
     if (TUserServices::Get().ChooseOpenFile("Open", "Import Lob Task (*.ilt)|*.ilt", fileName))
         OpenImportTask(fileName);
@@ -517,6 +549,8 @@ void TMainForm::actOpenImportTaskExecute()
 
 void TMainForm::actOpenExportTaskExecute()
 {
+    if (RefuseWhileStatementRuns())
+        return;
     std::string fileName;
     if (TUserServices::Get().ChooseOpenFile("Open", "Export Lob Task (*.elt)|*.elt", fileName))
         OpenExportTask(fileName);
@@ -524,11 +558,15 @@ void TMainForm::actOpenExportTaskExecute()
 
 void TMainForm::OpenImportTask(const std::string& fileName)
 {
+    if (RefuseWhileStatementRuns())
+        return;
     FormManager->OpenImportTask(fileName);
 }
 
 void TMainForm::OpenExportTask(const std::string& fileName)
 {
+    if (RefuseWhileStatementRuns())
+        return;
     FormManager->OpenExportTask(fileName);
 }
 
@@ -546,6 +584,8 @@ void TMainForm::actExitExecute()
 
 void TMainForm::btnTaskListClick()
 {
+    if (RefuseWhileStatementRuns())
+        return;
     DialogFactory->ShowStartTask();
 }
 

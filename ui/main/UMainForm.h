@@ -88,6 +88,10 @@ private:
     // Logged-on state of every command, the task-list button and the
     // "Load Task" menu.
     void SetLoggedOn(bool loggedOn);
+    // The commands that need the connection are off while a statement runs
+    // on it, and refuse with a message when they come another way.
+    void UpdateCommands();
+    bool RefuseWhileStatementRuns() const;
     // Log off, then the dialog logon of the provider's logon.
     bool Logon();
     // The keyboard focus to the object tree, and to it when the window's
@@ -110,6 +114,8 @@ private:
     void mniAboutClick();
 
     TMainFormContext Context;
+    bool LoggedOn = false;
+    bool StatementRuns = false;
     bool Activated = false;
     bool FirstShowSeen = false;
     TDBDictionary* Dictionary = nullptr;

@@ -44,19 +44,40 @@ TSqlDataSet::~TSqlDataSet()
     SetObserver(nullptr);
 }
 
+void TSqlDataSet::BeginWorkerRun()
+{
+    beginResetModel();
+    Detached = true;
+    // The run opens a new result: the old one's formats go, as with a reset.
+    DisplayFormats.clear();
+    TSqlResultSet::BeginWorkerRun();
+    endResetModel();
+}
+
+void TSqlDataSet::EndWorkerRun()
+{
+    beginResetModel();
+    Detached = false;
+    endResetModel();
+    // Tells what arrived meanwhile (a count) once the model shows the set.
+    TSqlResultSet::EndWorkerRun();
+    Q_EMIT StateChanged();
+    Listeners.Notify();
+}
+
 int TSqlDataSet::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : RowCount();
+    return parent.isValid() || Detached ? 0 : RowCount();
 }
 
 int TSqlDataSet::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : GetFieldCount();
+    return parent.isValid() || Detached ? 0 : GetFieldCount();
 }
 
 QVariant TSqlDataSet::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= RowCount() || index.column() >= GetFieldCount())
+    if (Detached || !index.isValid() || index.row() >= RowCount() || index.column() >= GetFieldCount())
         return QVariant();
     const int field = index.column();
     if (role == Qt::DisplayRole)
@@ -70,7 +91,7 @@ QVariant TSqlDataSet::data(const QModelIndex& index, int role) const
 
 QVariant TSqlDataSet::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole || Detached)
         return QVariant();
     if (orientation == Qt::Horizontal)
         return section >= 0 && section < GetFieldCount() ? ToQ(GetFieldName(section)) : QVariant();
@@ -82,7 +103,7 @@ QVariant TSqlDataSet::headerData(int section, Qt::Orientation orientation, int r
 
 Qt::ItemFlags TSqlDataSet::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    if (Detached || !index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (CanModify() && !IsFieldReadOnly(index.column()) && !IsButtonField(index.column()))
@@ -92,7 +113,7 @@ Qt::ItemFlags TSqlDataSet::flags(const QModelIndex& index) const
 
 bool TSqlDataSet::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+    if (Detached || role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return false;
     if (index.row() != GetCurrentRow() && !MoveTo(index.row()))
         return false;
@@ -109,12 +130,12 @@ bool TSqlDataSet::setData(const QModelIndex& index, const QVariant& value, int r
 
 bool TSqlDataSet::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && CanFetchMore();
+    return !parent.isValid() && !Detached && CanFetchMore();
 }
 
 void TSqlDataSet::fetchMore(const QModelIndex& parent)
 {
-    if (!parent.isValid())
+    if (!parent.isValid() && !Detached)
         FetchMore();
 }
 

@@ -5,6 +5,12 @@
 // result set's; this class turns its values into the texts the grid shows
 // (with the display formats of numeric fields) and its notices into the
 // model's and the window's signals.
+//
+// While the set's statement runs on a worker (BeginWorkerRun to
+// EndWorkerRun, which hide the set's own), the model shows no rows and no
+// columns and asks the set nothing, so that the views and the screen
+// reader's questions never reach a set the worker is filling; afterwards it
+// shows the new result.
 #include "db/USqlResultSet.h"
 #include "ui/sql/URecordCursor.h"
 
@@ -45,6 +51,10 @@ public:
     // The text a cell shows, and the text it is edited as.
     QString GetDisplayText(int row, int field) const;
     QString GetEditText(int row, int field) const;
+
+    // A run of the statement on a worker (see the top).
+    void BeginWorkerRun();
+    void EndWorkerRun();
 
     // Record cursor: the result set's record.
     int GetRecordCount() const override { return TSqlResultSet::GetRecordCount(); }
@@ -111,4 +121,5 @@ private:
 
     TRecordListeners Listeners;
     std::vector<std::string> DisplayFormats;
+    bool Detached = false;
 };

@@ -8,8 +8,10 @@
 #include "db/UDBObjectProvider.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbScript.h"
+#include "platform/sqlite/UDbWorker.h"
 #include "ui/common/UAccessibleNames.h"
 #include "ui/common/UReadableText.h"
+#include "ui/common/UStatementGuard.h"
 #include "ui/fieldeditor/UBinaryEditor.h"
 #include "ui/fieldeditor/UBlobFieldEditor.h"
 #include "ui/fieldeditor/UStringEditor.h"
@@ -134,6 +136,17 @@ QString SecondsText(double ms)
 }
 
 const char* const RunningText = "Running... Press Esc to stop.";
+const char* const StoppingText = "Stopping...";
+// A stop that waits for a step SQLite calls back nothing during (the copy
+// of the file back at the end of VACUUM, a large sort).
+const char* const CannotStopText =
+    "This step of the statement cannot be stopped: the statement stops or ends when the step is done.";
+const char* const CannotStopEndText = "The statement could not be stopped and ran to its end.";
+
+QString ReadingText(int records)
+{
+    return QString("%1 records read. Press Esc to stop.").arg(records);
+}
 
 QString RecordsText(int records, double ms)
 {
@@ -159,6 +172,12 @@ TSqlForm::TSqlForm(TDBObjectProvider* provider, QWidget* parent)
             font = chosen;
         return ok;
     };
+    Worker = std::make_unique<TDbWorker>(provider ? provider->GetConnection() : nullptr);
+    StopWatch = new QTimer(this);
+    StopWatch->setInterval(50);
+    connect(StopWatch, &QTimer::timeout, this, [this] { WatchStop(); });
+    ShowRowsTimer = new QTimer(this);
+    connect(ShowRowsTimer, &QTimer::timeout, this, [this] { ShowRowsRead(false); });
     CreateControls();
     ShowGrid();
     // The cell editors live as long as the window; their windows are the
@@ -169,8 +188,13 @@ TSqlForm::TSqlForm(TDBObjectProvider* provider, QWidget* parent)
 }
 
 // The editors (and their windows) go before the child widgets and the data
-// set they may still be bound to.
-TSqlForm::~TSqlForm() = default;
+// set they may still be bound to; the worker (which stops and waits for
+// work still running) before the data set it fills.
+TSqlForm::~TSqlForm()
+{
+    if (Running)
+        QApplication::restoreOverrideCursor();
+}
 
 TFieldEditor* TSqlForm::GetCellEditor(TCellEditorKind kind) const
 {
@@ -431,6 +455,15 @@ void TSqlForm::UpdateNavigator()
 {
     if (!dbnvgr1)
         return;
+    if (actStopFetch)
+        actStopFetch->setEnabled(Fetching || Running);
+    if (Running) {
+        // The worker fills the set meanwhile: nothing of it is asked.
+        for (QAction* action : dbnvgr1->actions())
+            if (action != actStopFetch)
+                action->setEnabled(false);
+        return;
+    }
     const bool open = DataSetSql->IsOpen();
     const bool browse = DataSetSql->GetState() == TRecordState::Browse;
     const bool writable = DataSetSql->CanModify();
@@ -440,11 +473,10 @@ void TSqlForm::UpdateNavigator()
         if (auto* action = dbnvgr1->findChild<QAction*>(name))
             action->setEnabled(on && !Fetching && !Running);
     };
-    if (actStopFetch)
-        actStopFetch->setEnabled(Fetching || Running);
     enable("nbFirst", open && browse && row > 0);
     enable("nbPrior", open && browse && row > 0);
-    enable("nbNext", open && browse && (row + 1 < rows || !DataSetSql->IsFetchedAll()));
+    enable("nbNext", open && browse &&
+                         (row + 1 < rows || (!DataSetSql->IsFetchedAll() && !DataSetSql->IsReadingHeld())));
     enable("nbLast", open && browse && (row + 1 < rows || !DataSetSql->IsFetchedAll()));
     enable("nbInsert", writable && browse);
     enable("nbDelete", writable && row >= 0);
@@ -479,8 +511,8 @@ void TSqlForm::Navigate(const QString& command)
         } else if (command == "nbRefresh") {
             if (!PostPending())
                 return;
-            const std::string sql = DataSetSql->GetSql();
-            OpenQuery(sql);
+            StartRun(DataSetSql->GetSql(), true);
+            return;
         } else {
             if (!PostPending())
                 return;
@@ -503,72 +535,153 @@ void TSqlForm::Navigate(const QString& command)
 
 void TSqlForm::MoveToLastRow()
 {
-    // A long result whose count is known: only its last rows are read now,
-    // the rows above them when they are shown.
-    if (Fetching || !DataSetSql->IsOpen() || !DataSetSql->ReadLastRows())
-        FetchToEnd();
-    if (DataSetSql->IsOpen() && DataSetSql->rowCount() > 0)
+    if (!DataSetSql->IsOpen())
+        return;
+    if (!DataSetSql->IsFetchedAll()) {
+        StartFetch(true);
+        return;
+    }
+    if (DataSetSql->rowCount() > 0)
         DataSetSql->MoveTo(DataSetSql->rowCount() - 1);
 }
 
-bool TSqlForm::FetchToEnd()
+void TSqlForm::FetchToEnd()
 {
-    if (Fetching || !DataSetSql->IsOpen())
-        return false;
-    if (DataSetSql->IsFetchedAll())
-        return true;
-    Fetching = true;
-    TLongWork work;
-    Work = &work;
-    // Only Stop works meanwhile; the window keeps painting, and the grid
-    // (its input held back by the event filter) shows the rows arriving.
+    StartFetch(false);
+}
+
+void TSqlForm::BeginWork()
+{
+    Work = std::make_unique<TLongWork>([this] { StopFetch(); });
     SetWorking(true);
-    bool failed = false;
-    const QMetaObject::Connection failure =
-        connect(DataSetSql, &TSqlDataSet::FetchFailed, this, [&failed] { failed = true; });
-    QElapsedTimer sinceStatus;
-    while (!work.IsStopped() && !failed && DataSetSql->IsOpen() && !DataSetSql->IsFetchedAll()) {
-        // Rows are read in slices of time, each told to the grid with one
-        // insert; the status follows a few times a second.
-        if (DataSetSql->FetchFor(FetchSliceMs) == 0)
-            break;  // nothing more comes (the statement was finished)
-        if (!sinceStatus.isValid() || sinceStatus.elapsed() >= StatusIntervalMs || DataSetSql->IsFetchedAll()) {
-            SqlStatusBar->showMessage(
-                QString("%1 records read. Press Esc to stop.").arg(DataSetSql->GetFetchedCount()));
-            sinceStatus.start();
-        }
-        grdData->scrollToBottom();
-        work.Turn();
-    }
-    disconnect(failure);
-    Fetching = false;
-    Work = nullptr;
+}
+
+void TSqlForm::EndWork()
+{
+    StopWatch->stop();
     SetWorking(false);
-    const bool complete = DataSetSql->IsOpen() && DataSetSql->IsFetchedAll() && !failed;
-    if (!failed) {
-        if (complete)
+    // Grids of other pages that left their reading for later paint their
+    // rows now.
+    if (QWidget* top = window())
+        top->update();
+    // Last: a close asked meanwhile runs from the event loop after this.
+    Work.reset();
+}
+
+void TSqlForm::StartFetch(bool moveToLast)
+{
+    if (Fetching || Running || !DataSetSql->IsOpen() || DataSetSql->IsFetchedAll() || OtherWorkRuns())
+        return;
+    Fetching = true;
+    MoveToLastAfterFetch = moveToLast;
+    FetchTold = false;
+    BeginWork();
+    // Shown at once; the grid (its input held back by the event filter)
+    // shows the rows as they arrive.
+    SqlStatusBar->showMessage(ReadingText(DataSetSql->GetFetchedCount()));
+    SinceStatus.start();
+    Worker->SetStopGraceMs(FetchStopGraceMs);
+    Worker->Begin();
+    auto last = std::make_shared<TSqlResultSet::TLastRows>();
+    if (!moveToLast || !DataSetSql->PlanLastRows(*last)) {
+        ReadOn();
+        return;
+    }
+    // A long result whose count is known: only its last rows are read now,
+    // the rows above them when they are shown.
+    auto read = std::make_shared<bool>(false);
+    TSqlDataSet* dataSet = DataSetSql;
+    Worker->Run([dataSet, last, read] { *read = dataSet->ReadTailRows(*last); },
+                [this, last, read](std::exception_ptr) {
+                    if (*read) {
+                        DataSetSql->TakeLastRows(*last);
+                        EndFetch();
+                    } else if (Worker->IsStopAsked()) {
+                        EndFetch();
+                    } else {
+                        ReadOn();
+                    }
+                });
+}
+
+void TSqlForm::ReadOn()
+{
+    auto reading = std::make_shared<TSqlResultSet::TReadAhead>();
+    Reading = reading;
+    TSqlDataSet* dataSet = DataSetSql;
+    TDbWorker* worker = Worker.get();
+    Worker->Run([dataSet, worker, reading] { dataSet->ReadAhead(*reading, [worker] { return worker->IsStopAsked(); }); },
+                [this](std::exception_ptr) {
+                    ShowRowsRead(true);
+                    EndFetch();
+                });
+    ShowRowsTimer->start(FetchSliceMs);
+}
+
+void TSqlForm::ShowRowsRead(bool ended)
+{
+    if (!Reading)
+        return;
+    DataSetSql->TakeReadAhead(*Reading, ended);
+    // An error or a changed file is in the status bar already.
+    FetchTold = FetchTold || (ended && (!Reading->Error.empty() || Reading->Outdated));
+    if (!FetchTold && SinceStatus.elapsed() >= StatusIntervalMs) {
+        SqlStatusBar->showMessage(ReadingText(DataSetSql->GetFetchedCount()));
+        SinceStatus.start();
+    }
+    grdData->scrollToBottom();
+}
+
+void TSqlForm::EndFetch()
+{
+    ShowRowsTimer->stop();
+    Reading.reset();
+    const bool stopped = Worker->IsStopAsked();
+    Worker->End();
+    if (stopped)
+        DataSetSql->HoldReading();
+    Fetching = false;
+    if (MoveToLastAfterFetch && DataSetSql->IsOpen() && DataSetSql->rowCount() > 0)
+        DataSetSql->MoveTo(DataSetSql->rowCount() - 1);
+    EndWork();
+    if (!FetchTold) {
+        if (DataSetSql->IsFetchedAll())
             SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
-        else  // stopped: what was read, not the count of the whole result
+        else  // stopped: the rows the grid holds, not the count of the whole result
             SqlStatusBar->showMessage(QString("%1 records read.").arg(DataSetSql->GetFetchedCount()));
     }
+    SyncGridRow();
     UpdateNavigator();
     AnnounceAfterFocus(this, GetStatusText());
-    return complete;
 }
 
 bool TSqlForm::OtherWorkRuns()
 {
-    if (!TLongWork::Current())
+    TDbConnection* connection = Worker->GetConnection();
+    if (!TLongWork::Current() && !(connection && connection->IsBusy()))
         return false;
     // Another page's statement runs on the connection.
-    SqlStatusBar->showMessage("Another statement is running: wait for it to end or stop it.");
+    SqlStatusBar->showMessage(StatementRunsText);
     return true;
 }
 
 void TSqlForm::StopFetch()
 {
-    if (Work)
-        Work->Stop();
+    if (!Worker->IsLeased() || Worker->IsStopAsked())
+        return;
+    Worker->Stop();
+    if (Running)
+        SqlStatusBar->showMessage(StoppingText);
+    StopWatch->start();
+}
+
+void TSqlForm::WatchStop()
+{
+    // No progress from SQLite since the stop: a step it cannot stop.
+    if (!Worker->IsRunning() || Worker->IsStopTaken())
+        return;
+    if (Worker->MsSinceProgress() >= NoProgressMs && GetStatusText() != CannotStopText)
+        SqlStatusBar->showMessage(CannotStopText);
 }
 
 void TSqlForm::SetWorking(bool working)
@@ -733,127 +846,157 @@ QString TSqlForm::TextToRun() const
 
 void TSqlForm::actRunSqlExecute()
 {
-    if (Fetching || Running)
+    if (Fetching || Running || OtherWorkRuns() || !QueryClose())
         return;
-    if (OtherWorkRuns())
-        return;
-    if (!QueryClose())
-        return;
-    // The statement steps on this thread; SQLite's progress handler turns
-    // the event loop meanwhile and ends the statement after Stop.
-    TDbConnection* connection = Provider ? Provider->GetConnection() : nullptr;
-    TLongWork work({}, StepTurnMs);
-    struct TRunScope {
-        TSqlForm* Form;
-        TDbConnection* Connection;
-        TLongWork* Work;
-        TRunScope(TSqlForm* form, TDbConnection* connection, TLongWork* work)
-            : Form(form), Connection(connection), Work(work)
-        {
-            Form->Work = Work;
-            Form->Running = true;
-            Form->SetWorking(true);
-            // Shown before the statement starts, not at its first turn.
-            Form->SqlStatusBar->repaint();
-            if (Connection)
-                Connection->SetStepCallback([work] { return work->KeepAlive(); });
-        }
-        ~TRunScope()
-        {
-            if (Connection)
-                Connection->SetStepCallback(nullptr);
-            Form->Work = nullptr;
-            Form->Running = false;
-            Form->SetWorking(false);
-            if (Form->GetStatusText() == RunningText)
-                Form->SqlStatusBar->clearMessage();
-            TellSqlRunEnd(Form, Form->memInfo, Form->pnlInfo->isVisibleTo(Form), Form->GetStatusText());
-            // Grids that left their reading for later paint their rows now.
-            if (QWidget* top = Form->window())
-                top->update();
-        }
-    } scope(this, connection, &work);
-    ElapsedMs = 0;
-    QElapsedTimer timer;
-    timer.start();
     const std::string text = FromQ(TextToRun());
+    const std::string trimmed = TrimText(text);
     FirstPanelText.clear();
-    SqlStatusBar->showMessage(RunningText);
     memInfo->clear();
     memInfo->setTextColor(Qt::black);
+    StartRun(text, trimmed.size() >= 6 && SameText(trimmed.substr(0, 6), "select"));
+}
 
-    const std::string trimmed = TrimText(text);
-    bool query = trimmed.size() >= 6 && SameText(trimmed.substr(0, 6), "select");
-    if (query) {
-        // Our query runs one statement: a longer text goes the script's way.
-        TDbConnection* connection = Provider ? Provider->GetConnection() : nullptr;
+// What the worker found, for the window's thread.
+struct TSqlForm::TRunOutcome {
+    bool Query = false;  // one query into the grid
+    std::string Sql;     // of the grid: the query, or a script's last statement that returns rows
+    bool Opened = false;
+    std::string Error;
+    bool ScriptFailed = false;
+    std::string FailedSql;
+    int FailedNumber = 0;
+    bool Single = false;  // the script holds the one statement that failed
+};
+
+namespace {
+// On the worker: the text as a query into the grid (select: when it holds
+// one statement), else as a script whose last statement, when it returns
+// rows, runs once as the grid's query.
+void RunOnWorker(TDbConnection* connection, TSqlDataSet& dataSet, const std::string& text, bool select,
+                 auto& outcome)
+{
+    const auto open = [&](const std::string& sql) {
+        outcome.Sql = sql;
         try {
-            if (connection && connection->IsConnected())
-                query = TDbScript::IsSingleStatement(*connection, trimmed);
+            dataSet.Open(sql);
+            outcome.Opened = true;
+        } catch (const std::exception& e) {
+            outcome.Error = e.what();
+        }
+    };
+    std::string trimmed = TrimText(text);
+    outcome.Query = select;
+    // Our query runs one statement: a longer text goes the script's way.
+    if (select && connection && connection->IsConnected()) {
+        try {
+            outcome.Query = TDbScript::IsSingleStatement(*connection, trimmed);
         } catch (const std::exception&) {
         }
     }
-    if (query) {
-        ShowGrid();
-        OpenQuery(std::string());
-        if (DataSetSql->IsOpen()) {
-            DataSetSql->SetNumericDisplayFormats();
-            FitNumericColumns();
-            ElapsedMs = static_cast<double>(timer.elapsed());
-            SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
+    if (outcome.Query) {
+        if (!trimmed.empty() && trimmed.back() == ';')
+            trimmed.pop_back();
+        open(trimmed);
+        return;
+    }
+    TDbScript script(connection);
+    try {
+        script.SetSql(text);
+        script.SetHoldBackLastQuery(true);
+        script.Execute();
+    } catch (const std::exception& e) {
+        outcome.Error = e.what();
+        outcome.ScriptFailed = true;
+        outcome.FailedSql = script.GetFailedSql();
+        outcome.FailedNumber = script.GetStatementCount() + 1;
+        try {
+            outcome.Single =
+                outcome.FailedNumber == 1 && connection && TDbScript::IsSingleStatement(*connection, text);
+        } catch (const std::exception&) {
         }
         return;
     }
-    const std::string rowsSql = RunScript();
-    if (!rowsSql.empty()) {
-        ShowGrid();
-        OpenQuery(rowsSql);
-        ElapsedMs = static_cast<double>(timer.elapsed());
-        FirstPanelText = SecondsText(ElapsedMs);
-        if (DataSetSql->IsOpen()) {
-            DataSetSql->SetNumericDisplayFormats();
-            FitNumericColumns();
-            SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
-        }
-        return;
-    }
-    ElapsedMs = static_cast<double>(timer.elapsed());
-    ShowInfo();
-    AddInfo(SecondsText(ElapsedMs));
+    if (!script.GetHeldBackSql().empty())
+        open(script.GetHeldBackSql());
+}
 }
 
-void TSqlForm::OpenQuery(const std::string& sqlText)
+void TSqlForm::StartRun(std::string text, bool select)
 {
+    Running = true;
+    ElapsedMs = 0;
+    RunClock.start();
+    BeginWork();
+    SqlStatusBar->showMessage(RunningText);
+    // Empty while the statement runs, not the rows of the result before.
+    if (select)
+        ShowGrid();
+    else
+        ShowInfo();
     DataSetSql->Close();
-    std::string sql = sqlText;
-    if (sql.empty())
-        sql = TrimText(FromQ(TextToRun()));
-    if (!sql.empty() && sql.back() == ';')
-        sql.pop_back();
+    DataSetSql->BeginWorkerRun();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Empty while the statement runs (the window paints meanwhile), not the
-    // rows of the result before.
-    grdData->repaint();
-    grdData->setUpdatesEnabled(false);
-    try {
-        DataSetSql->Open(sql);
-    } catch (const std::exception& e) {
-        if (Work && Work->IsStopped()) {
-            ShowStopped(sql, 0);
+    // The SQL text has the focus for the run (also one the main window
+    // starts, "View/Edit Data"), as at its end.
+    edtSql->setFocus();
+    auto outcome = std::make_shared<TRunOutcome>();
+    TDbConnection* connection = Worker->GetConnection();
+    TSqlDataSet* dataSet = DataSetSql;
+    Worker->SetStopGraceMs(0);
+    Worker->Begin();
+    Worker->Run([connection, dataSet, text, select, outcome] { RunOnWorker(connection, *dataSet, text, select, *outcome); },
+                [this, outcome](std::exception_ptr) { EndRun(*outcome); });
+}
+
+void TSqlForm::EndRun(const TRunOutcome& outcome)
+{
+    const bool stopAsked = Worker->IsStopAsked();
+    const bool stopped = Worker->IsStopTaken() && !outcome.Error.empty();
+    Worker->End();
+    DataSetSql->EndWorkerRun();
+    QApplication::restoreOverrideCursor();
+    ElapsedMs = static_cast<double>(RunClock.elapsed());
+    Running = false;
+    const QString status = GetStatusText();
+    if (status == RunningText || status == StoppingText || status == CannotStopText)
+        SqlStatusBar->clearMessage();
+    if (stopped) {
+        ShowStopped(outcome.ScriptFailed ? outcome.FailedSql : outcome.Sql,
+                    outcome.ScriptFailed && !outcome.Single ? outcome.FailedNumber : 0);
+    } else if (!outcome.Sql.empty()) {
+        ShowGrid();
+        if (outcome.Opened) {
+            DataSetSql->SetNumericDisplayFormats();
+            if (!outcome.Query)
+                FirstPanelText = SecondsText(ElapsedMs);
+            SqlStatusBar->showMessage(RecordsText(DataSetSql->GetRecordCount(), ElapsedMs));
         } else {
             ShowInfo();
-            AddInfo(QString::fromUtf8(e.what()));
+            AddInfo(QString::fromUtf8(outcome.Error));
             SetInfoRed();
         }
+    } else {
+        if (outcome.ScriptFailed) {
+            AddInfo(QString::fromUtf8(outcome.Error));
+            AddInfo(QString());
+            SetInfoRed();
+        }
+        ShowInfo();
+        AddInfo(SecondsText(ElapsedMs));
     }
-    grdData->setUpdatesEnabled(true);
-    grdData->viewport()->update();
-    QApplication::restoreOverrideCursor();
+    if (stopAsked && !stopped && !Worker->IsStopTaken()) {
+        AddInfo(CannotStopEndText);
+        SqlStatusBar->showMessage(CannotStopEndText);
+    }
     if (DataSetSql->GetCurrentRow() >= 0)
         SyncGridRow();
     FitNumericColumns();
-    UpdateNavigator();
-    edtSql->setFocus();
+    EndWork();
+    // Where the run began, unless the user went elsewhere meanwhile.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || isAncestorOf(focused))
+        edtSql->setFocus();
+    TellSqlRunEnd(this, memInfo, pnlInfo->isVisibleTo(this), GetStatusText());
 }
 
 void TSqlForm::FitNumericColumns()
@@ -861,7 +1004,7 @@ void TSqlForm::FitNumericColumns()
     // Measured on the rows on screen only (the view's own measure goes on
     // to rows below, which may not be read yet).
     const int rows = DataSetSql->rowCount();
-    if (!DataSetSql->IsOpen() || rows == 0)
+    if (rows == 0 || Running || !DataSetSql->IsOpen())
         return;
     const int first = std::max(0, grdData->rowAt(0));
     const int height = grdData->viewport()->height();
@@ -887,37 +1030,10 @@ void TSqlForm::FitNumericColumns()
     }
 }
 
-std::string TSqlForm::RunScript()
-{
-    const std::string text = FromQ(TextToRun());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ShowInfo();
-    DataSetSql->Close();
-    std::string held;
-    TDbScript script(Provider ? Provider->GetConnection() : nullptr);
-    try {
-        script.SetSql(text);
-        script.SetHoldBackLastQuery(true);
-        script.Execute();
-        held = script.GetHeldBackSql();
-    } catch (const std::exception& e) {
-        if (Work && Work->IsStopped()) {
-            ShowStopped(script.GetFailedSql(), script.GetStatementCount() + 1);
-        } else {
-            AddInfo(QString::fromUtf8(e.what()));
-            AddInfo(QString());
-            SetInfoRed();
-        }
-    }
-    QApplication::restoreOverrideCursor();
-    edtSql->setFocus();
-    return held;
-}
-
 void TSqlForm::ShowStopped(const std::string& statement, int number)
 {
     ShowInfo();
-    const QString seconds = QString::asprintf("%.3f", static_cast<double>(Work ? Work->ElapsedMs() : 0) / 1000.0);
+    const QString seconds = QString::asprintf("%.3f", ElapsedMs / 1000.0);
     if (number > 0) {
         AddInfo(QString("Statement %1 was stopped after %2 seconds: %3").arg(number).arg(seconds, ToQ(statement)));
         AddInfo("The statements before it ran; it and the statements after it did not.");
@@ -1231,7 +1347,7 @@ void TSqlForm::ReleaseData()
 void TSqlForm::closeEvent(QCloseEvent* event)
 {
     if (Work) {
-        // Stopped first; the window closes once the statement has returned.
+        // Stopped first; the window closes once the work has ended.
         TLongWork::DeferUntilDone([self = QPointer<TSqlForm>(this)] {
             if (self)
                 self->close();

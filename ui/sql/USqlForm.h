@@ -18,20 +18,24 @@
 //
 // The edit commands (EditCut1 ... EditDelete1) act on the control that has
 // the focus: the SQL text, the info text, the grid's cell editor or the
-// grid's current cell. ">|" and Ctrl+End read the rows to the end in steps
-// with events processed between them; Escape or the "Stop" button ends the
-// reading at the rows read so far.
+// grid's current cell.
 //
-// A run keeps the window answering: SQLite's progress handler turns the
-// event loop about every StepTurnMs while a statement steps, Run is off,
-// and Escape or "Stop" ends the statement (SQLite undoes what it did; a
-// script stops at that statement, the ones before it stay done). Closing
-// the page or the program meanwhile stops the statement first and closes
-// when it has returned. While the callback runs, no statement of the
-// connection is started or stepped: grids of other pages read their rows
-// after the run.
+// A run, and the reading of the rows to the end (">|", Ctrl+End), go on on
+// a worker thread that has the connection meanwhile
+// (platform/sqlite/UDbWorker.h); the window's thread keeps its event loop,
+// so the window paints and answers (a screen reader's questions too). Run
+// and the commands that need the connection are off, "Stop" is on. Escape
+// or "Stop" ends the statement (SQLite undoes what it did; a script stops at
+// that statement, the ones before it stay done), or the reading at the rows
+// read so far, which ">|" goes on from; a step that SQLite cannot stop is
+// said so, and runs to its end. The rows read arrive in the grid every
+// FetchSliceMs. Closing the page or the program meanwhile stops the work
+// first and closes when it has ended. Other pages on the connection refuse
+// Run, ">|" and opening a cell, and read their rows after the run.
+#include "db/USqlResultSet.h"
 #include "ui/sql/URecordCursor.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -47,7 +51,9 @@ class QTableView;
 class QTextEdit;
 class QToolBar;
 class QsciScintilla;
+class QTimer;
 class TDBObjectProvider;
+class TDbWorker;
 class TFieldEditor;
 class TLongWork;
 class TSqlDataSet;
@@ -87,23 +93,28 @@ public:
     // control of the window has the focus).
     enum class TEditCommand { Cut, Copy, Paste, SelectAll, Undo, Delete };
     void RunEditCommand(TEditCommand command);
-    // Reads the rows to the end with events processed between slices of
-    // time (FetchSliceMs; the status at most every StatusIntervalMs); false
-    // when stopped (Escape, "Stop") or when reading failed. A stop leaves
-    // the count of the rows read in the status bar.
-    bool FetchToEnd();
+    // Starts reading the rows to the end on the worker (see the top; the
+    // status at most every StatusIntervalMs). A stop leaves the count of the
+    // rows the grid holds in the status bar.
+    void FetchToEnd();
     static constexpr int DefaultFetchSliceMs = 100;
     static constexpr int StatusIntervalMs = 250;
-    // Milliseconds of reading between two turns of the event loop (0: one
-    // block of the data set's block size).
+    // Milliseconds between two showings of the rows read.
     void SetFetchSlice(int milliseconds) { FetchSliceMs = milliseconds; }
     bool IsFetching() const { return Fetching; }
     // Ends the reading, or the running statement ("Stop", Escape).
     void StopFetch();
     // True while a run (query or script) is under way.
     bool IsRunning() const { return Running; }
-    // Least time between two turns of the event loop while a statement runs.
-    static constexpr int StepTurnMs = 100;
+    // True while a run or a reading is under way.
+    bool IsWorking() const { return Running || Fetching; }
+    // Milliseconds a stop of the reading leaves the worker to end between
+    // rows before it ends the statement inside its step.
+    static constexpr int FetchStopGraceMs = 10;
+    // Milliseconds without progress from SQLite after a stop, after which
+    // the window says that the step cannot be stopped.
+    static constexpr int NoProgressMs = 200;
+    const TDbWorker& GetWorker() const { return *Worker; }
 
     void ShowGrid();
     void ShowInfo();
@@ -132,12 +143,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct TRunOutcome;
     void CreateControls();
     void CreateNavigator(QToolBar* bar);
-    void OpenQuery(const std::string& sqlText);
-    // Returns the text of a held-back last statement that returns rows.
-    std::string RunScript();
-    // The run's note on a statement that Stop ended.
+    // Runs text on the worker: as one query into the grid when select (and
+    // it holds one statement), else as a script. A copy: the text may be
+    // the grid's own statement, which the run drops.
+    void StartRun(std::string text, bool select);
+    void EndRun(const TRunOutcome& outcome);
+    // The rows to the end: the jump to the last rows when it applies, else
+    // the reading on to the end; moveToLast moves to the last row
+    // afterwards.
+    void StartFetch(bool moveToLast);
+    void ReadOn();
+    // The rows the worker has read so far to the grid (every FetchSliceMs,
+    // and when it has ended).
+    void ShowRowsRead(bool ended);
+    void EndFetch();
+    // The work's token for closes (held from the start to the end of a run
+    // or a reading), and its common start and end.
+    void BeginWork();
+    void EndWork();
+    void WatchStop();
+    // The run's note on a statement that Stop ended; number 0: a single
+    // statement.
     void ShowStopped(const std::string& statement, int number);
     // True, with a note in the status bar, while long work of another page
     // runs: this page starts no statement meanwhile.
@@ -173,8 +202,19 @@ private:
     bool Fetching = false;
     int FetchSliceMs = DefaultFetchSliceMs;
     bool Running = false;
-    // The long work under way (a run or a reading); null otherwise.
-    TLongWork* Work = nullptr;
+    // Of the reading under way: move to the last row at its end; what ended
+    // it other than a stop (an error, a changed file), which the status
+    // bar shows already.
+    bool MoveToLastAfterFetch = false;
+    bool FetchTold = false;
+    QElapsedTimer SinceStatus;
+    QElapsedTimer RunClock;
+    std::unique_ptr<TDbWorker> Worker;
+    // Held while a run or a reading goes on, so that a close waits for it.
+    std::unique_ptr<TLongWork> Work;
+    QTimer* StopWatch = nullptr;
+    std::shared_ptr<TSqlResultSet::TReadAhead> Reading;
+    QTimer* ShowRowsTimer = nullptr;
     std::unique_ptr<TFieldEditor> StringCellEditor;
     std::unique_ptr<TFieldEditor> BinaryCellEditor;
     std::unique_ptr<TFieldEditor> BlobCellEditor;

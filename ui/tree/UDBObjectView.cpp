@@ -11,6 +11,7 @@
 #include "platform/sqlite/UDbQuery.h"
 #include "ui/common/UAccessibleNames.h"
 #include "ui/common/UCommandGuard.h"
+#include "ui/common/UStatementGuard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -150,11 +151,23 @@ void TDBObjectView::CreatePopupItems()
     ImportLobItem = AddCommand("ImportLOB1", "Import LOB", "Import LOB");
     ExportLobItem = AddCommand("ExportLOB1", "Export LOB", "Export LOB");
 
-    connect(RefreshItem, &QAction::triggered, this, [this] { RunGuarded([this] { LoadObjects(); }); });
+    connect(RefreshItem, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            if (!RefuseWhileStatementRuns())
+                LoadObjects();
+        });
+    });
     connect(DropTableItem, &QAction::triggered, this, [this] { RunGuarded([this] { DropTable(); }); });
-    connect(CreateTableItem, &QAction::triggered, this, [this] { Q_EMIT CreateTableRequested(); });
-    connect(ViewStructItem, &QAction::triggered, this,
-            [this] { RunGuarded([this] { RequireTableThen(&TDBObjectView::ViewTableStructRequested); }); });
+    connect(CreateTableItem, &QAction::triggered, this, [this] {
+        if (!RefuseWhileStatementRuns())
+            Q_EMIT CreateTableRequested();
+    });
+    connect(ViewStructItem, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            if (!RefuseWhileStatementRuns())
+                RequireTableThen(&TDBObjectView::ViewTableStructRequested);
+        });
+    });
     connect(ViewDataItem, &QAction::triggered, this, [this] { Q_EMIT ViewDataRequested(); });
     connect(EditDataItem, &QAction::triggered, this, [this] { Q_EMIT ViewDataRequested(); });
     connect(ImportLobItem, &QAction::triggered, this, [this] { Q_EMIT ImportLobRequested(); });
@@ -163,6 +176,11 @@ void TDBObjectView::CreatePopupItems()
 
 void TDBObjectView::SetDBObjectProvider(TDBObjectProvider* provider)
 {
+    if (provider != Provider && provider)
+        WatchStatementRuns(provider->GetConnection(), this, [this](bool runs) {
+            StatementRuns = runs;
+            ApplyCommandStates();
+        });
     Provider = provider;
     TDBDictionary& dictionary = RequireDictionary(Provider);
     LoadSchemas();
@@ -183,22 +201,35 @@ void TDBObjectView::Clear()
 
 void TDBObjectView::EnableCommands()
 {
-    for (QAction* item : {RefreshItem, DropTableItem, ViewDataItem, EditDataItem, ImportLobItem, ExportLobItem})
-        item->setEnabled(true);
-    UpdateTableDialogCommands(true);
+    Connected = true;
+    ApplyCommandStates();
 }
 
 void TDBObjectView::DisableCommands()
 {
+    Connected = false;
+    ApplyCommandStates();
+}
+
+void TDBObjectView::ApplyCommandStates()
+{
+    const bool on = Connected && !StatementRuns;
     for (QAction* item : {RefreshItem, DropTableItem, ViewDataItem, EditDataItem, ImportLobItem, ExportLobItem})
-        item->setEnabled(false);
-    UpdateTableDialogCommands(false);
+        item->setEnabled(on);
+    UpdateTableDialogCommands(on);
+    if (on && SelectedNode())
+        SelectionChanged();
+}
+
+bool TDBObjectView::RefuseWhileStatementRuns() const
+{
+    return ::RefuseWhileStatementRuns(Provider ? Provider->GetConnection() : nullptr);
 }
 
 void TDBObjectView::SetTableDialogAvailable(bool available)
 {
     TableDialogAvailable = available;
-    UpdateTableDialogCommands(RefreshItem->isEnabled());
+    UpdateTableDialogCommands(Connected && !StatementRuns);
 }
 
 void TDBObjectView::UpdateTableDialogCommands(bool connected)
@@ -316,7 +347,7 @@ std::string TDBObjectView::GetSelectedObject() const
 
 void TDBObjectView::SelectionChanged()
 {
-    const bool table = !GetSelectedTable().empty();
+    const bool table = !GetSelectedTable().empty() && !StatementRuns;
     DropTableItem->setEnabled(table);
     ViewStructItem->setEnabled(table && TableDialogAvailable);
 }
@@ -337,6 +368,8 @@ void TDBObjectView::RequireTableThen(void (TDBObjectView::*signal)())
 
 void TDBObjectView::DropTable()
 {
+    if (RefuseWhileStatementRuns())
+        return;
     const std::string name = GetSelectedTable();
     if (name.empty()) {
         TUserServices::Get().ShowMessage("Please select a table.");

@@ -17,6 +17,10 @@
 // disabled, with the tool tip NotAvailableHint, until
 // SetTableDialogAvailable(true).
 //
+// While a statement runs on the connection (a SQL window's worker has it)
+// every command of the menu is off, and Refresh, Drop Table, Create Table
+// and View Table Struct refuse with a message when they come another way.
+//
 // Questions and messages go through TUserServices. A command's exception
 // goes to the application's exception handling.
 #include <QWidget>
@@ -93,11 +97,17 @@ private:
     void SchemaChanged();
     void SelectionChanged();
     void UpdateTableDialogCommands(bool connected);
+    // The commands' states from the logon, the statement running and the
+    // selection.
+    void ApplyCommandStates();
+    bool RefuseWhileStatementRuns() const;
     void BeforePopup();
     void RequireTableThen(void (TDBObjectView::*signal)());
 
     TDBObjectProvider* Provider = nullptr;
     bool TableDialogAvailable = false;
+    bool Connected = false;
+    bool StatementRuns = false;
 
     QLabel* lblSchema = nullptr;
     QComboBox* cbbSchema = nullptr;

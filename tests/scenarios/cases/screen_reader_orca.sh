@@ -260,7 +260,9 @@ mark
 chord ctrl+shift Tab
 hear "SQL text"
 keys ctrl+a BackSpace
-type_text "insert into t select * from endless"
+# Two statements: a single one stopped reports as a statement, not as a
+# script's statement 1.
+type_text "insert into t values(1); insert into t select * from endless"
 # To the messages and back: once Orca says so it has caught up with what was
 # typed (it echoes each key), and hears the run's end.
 mark
@@ -275,7 +277,7 @@ hear "notification Stopped."
 mark
 chord ctrl Tab
 hear "Messages read only text"
-hear "Statement 1 was stopped after"
+hear "Statement 2 was stopped after"
 # Down reads the next line: the rest of the stop's line when it wraps, then
 # the line after it.
 mark

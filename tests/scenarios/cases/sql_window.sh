@@ -2,7 +2,9 @@
 # buttons, a text cell edited and posted, then a faulty statement whose
 # error shows red in the information memo, then Ctrl+End on a long result,
 # and on a long result in falling key order, whose last rows are checked,
-# then a long statement stopped with Esc while the window answers.
+# then a long statement stopped with Esc while the window answers a screen
+# reader's walk of its tree over the accessibility bus, which is on
+# throughout, as on a desktop where an assistive tool runs.
 
 step "prepare a database with a table of documents"
 rows=""
@@ -21,6 +23,7 @@ create table seen(v text);
 SQL
 
 step "log on and open the table's data"
+start_accessibility_bus
 start_program
 main=$(log_on "$WORK/documents.db") || exit 1
 close_start_task_dialog
@@ -105,9 +108,14 @@ step "a long statement: the window answers while it runs, and Esc stops it"
 click "$main" 600 160
 keys ctrl+a
 type_text "select count(*) from (with recursive c(x) as (select 1 union all select x+1 from c where x<50000000) select x from c)"
+# The reader's walk of the idle window, for comparison.
+atspi walk "SqliteQuillary -- SQLite \\(.*\\)" 10 Run=on Stop=off
 keys F8
 sleep 1
-# Painted while the statement runs: Run off, Stop on.
+# Over the bus while the statement runs: the whole tree within a second,
+# Run off, Stop on.
+atspi walk "SqliteQuillary -- SQLite \\(.*\\)" 1 Run=off Stop=on
+# Painted while the statement runs.
 shot "$main" long_statement
 keys Escape
 sleep 0.5

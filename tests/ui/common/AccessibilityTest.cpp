@@ -210,6 +210,7 @@ public:
                  auto form = std::make_unique<TSqlForm>(t.Db.get());
                  form->SetSqlText("select * from docs");
                  form->actRunSqlExecute();
+                 EXPECT_TRUE(ProcessEventsUntil([&form] { return !form->IsWorking(); }));
                  return form;
              }},
             {"SQL window, messages",
@@ -217,6 +218,7 @@ public:
                  auto form = std::make_unique<TSqlForm>(t.Db.get());
                  form->SetSqlText("delete from docs where 0");
                  form->actRunSqlExecute();
+                 EXPECT_TRUE(ProcessEventsUntil([&form] { return !form->IsWorking(); }));
                  EXPECT_TRUE(form->findChild<QWidget*>("memInfo")->isVisibleTo(form.get()));
                  return form;
              }},

@@ -89,7 +89,7 @@ TEST(HostileNames, AreShownAsTextAndOpenNothing)
     sql.show();
     sql.SetSqlText("select * from \"" + name + " \"");
     sql.actRunSqlExecute();
-    QApplication::processEvents();
+    EXPECT_TRUE(ProcessEventsUntil([&sql] { return !sql.IsWorking(); }));
     EXPECT_THAT(FromQ(sql.findChild<QTextEdit*>("memInfo")->toPlainText()),
                 HasSubstr("no such table: " + name + " "));
     sql.hide();

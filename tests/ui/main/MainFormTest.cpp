@@ -3,6 +3,7 @@
 
 #include "core/UAppSettings.h"
 #include "core/ULongWork.h"
+#include "platform/sqlite/UDbWorker.h"
 #include "ui/main/UDialogFactory.h"
 #include "ui/main/UMDIPager.h"
 #include "ui/main/UMainForm.h"
@@ -317,6 +318,58 @@ TEST_F(MainFormTest, ClosingDuringLongWorkStopsItAndClosesAfterIt)
     }
     QCoreApplication::processEvents();
     EXPECT_FALSE(Form->isVisible());
+}
+
+// While a statement runs on the connection (a SQL window's worker has it),
+// the commands that need the connection are off once it has run for a
+// moment, refuse with a message when they come another way (the start-task
+// dialog, a key), and open no dialog; they are on again when it has ended.
+TEST_F(MainFormTest, CommandsThatNeedTheConnectionWaitForARunningStatement)
+{
+    LogOn();
+    ExpectLoggedOn(true);
+    TDbConnection* connection = Provider.GetConnection();
+    TDbWorker worker(connection);
+    bool ended = false;
+    worker.Begin();
+    worker.Run(
+        [connection] {
+            TDbQuery count(connection);
+            count.SetSql("select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
+                         "where x < 100000000) select x from c)");
+            count.Open();
+        },
+        [&ended](std::exception_ptr) { ended = true; });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Action("actImportLob")->isEnabled(); }, 5000));
+    for (const char* name : {"actLogoff", "actEditData", "actImportLob", "actExportLob", "actMergeLOBs",
+                             "actOpenImportTask", "actOpenExportTask"})
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    EXPECT_FALSE(Form->findChild<QMenu*>("mniLoadTask")->isEnabled());
+    EXPECT_FALSE(Form->findChild<QToolButton*>("btnTaskList")->isEnabled());
+    // A new, empty SQL window and the program's own commands stay.
+    for (const char* name : {"actNewSql", "actOpen", "actExit", "actCreateBatchFile"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+
+    Tree->SelectedObject = "t";
+    Form->actImportLobExecute();
+    Form->actExportLobExecute();
+    Form->actMergeLOBsExecute();
+    Form->OpenImportTask(Dir.File("a.ilt"));
+    Form->actEditDataExecute();
+    Form->actLogoffExecute();
+    EXPECT_TRUE(JobCalls.empty());
+    EXPECT_TRUE(Pages.empty());
+    EXPECT_TRUE(connection->IsConnected());
+    ASSERT_EQ(Services.Messages.size(), 6u);
+    for (const std::string& message : Services.Messages)
+        EXPECT_EQ(message, "Another statement is running: wait for it to end or stop it.");
+
+    worker.Stop();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }));
+    worker.End();
+    ExpectLoggedOn(true);
+    Form->actImportLobExecute();
+    EXPECT_EQ(JobCalls, (std::vector<std::string>{"import .t"}));
 }
 
 TEST_F(MainFormTest, FailedPageCreationLeavesNoPage)

@@ -3,6 +3,7 @@
 #include "ui/common/FakeUserServices.h"
 
 #include "db/UDBObjectProvider.h"
+#include "platform/sqlite/UDbWorker.h"
 #include "ui/common/UAccessibleNames.h"
 #include "ui/fieldeditor/UFieldEditForm.h"
 #include "ui/fieldeditor/UFieldEditor.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QThread>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,8 +36,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <QAccessible>
+#include <QFileInfo>
+
+#include <chrono>
 #include <functional>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -69,7 +78,23 @@ protected:
     void RunText(const std::string& text)
     {
         Form->SetSqlText(text);
-        Form->actRunSqlExecute();
+        RunNow();
+    }
+
+    // Runs the text as Run does and waits for the run's end.
+    void RunNow(TSqlForm* form = nullptr)
+    {
+        form = form ? form : Form.get();
+        form->actRunSqlExecute();
+        WaitIdle(form);
+    }
+
+    // Waits until the window's work on the worker (a run, the reading of
+    // the rows) has ended.
+    void WaitIdle(TSqlForm* form = nullptr)
+    {
+        form = form ? form : Form.get();
+        ASSERT_TRUE(ProcessEventsUntil([form] { return !form->IsWorking(); }));
     }
 
     bool GridShown() { return Form->findChild<QWidget*>("pnlGrid")->isVisible(); }
@@ -203,13 +228,13 @@ TEST_F(SqlFormTest, SelectionRunsInsteadOfTheWholeText)
     Form->SetSqlText("delete from t;\nselect name from t where id = 2");
     auto* editor = Form->findChild<QsciScintilla*>("edtSql");
     editor->setSelection(1, 0, 1, editor->lineLength(1));
-    Form->actRunSqlExecute();
+    RunNow();
     EXPECT_EQ(Scalar("select count(*) from t"), "3");
     ASSERT_TRUE(Form->GetDataSet()->IsOpen());
     EXPECT_EQ(Form->GetDataSet()->GetDisplayText(0, 0).toStdString(), "two");
 
     editor->setSelection(0, 0, 0, 14);
-    Form->actRunSqlExecute();
+    RunNow();
     EXPECT_TRUE(InfoShown());
     EXPECT_EQ(Scalar("select count(*) from t"), "0");
 }
@@ -286,7 +311,7 @@ TEST_F(SqlFormTest, TextTypedOverTheWholeSelectionRunsWhole)
         QApplication::sendEvent(editor, &press);
     }
     ASSERT_EQ(Form->GetSqlText(), "select * from nosuch");
-    Form->actRunSqlExecute();
+    RunNow();
     EXPECT_TRUE(Info().contains("no such table: nosuch")) << Info().toStdString();
     EXPECT_TRUE(InfoIsRed());
 }
@@ -477,6 +502,12 @@ TEST_F(SqlFormTest, NavigatorInsertsAndDeletesWithConfirmation)
     EXPECT_EQ(Scalar("select count(*) from t"), "3");
     Trigger("nbLast");
     EXPECT_EQ(dataSet->GetCurrentRow(), 2);
+    // Refresh runs the statement again (on the worker, as Run does).
+    Run("insert into t(name) values('four')");
+    Trigger("nbRefresh");
+    WaitIdle();
+    EXPECT_EQ(dataSet->rowCount(), 4);
+    EXPECT_TRUE(Form->GetStatusText().startsWith("4 records, ")) << Form->GetStatusText().toStdString();
 }
 
 // Used from the keyboard, a navigator button that disables itself (Insert,
@@ -640,7 +671,7 @@ TEST_F(SqlFormTest, EditCommandsActOnTheFocusedControl)
 
     // The read-only info text copies but does not change.
     Form->SetSqlText("delete from c");
-    Form->actRunSqlExecute();
+    RunNow();
     auto* info = Form->findChild<QTextEdit*>("memInfo");
     const QString shown = info->toPlainText();
     info->setFocus();
@@ -718,6 +749,52 @@ TEST_F(SqlFormTest, TheGridFollowsTheRecordsOfTheFieldEditor)
     EXPECT_EQ(grid->currentIndex().column(), 2);
 }
 
+// Watches the window's thread while work runs: Wait turns its event loop
+// as the window's own loop does, notes the longest time one turn held the
+// thread (the time waiting for events, and for a processor on a loaded
+// machine, not counted), and runs OnTick about every 10 ms between turns,
+// as a user's actions.
+struct TThreadWatch {
+    TThreadWatch() { Clock.start(); }
+    void Wait(const std::function<bool()>& done)
+    {
+        qint64 lastTick = -10;
+        while (!done() && Clock.elapsed() < 60000) {
+            QElapsedTimer turn;
+            turn.start();
+            const double queued = ThreadRunQueueWaitMs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            const double held = static_cast<double>(turn.nsecsElapsed()) / 1e6 - (ThreadRunQueueWaitMs() - queued);
+            LongestGap = std::max(LongestGap, static_cast<qint64>(held));
+            if (OnTick && Clock.elapsed() - lastTick >= 10) {
+                lastTick = Clock.elapsed();
+                OnTick(lastTick);
+            }
+            QThread::msleep(1);
+        }
+        EXPECT_TRUE(done());
+    }
+    QElapsedTimer Clock;
+    qint64 LongestGap = 0;
+    std::function<void(qint64)> OnTick;
+};
+
+// Walks the accessible tree below a window as a screen reader does (name,
+// role, state and value of every object); returns the objects met.
+int WalkAccessibleTree(QAccessibleInterface* face)
+{
+    if (!face)
+        return 0;
+    int objects = 1;
+    (void)face->text(QAccessible::Name);
+    (void)face->text(QAccessible::Value);
+    (void)face->role();
+    (void)face->state();
+    for (int i = 0; i < face->childCount(); ++i)
+        objects += WalkAccessibleTree(face->child(i));
+    return objects;
+}
+
 class SqlFormLongResultTest : public SqlFormTest {
 protected:
     void SetUp() override
@@ -726,107 +803,105 @@ protected:
         Run("CREATE TABLE many(n INTEGER); WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < " +
             std::to_string(Rows) + ") INSERT INTO many SELECT n FROM k;");
         RunText("select n from many");
-        Form->GetDataSet()->SetBlockSize(50);
-        // One block of 50 rows between two turns of the event loop.
-        Form->SetFetchSlice(0);
         ASSERT_LT(Form->GetDataSet()->rowCount(), Rows);
     }
+
+    // ">|" and its end.
+    void JumpToLast()
+    {
+        Trigger("nbLast");
+        WaitIdle();
+    }
+
     static constexpr int Rows = 20000;
+    // About 50 us a row: a second to read them all.
+    static constexpr const char* SlowRows = "select n, length(hex(zeroblob(20000 + (n & 0)))) as h from many";
 };
 
+// ">|" reads on the worker: the window shows at once that it reads, keeps
+// answering and shows the rows arriving; Stop or Esc ends the reading at the
+// rows read, which the status counts and the grid holds (nothing more is
+// read by itself), and ">|" goes on from there.
 TEST_F(SqlFormLongResultTest, JumpToTheLastRowKeepsTheWindowAnsweringAndCanBeStopped)
 {
     TSqlDataSet* dataSet = Form->GetDataSet();
-    // Events run while the rows are read: the window paints and Stop works,
-    // and the grid shows the rows arriving (not a grey page of the first).
-    int readWhileEventsRan = -1;
-    bool wasFetching = false;
+    RunText(SlowRows);
+    Form->SetFetchSlice(20);
+    int rowsMeanwhile = -1;
     bool stopEnabled = false;
     bool gridEnabled = false;
-    int lastRowShown = -1;
-    QTimer::singleShot(0, [&] {
-        wasFetching = Form->IsFetching();
-        readWhileEventsRan = dataSet->rowCount();
+    TThreadWatch watch;
+    watch.OnTick = [&](qint64 now) {
+        if (now < 300 || rowsMeanwhile >= 0)
+            return;
+        rowsMeanwhile = dataSet->rowCount();
         stopEnabled = Form->findChild<QAction*>("actStopFetch")->isEnabled();
         gridEnabled = Grid()->isEnabled();
-        lastRowShown = Grid()->rowAt(Grid()->viewport()->height() - 1);
-    });
-    // The status follows a few times a second, not at every step.
-    int statusMessages = 0;
-    const QMetaObject::Connection counting = QObject::connect(
-        Form->findChild<QStatusBar*>("SqlStatusBar"), &QStatusBar::messageChanged, [&] { ++statusMessages; });
-    const int firstPageEnd = Grid()->rowAt(Grid()->viewport()->height() - 1);
-    QElapsedTimer timer;
-    timer.start();
+    };
+    // The status bar shows the reading before the first row comes.
+    QStringList messages;
+    const QMetaObject::Connection watching =
+        QObject::connect(Form->findChild<QStatusBar*>("SqlStatusBar"), &QStatusBar::messageChanged,
+                         [&messages](const QString& message) { messages << message; });
     Trigger("nbLast");
-    const qint64 elapsedMs = timer.elapsed();
-    QObject::disconnect(counting);
-    EXPECT_TRUE(wasFetching);
+    EXPECT_TRUE(Form->IsFetching());
+    EXPECT_EQ(Form->GetStatusText(), QString("%1 records read. Press Esc to stop.").arg(dataSet->GetFetchedCount()));
+    watch.Wait([this] { return !Form->IsWorking(); });
+    QObject::disconnect(watching);
+    EXPECT_LE(watch.LongestGap, 100);
     EXPECT_TRUE(stopEnabled);
     EXPECT_TRUE(gridEnabled);
-    EXPECT_GT(readWhileEventsRan, 0);
-    EXPECT_LT(readWhileEventsRan, Rows);
-    EXPECT_GT(lastRowShown, firstPageEnd);
-    EXPECT_LE(statusMessages, 3 + elapsedMs / TSqlForm::StatusIntervalMs);
-    EXPECT_FALSE(Form->IsFetching());
+    EXPECT_GT(rowsMeanwhile, 200);
+    EXPECT_LT(rowsMeanwhile, Rows);
+    EXPECT_LE(messages.size(), 3 + watch.Clock.elapsed() / TSqlForm::StatusIntervalMs);
     EXPECT_EQ(dataSet->GetCurrentRow(), Rows - 1);
     EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
     EXPECT_FALSE(Form->findChild<QAction*>("actStopFetch")->isEnabled());
+    EXPECT_TRUE(std::regex_match(Form->GetStatusText().toStdString(), std::regex(R"(20000 records, .*)")))
+        << Form->GetStatusText().toStdString();
 
-    // Escape stops the reading at the rows read; ">|" goes on from there.
-    RunText("select n from many");
-    dataSet->SetBlockSize(50);
-    QAction* stop = Form->findChild<QAction*>("actStopFetch");
-    EXPECT_EQ(stop->shortcut(), QKeySequence(Qt::Key_Escape));
-    QTimer::singleShot(0, [stop] { stop->trigger(); });
-    Trigger("nbLast");
-    EXPECT_FALSE(Form->IsFetching());
-    EXPECT_FALSE(dataSet->IsFetchedAll());
-    // On the last row read when it stopped (the grid may have read a block
-    // more to show it).
-    EXPECT_GT(dataSet->GetCurrentRow(), 0);
-    EXPECT_LT(dataSet->GetCurrentRow(), Rows - 1);
-    EXPECT_EQ(Grid()->currentIndex().row(), dataSet->GetCurrentRow());
-    EXPECT_TRUE(Form->findChild<QAction*>("nbLast")->isEnabled());
-    EXPECT_TRUE(Grid()->isEnabled());
-    // The status gives the rows read when it stopped, not the count of the
-    // whole result.
-    const QString status = Form->GetStatusText();
-    ASSERT_TRUE(status.endsWith(" records read.")) << status.toStdString();
-    EXPECT_GT(status.section(' ', 0, 0).toInt(), 0);
-    EXPECT_LE(status.section(' ', 0, 0).toInt(), dataSet->GetFetchedCount());
-    Trigger("nbLast");
+    // Stop, Esc in the grid (clicks and other keys wait meanwhile): the
+    // reading ends at the rows read; the status counts the rows the grid
+    // holds, also after the grid has been scrolled to its end.
+    const std::function<void()> stops[] = {
+        [this] { Form->findChild<QToolButton*>("tbStop")->click(); },
+        [this] {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(Grid(), &down);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(Grid(), &escape);
+        },
+    };
+    for (const auto& stop : stops) {
+        RunText(SlowRows);
+        Grid()->setFocus();
+        TThreadWatch stopping;
+        bool stopped = false;
+        stopping.OnTick = [&](qint64 now) {
+            if (!stopped && now >= 300) {
+                stopped = true;
+                stop();
+            }
+        };
+        Trigger("nbLast");
+        stopping.Wait([this] { return !Form->IsWorking(); });
+        EXPECT_LE(stopping.LongestGap, 100);
+        EXPECT_FALSE(dataSet->IsFetchedAll());
+        const int held = dataSet->rowCount();
+        EXPECT_GT(held, 200);
+        EXPECT_LT(held, Rows);
+        EXPECT_EQ(dataSet->GetCurrentRow(), held - 1);
+        EXPECT_EQ(Grid()->currentIndex().row(), held - 1);
+        Grid()->scrollToBottom();
+        QApplication::processEvents();
+        EXPECT_EQ(dataSet->rowCount(), held);
+        EXPECT_EQ(Form->GetStatusText(), QString("%1 records read.").arg(held));
+        EXPECT_TRUE(Form->findChild<QAction*>("nbLast")->isEnabled());
+        EXPECT_TRUE(Grid()->isEnabled());
+    }
+    JumpToLast();
     EXPECT_EQ(dataSet->GetCurrentRow(), Rows - 1);
-
-    // Esc pressed in the grid while it reads stops the reading too; clicks
-    // and other keys wait.
-    RunText("select n from many");
-    Grid()->setFocus();
-    QTimer::singleShot(0, [this] {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QApplication::sendEvent(Grid(), &down);
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(Grid(), &escape);
-    });
-    Trigger("nbLast");
-    EXPECT_FALSE(dataSet->IsFetchedAll());
-    EXPECT_LT(dataSet->GetCurrentRow(), Rows - 1);
-}
-
-// A slice of reading tells the views of its rows with one insert.
-TEST_F(SqlFormLongResultTest, ASliceOfReadingIsOneInsert)
-{
-    TSqlDataSet* dataSet = Form->GetDataSet();
-    const int before = dataSet->rowCount();
-    int inserts = 0;
-    QObject::connect(dataSet, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
-    EXPECT_EQ(dataSet->FetchFor(0), 50);  // one block
-    EXPECT_EQ(inserts, 1);
-    EXPECT_EQ(dataSet->FetchFor(600000), Rows - before - 50);  // to the end
-    EXPECT_EQ(inserts, 2);
-    EXPECT_TRUE(dataSet->IsFetchedAll());
-    EXPECT_EQ(dataSet->FetchFor(600000), 0);
-    EXPECT_EQ(inserts, 2);
+    EXPECT_EQ(Grid()->model()->data(dataSet->index(Rows - 1, 0)).toString(), QString::number(Rows));
 }
 
 // With the count known, ">|" and Ctrl+End read the last rows by position
@@ -836,14 +911,7 @@ TEST_F(SqlFormLongResultTest, AKnownCountJumpsByPosition)
     TSqlDataSet* dataSet = Form->GetDataSet();
     dataSet->SetPositionalRows(1000);
     const QString status = Form->GetStatusText();
-    // No reading in steps ("N records read. Press Esc to stop.").
-    QStringList messages;
-    const QMetaObject::Connection watching =
-        QObject::connect(Form->findChild<QStatusBar*>("SqlStatusBar"), &QStatusBar::messageChanged,
-                         [&messages](const QString& message) { messages << message; });
-    Trigger("nbLast");
-    QObject::disconnect(watching);
-    EXPECT_TRUE(messages.filter("records read").isEmpty()) << messages.join('|').toStdString();
+    JumpToLast();
     EXPECT_EQ(dataSet->GetCurrentRow(), Rows - 1);
     EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
     EXPECT_LT(dataSet->GetFetchedCount(), Rows / 2);
@@ -858,6 +926,7 @@ TEST_F(SqlFormLongResultTest, AKnownCountJumpsByPosition)
     Grid()->setFocus();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QApplication::sendEvent(Grid(), &press);
+    WaitIdle();
     EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
     EXPECT_LT(Form->GetDataSet()->GetFetchedCount(), Rows / 2);
 }
@@ -880,13 +949,16 @@ TEST_F(SqlFormLongResultTest, TheStatusFollowsTheRecords)
     Trigger("nbPost");
     EXPECT_EQ(count(), "20000 records,");
 
-    RunText("select n from many where n > 0");
-    dataSet->SetBlockSize(50);
-    QTimer::singleShot(0, [this] { Form->findChild<QAction*>("actStopFetch")->trigger(); });
-    Trigger("nbLast");
-    ASSERT_TRUE(Form->GetStatusText().endsWith(" records read."));
+    RunText(std::string(SlowRows) + " where n > 0");
+    ClearAnnouncement(Form.get());
+    QTimer::singleShot(200, [this] { Form->findChild<QAction*>("actStopFetch")->trigger(); });
+    JumpToLast();
+    ASSERT_EQ(Form->GetStatusText(), QString("%1 records read.").arg(dataSet->rowCount()));
+    // A reader hears the status the reading ended with.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return AnnouncedText(Form.get()) == Form->GetStatusText(); }, 2000))
+        << AnnouncedText(Form.get()).toStdString();
     dataSet->SetPositionalRows(1000);
-    Trigger("nbLast");
+    JumpToLast();
     EXPECT_EQ(dataSet->GetFetchedCount() < Rows, true);
     EXPECT_EQ(count(), "20000 records,");
 
@@ -912,16 +984,60 @@ TEST_F(SqlFormLongResultTest, CtrlEndReachesTheLastRowOfTheResult)
     Grid()->setCurrentIndex(Form->GetDataSet()->index(0, 0));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QApplication::sendEvent(Grid(), &press);
+    WaitIdle();
     EXPECT_EQ(Form->GetDataSet()->GetCurrentRow(), Rows - 1);
     EXPECT_EQ(Grid()->currentIndex().row(), Rows - 1);
     // Closing while rows are read stops the reading and keeps the page.
-    RunText("select n from many");
-    Form->GetDataSet()->SetBlockSize(50);
-    bool closed = true;
-    QTimer::singleShot(0, [&] { closed = Form->QueryClose(); });
+    RunText(SlowRows);
     Trigger("nbLast");
-    EXPECT_FALSE(closed);
+    EXPECT_FALSE(Form->QueryClose());
+    WaitIdle();
     EXPECT_FALSE(Form->GetDataSet()->IsFetchedAll());
+}
+
+// ">|" on a result whose rows come slowly (a row after a long step): the
+// window answers meanwhile, Stop ends the step, and the status counts the
+// rows the grid holds; ">|" runs the statement again from where it was and
+// reads to the end, each row once.
+TEST_F(SqlFormLongResultTest, ASlowJumpIsStoppedInsideItsStep)
+{
+    Run("CREATE TABLE slow(id INTEGER PRIMARY KEY, x); WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+        "k WHERE i < 12000) INSERT INTO slow SELECT i, i * 2 FROM k;");
+    // Rows 1 to 300 at once, then 6000 and 12000 after long steps.
+    RunText("select id, x from slow where id <= 300 or (id % 6000) = length(hex(zeroblob(100000 + (id & 0)))) * 0");
+    TSqlDataSet* dataSet = Form->GetDataSet();
+    ASSERT_EQ(dataSet->rowCount(), 200);
+    // Esc once the 300 rows are in the grid and no row has followed for
+    // 0.2 s: inside the long step.
+    qint64 stoppedAt = -1;
+    qint64 quietSince = -1;
+    TThreadWatch watch;
+    watch.OnTick = [&](qint64 now) {
+        if (stoppedAt >= 0 || dataSet->rowCount() < 300)
+            return;
+        if (quietSince < 0)
+            quietSince = now;
+        if (now - quietSince >= 200) {
+            stoppedAt = now;
+            QTest::keyClick(Form->findChild<QsciScintilla*>("edtSql"), Qt::Key_Escape);
+        }
+    };
+    Form->SetFetchSlice(20);
+    Trigger("nbLast");
+    watch.Wait([this] { return !Form->IsWorking(); });
+    ASSERT_GE(stoppedAt, 0);
+    EXPECT_LE(watch.Clock.elapsed() - stoppedAt, 500);
+    EXPECT_LE(watch.LongestGap, 100);
+    EXPECT_TRUE(Form->GetWorker().IsStopTaken());
+    EXPECT_EQ(dataSet->rowCount(), 300);
+    EXPECT_EQ(Form->GetStatusText(), "300 records read.");
+
+    JumpToLast();
+    ASSERT_EQ(dataSet->rowCount(), 302);
+    EXPECT_EQ(dataSet->GetDisplayText(299, 0), "300");
+    EXPECT_EQ(dataSet->GetDisplayText(300, 0), "6000");
+    EXPECT_EQ(dataSet->GetDisplayText(301, 0), "12000");
+    EXPECT_TRUE(Form->GetStatusText().startsWith("302 records, ")) << Form->GetStatusText().toStdString();
 }
 
 }  // namespace
@@ -932,22 +1048,32 @@ const std::string LongCount = "select count(*) from (with recursive c(x) as (sel
                               "where x < 50000000) select x from c)";
 }
 
-// A long statement, as a query or inside a script, keeps the window
-// answering: the event loop turns at least every 0.2 s, Run is off and Stop
-// is on, the hour-glass shows. Stop, Esc or closing the page ends the
-// statement within 0.5 s and leaves the database as it was before it: the
-// script's earlier statements stay done, its later ones do not run. Another
-// page on the connection neither runs nor reads rows meanwhile.
+// A long statement, as a query or inside a script, runs on the worker: the
+// window's thread is never held more than 0.1 s and answers a screen
+// reader's walk of its tree, Run is off and Stop is on, the hour-glass
+// shows. Stop or Esc ends the statement within 0.5 s and leaves the
+// database as it was before it: the script's earlier statements stay done,
+// its later ones do not run. Another page on the connection neither runs,
+// reads on nor opens a cell meanwhile.
 TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
 {
-    Run("CREATE TABLE many(n INTEGER); WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 5000) "
-        "INSERT INTO many SELECT n FROM k;");
+    Run("CREATE TABLE many(n INTEGER, data BLOB); WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k "
+        "WHERE n < 5000) INSERT INTO many SELECT n, x'01' FROM k;");
     TSqlForm other(&Provider);
+    other.SetCellEditor([this](TCellEditorKind kind, TRecordCursor& cursor, int field, bool readOnly, QWidget*) {
+        Calls.push_back({kind, cursor.GetFieldName(field), readOnly});
+        return false;
+    });
     other.show();
-    other.SetSqlText("select n from many");
-    other.actRunSqlExecute();
+    other.SetSqlText("select n, data from many");
+    RunNow(&other);
     other.GetDataSet()->SetBlockSize(50);
     ASSERT_TRUE(other.GetDataSet()->canFetchMore(QModelIndex()));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Form.get());
+    QElapsedTimer walking;
+    walking.start();
+    const int idleObjects = WalkAccessibleTree(window);
+    const qint64 idleWalk = walking.elapsed();
 
     const std::string script = "insert into c values(1); create table z as " + LongCount + "; insert into c values(2);";
     struct TCase {
@@ -967,25 +1093,18 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Run("delete from c");
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastTick = 0;
-        qint64 longestGap = 0;
         qint64 stoppedAt = -1;
         bool runOff = false;
         bool stopOn = false;
         bool hourGlass = false;
         bool otherReads = true;
+        int objects = 0;
+        qint64 walk = -1;
         QString otherStatus;
         QString otherLastStatus;
         QString status;
-        QTimer ticker;
-        ticker.setInterval(10);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            if (stoppedAt < 0)
-                longestGap = std::max(longestGap, now - lastTick);
-            lastTick = now;
+        TThreadWatch watch;
+        watch.OnTick = [&](qint64 now) {
             if (stoppedAt >= 0 || now < 400)
                 return;
             runOff = !Form->findChild<QAction*>("actRunSql")->isEnabled();
@@ -993,30 +1112,39 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
             hourGlass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             otherReads = other.GetDataSet()->canFetchMore(QModelIndex());
             status = Form->GetStatusText();
+            QElapsedTimer timer;
+            timer.start();
+            objects = WalkAccessibleTree(window);
+            walk = timer.elapsed();
             other.actRunSqlExecute();
             otherStatus = other.GetStatusText();
             other.findChild<QStatusBar*>("SqlStatusBar")->clearMessage();
             other.findChild<QAction*>("nbLast")->trigger();
             otherLastStatus = other.GetStatusText();
+            other.findChild<QTableView*>("grdData")->setCurrentIndex(other.GetDataSet()->index(0, 1));
+            other.EditBlobCell();
             stoppedAt = now;
             c.Stop(Form.get());
-        });
-        ticker.start();
+        };
         Form->SetSqlText(c.Text);
         Form->actRunSqlExecute();
-        const qint64 ended = clock.elapsed();
-        ticker.stop();
+        watch.Wait([this] { return !Form->IsWorking(); });
+        const qint64 ended = watch.Clock.elapsed();
 
         ASSERT_GE(stoppedAt, 0);
-        EXPECT_LE(longestGap, 200);
+        EXPECT_LE(watch.LongestGap, 100);
         EXPECT_LE(ended - stoppedAt, 500);
         EXPECT_TRUE(runOff);
         EXPECT_TRUE(stopOn);
         EXPECT_TRUE(hourGlass);
         EXPECT_FALSE(otherReads);
+        EXPECT_GT(objects, 10);
+        EXPECT_LE(walk, std::max<qint64>(2 * idleWalk, 100)) << idleObjects << " objects idle";
         EXPECT_EQ(status, "Running... Press Esc to stop.");
         EXPECT_EQ(otherStatus, "Another statement is running: wait for it to end or stop it.");
         EXPECT_EQ(otherLastStatus, otherStatus);
+        EXPECT_TRUE(Calls.empty());
+        EXPECT_FALSE(other.IsWorking());
         EXPECT_FALSE(Form->IsRunning());
         EXPECT_TRUE(Form->findChild<QAction*>("actRunSql")->isEnabled());
         EXPECT_FALSE(Form->findChild<QToolButton*>("tbStop")->isEnabled());
@@ -1045,20 +1173,132 @@ TEST_F(SqlFormTest, ALongStatementKeepsTheWindowAnsweringAndStopEndsIt)
 
     // Closing the page during a run stops the statement first; the page
     // closes when it has returned.
-    QElapsedTimer clock;
-    clock.start();
     qint64 closedAt = -1;
     bool visibleAfterClose = false;
-    QTimer::singleShot(300, [&] {
-        closedAt = clock.elapsed();
+    TThreadWatch watch;
+    watch.OnTick = [&](qint64 now) {
+        if (closedAt >= 0 || now < 300)
+            return;
+        closedAt = now;
         Form->close();
         visibleAfterClose = Form->isVisible();
-    });
+    };
     Form->SetSqlText(LongCount);
     Form->actRunSqlExecute();
+    watch.Wait([this] { return !Form->isVisible(); });
     ASSERT_GE(closedAt, 0);
-    EXPECT_LE(clock.elapsed() - closedAt, 500);
+    EXPECT_LE(watch.Clock.elapsed() - closedAt, 500);
     EXPECT_TRUE(visibleAfterClose);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Form->IsWorking());
+}
+
+namespace {
+class SqlFormStopTest : public SqlFormTest {
+protected:
+    // Runs text and stops it when stopWhen says so (asked every 10 ms);
+    // returns the milliseconds from the stop to the end of the run, and
+    // checks that the window's thread was never held more than 0.1 s.
+    qint64 RunAndStop(const std::string& text, const std::function<bool(qint64 now)>& stopWhen)
+    {
+        qint64 stoppedAt = -1;
+        TThreadWatch watch;
+        watch.OnTick = [&](qint64 now) {
+            if (stoppedAt < 0 && stopWhen(now)) {
+                stoppedAt = now;
+                Form->findChild<QToolButton*>("tbStop")->click();
+            }
+            if (Form->GetStatusText() == CannotStop)
+                SawCannotStop = true;
+        };
+        SawCannotStop = false;
+        Form->SetSqlText(text);
+        Form->actRunSqlExecute();
+        watch.Wait([this] { return !Form->IsWorking(); });
+        EXPECT_LE(watch.LongestGap, 100);
+        EXPECT_GE(stoppedAt, 0);
+        return stoppedAt < 0 ? -1 : watch.Clock.elapsed() - stoppedAt;
+    }
+
+    static constexpr const char* CannotStop =
+        "This step of the statement cannot be stopped: the statement stops or ends when the step is done.";
+    static constexpr const char* CouldNotStop = "The statement could not be stopped and ran to its end.";
+    bool SawCannotStop = false;
+};
+}
+
+// A statement run as a script that holds only it reports as a statement;
+// CREATE INDEX is stopped like any other, and leaves no index.
+TEST_F(SqlFormStopTest, SingleStatementsReportAsStatements)
+{
+    Run("CREATE TABLE big(id INTEGER PRIMARY KEY, x INTEGER, name TEXT); WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL "
+        "SELECT i + 1 FROM k WHERE i < 1000000) INSERT INTO big SELECT i, i, hex(randomblob(12)) FROM k;");
+    const std::string sum = Scalar("select sum(x) from big");
+    struct TCase {
+        const char* Text;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {"update big set x = x + 1 where id > (select count(*) from (with recursive c(x) as (select 1 union all select "
+         "x + 1 from c where x < 50000000) select x from c))",
+         "update big set x = x + 1 where id > "},
+        {"create index big_name on big(name, x, id)", "create index big_name on big(name, x, id)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_LE(RunAndStop(c.Text, [](qint64 now) { return now >= 300; }), 500);
+        EXPECT_TRUE(Info().startsWith(QString("The statement was stopped after ")) && Info().contains(c.Shown))
+            << Info().toStdString();
+        EXPECT_FALSE(Info().contains("Statement 1"));
+        EXPECT_FALSE(Info().contains(" seconds. \n")) << Info().toStdString();
+        EXPECT_EQ(Form->GetStatusText(), "Stopped.");
+    }
+    EXPECT_EQ(Scalar("select sum(x) from big"), sum);
+    EXPECT_EQ(Scalar("select count(*) from sqlite_schema where name = 'big_name'"), "0");
+}
+
+// A step in which SQLite calls back nothing cannot be stopped: the window
+// says so while it waits, and the statement runs to its end.
+TEST_F(SqlFormStopTest, AStepThatCannotBeStoppedIsSaidSo)
+{
+    AddPauseFunction(Connection);
+    RunAndStop("select pause_ms(1500) as done", [](qint64 now) { return now >= 200; });
+    EXPECT_TRUE(SawCannotStop);
+    EXPECT_TRUE(GridShown());
+    EXPECT_EQ(Form->GetDataSet()->GetDisplayText(0, 0), "1");
+    EXPECT_EQ(Form->GetStatusText(), CouldNotStop);
+    EXPECT_TRUE(Info().contains(CouldNotStop));
+}
+
+// VACUUM is stopped while it copies the database out; once it copies the
+// file back (no progress from SQLite, the journal exists), it cannot be,
+// and the window says so; the file holds its rows either way.
+TEST_F(SqlFormStopTest, VacuumIsStoppedOrSaysItCannotBe)
+{
+    Run("CREATE TABLE big(id INTEGER PRIMARY KEY, data BLOB); WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+        "FROM k WHERE i < 60000) INSERT INTO big SELECT i, randomblob(1500) FROM k; DELETE FROM big WHERE id % 3 = 0;");
+    const std::string rows = Scalar("select count(*) from big");
+    const std::string sample = Scalar("select hex(data) from big where id = 4000");
+    const std::string journal = DatabaseFile() + "-journal";
+
+    EXPECT_LE(RunAndStop("vacuum", [](qint64 now) { return now >= 100; }), 500);
+    EXPECT_EQ(Form->GetStatusText(), "Stopped.");
+    EXPECT_TRUE(Info().startsWith("The statement was stopped after ")) << Info().toStdString();
+
+    qint64 stoppedAt = -1;
+    const qint64 afterStop = RunAndStop("vacuum", [&](qint64 now) {
+        if (!QFileInfo::exists(QString::fromStdString(journal)))
+            return false;
+        stoppedAt = now;
+        return true;
+    });
+    ASSERT_GE(stoppedAt, 0);
+    EXPECT_TRUE(Info().contains(CouldNotStop)) << Info().toStdString();
+    EXPECT_EQ(Form->GetStatusText(), CouldNotStop);
+    // Said while it waits, when the wait was long enough to say it.
+    if (afterStop > TSqlForm::NoProgressMs + 100) {
+        EXPECT_TRUE(SawCannotStop);
+    }
+    EXPECT_EQ(Scalar("select count(*) from big"), rows);
+    EXPECT_EQ(Scalar("select hex(data) from big where id = 4000"), sample);
+    EXPECT_EQ(Scalar("pragma integrity_check"), "ok");
 }

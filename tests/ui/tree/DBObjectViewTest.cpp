@@ -6,6 +6,7 @@
 #include "db/USqliteDBDictionary.h"
 #include "db/USqliteDBLogonOption.h"
 #include "db/UUniSqlExecutor.h"
+#include "platform/sqlite/UDbWorker.h"
 #include "ui/tree/UDBObjectView.h"
 
 #include <QAction>
@@ -16,6 +17,10 @@
 #include <QMenu>
 #include <QTextDocumentFragment>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <map>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -227,6 +232,47 @@ TEST_F(DBObjectView, CommandsForTheMainWindowAreSignals)
     Select(0, "a");
     Item("ViewStructItem")->trigger();
     EXPECT_EQ(viewStruct.count(), 1);
+}
+
+// While a statement runs on the connection (a SQL window's worker has it)
+// every command of the menu is off and a drop asked another way is refused;
+// afterwards they are as before.
+TEST_F(DBObjectView, CommandsWaitForARunningStatement)
+{
+    LogOn("create table a(x); create view v as select * from a;");
+    View.SetTableDialogAvailable(true);
+    Select(1, "v");
+    const char* const items[] = {"RefreshItem", "CreateTableItem", "DropTableItem", "ViewStructItem",
+                                 "ViewDataItem", "pmiEditData",     "ImportLOB1",    "ExportLOB1"};
+    std::map<std::string, bool> before;
+    for (const char* name : items)
+        before[name] = Item(name)->isEnabled();
+    EXPECT_FALSE(before["DropTableItem"]);
+    EXPECT_TRUE(before["RefreshItem"]);
+
+    TDbWorker worker(Provider.GetConnection());
+    bool ended = false;
+    worker.Begin();
+    worker.Run([&worker] { while (!worker.IsStopAsked()) std::this_thread::sleep_for(std::chrono::milliseconds(5)); },
+               [&ended](std::exception_ptr) { ended = true; });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Item("RefreshItem")->isEnabled(); }, 5000));
+    for (const char* name : items)
+        EXPECT_FALSE(Item(name)->isEnabled()) << name;
+    Select(0, "a");
+    EXPECT_FALSE(Item("DropTableItem")->isEnabled());
+    View.DropTable();
+    EXPECT_EQ(Services.Messages, std::vector<std::string>{"Another statement is running: wait for it to end or stop it."});
+    EXPECT_TRUE(Services.Questions.empty());
+
+    worker.Stop();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }));
+    worker.End();
+    Select(1, "v");
+    for (const char* name : items)
+        EXPECT_EQ(Item(name)->isEnabled(), before[name]) << name;
+    Select(0, "a");
+    EXPECT_TRUE(Item("DropTableItem")->isEnabled());
+    EXPECT_EQ(Names(0), std::vector<std::string>{"a"});
 }
 
 TEST_F(DBObjectView, DropAsksAndDropsOnlyTheChosenTable)
