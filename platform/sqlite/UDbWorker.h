@@ -13,8 +13,8 @@
 // called there.
 //
 // Stop sets a flag for the lease. The step callback of the connection
-// (TDbConnection::SetStepCallback), which SQLite calls every few thousand
-// steps of the running statement, ends that statement once the flag has
+// (TDbConnection::SetStepCallback), which SQLite calls every
+// TDbConnection::StepCallbackSteps steps of the running statement, ends that statement once the flag has
 // been set for the grace given (0: at once; a grace lets work that checks
 // IsStopAsked between rows end first), as sqlite3_interrupt would but
 // without touching the connection's other statements; SQLite then undoes
