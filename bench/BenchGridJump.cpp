@@ -11,6 +11,7 @@
 // outside as it times another program.
 //
 //   quillary_bench_grid_jump [--wait-key] DATABASE SQL
+#include "bench/BenchEventLoop.h"
 #include "bench/BenchProcStatus.h"
 #include "db/UDBObjectProvider.h"
 #include "db/USqliteDBDictionary.h"
@@ -79,15 +80,10 @@ int main(int argc, char** argv)
         form.show();
         form.SetSqlText(argv[2]);
         form.actRunSqlExecute();
-        while (form.IsWorking())
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        RunEventLoopUntil([&form] { return !form.IsWorking(); });
         // As a user would: the jump comes after the count of the records
         // was shown (it runs in the background and would share the disk).
-        QElapsedTimer counting;
-        counting.start();
-        while (form.GetStatusText().startsWith("counting records") && counting.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QApplication::processEvents();
+        RunEventLoopUntil([&form] { return !form.GetStatusText().startsWith("counting records"); }, 60000);
 
         TSqlDataSet* dataSet = form.GetDataSet();
         auto* grid = form.findChild<QTableView*>("grdData");
@@ -127,9 +123,8 @@ int main(int argc, char** argv)
         turns.start();
         watch.start();
         last->trigger();
-        // The rows are read on the worker; the window's loop turns meanwhile.
-        while (form.IsWorking())
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        // The rows are read on the worker; the window's loop runs meanwhile.
+        RunEventLoopUntil([&form] { return !form.IsWorking(); });
         watch.stop();
         longestGap = std::max(longestGap, turns.elapsed());  // since the last turn
         const double toEnd = static_cast<double>(timer.elapsed()) / 1000.0;

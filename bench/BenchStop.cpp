@@ -13,6 +13,7 @@
 // N rows (default 2,000,000; SQLite undoes it), a CREATE INDEX on it, and
 // ">|" on a result whose next row comes after a long step.
 #include "DbObjectsTestSupport.h"
+#include "bench/BenchEventLoop.h"
 #include "platform/sqlite/UDbConnection.h"
 #include "platform/sqlite/UDbQuery.h"
 #include "platform/sqlite/UDbScript.h"
@@ -50,14 +51,6 @@ void Execute(TDbConnection& connection, const std::string& sql)
     script.Execute();
 }
 
-void TurnUntil(const std::function<bool()>& done, int limitMs = 600000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
 // Milliseconds from Stop to the end of the work in the window; negative
 // when the work had ended before the stop.
 double WindowStop(TSqlForm& form, const TCase& c, int stopAfterMs)
@@ -65,18 +58,18 @@ double WindowStop(TSqlForm& form, const TCase& c, int stopAfterMs)
     form.SetSqlText(c.Sql);
     form.actRunSqlExecute();
     if (c.Jump) {
-        TurnUntil([&] { return !form.IsWorking(); });
+        RunEventLoopUntil([&] { return !form.IsWorking(); });
         form.findChild<QAction*>("nbLast")->trigger();
     }
     QElapsedTimer clock;
     clock.start();
-    TurnUntil([&] { return !form.IsWorking() || clock.elapsed() >= stopAfterMs; });
+    RunEventLoopUntil([&] { return !form.IsWorking() || clock.elapsed() >= stopAfterMs; });
     if (!form.IsWorking())
         return -1;
     QElapsedTimer stopping;
     stopping.start();
     form.findChild<QToolButton*>("tbStop")->click();
-    TurnUntil([&] { return !form.IsWorking(); });
+    RunEventLoopUntil([&] { return !form.IsWorking(); });
     return static_cast<double>(stopping.nsecsElapsed()) / 1e6;
 }
 

@@ -2,9 +2,7 @@
 
 #include "core/UTextConv.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 
 #include <fstream>
 #include <sstream>
@@ -29,15 +27,7 @@ std::string TTempDir::Path() const
 
 bool ProcessEventsUntil(const std::function<bool()>& condition, int milliseconds)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return QTest::qWaitFor(condition, milliseconds);
 }
 
 double ThreadRunQueueWaitMs()
